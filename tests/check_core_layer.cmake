@@ -1,0 +1,17 @@
+# Fails when a core source (src/<subsystem>/*, not ui/) includes a window,
+# drawing-context or event-loop header.
+file(GLOB core_files ${ROOT}/src/*/*.h ${ROOT}/src/*/*.cpp)
+set(forbidden "wx/(frame|dialog|window|panel|dc|dcclient|dcmemory|dcbuffer|bitmap|button|menu|timer|app|evtloop|event|sizer|control|stattext|textctrl|choice|msgdlg|filedlg|notebook|wx)\\.h|wx/gtk/|gtk/gtk\\.h")
+set(bad "")
+foreach(f ${core_files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    foreach(l ${lines})
+        if(l MATCHES "${forbidden}")
+            string(APPEND bad "${f}: ${l}\n")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    message(FATAL_ERROR "core files include window code:\n${bad}")
+endif()
+message(STATUS "core layer clean: ${CMAKE_MATCH_COUNT} checked")
