@@ -1,0 +1,47 @@
+// The operating system's serial device: POSIX termios. The only OS code of the
+// link; everything above it is portable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+class SerialDevice {
+public:
+    SerialDevice();
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // "ttyUSB0" -> "/dev/ttyUSB0"; a name beginning with "/" is kept; a
+    // trailing ":" is dropped.
+    static std::string FullName(const std::string& name);
+
+    // Opens exclusively (TIOCEXCL and flock, so even root cannot open it twice),
+    // raw 8-N-1 at `baud`, no flow control, DTR and RTS on. On failure `error`
+    // says what the user can do about it.
+    bool Open(const std::string& fullName, unsigned baud, std::string* error);
+    void Close();
+    bool IsOpen() const { return fd >= 0; }
+
+    enum class Wait { Readable, Timeout, Woken, Lost };
+    // Waits until bytes are waiting, `timeoutMs` passes (-1: no limit), Wake()
+    // is called from another thread, or the device goes away.
+    Wait WaitReadable(int timeoutMs);
+    void Wake();
+
+    // Reads what is waiting, up to `max`; -1 on error, 0 when nothing.
+    long Read(uint8_t* into, std::size_t max);
+    // Writes everything, then blocks until it has been transmitted.
+    bool Write(const uint8_t* bytes, std::size_t count, std::size_t* written, std::string* error);
+    // Discards what is waiting in both directions.
+    void Purge();
+
+private:
+    int fd = -1;
+    int wakeFd = -1; // eventfd that interrupts WaitReadable
+};
+
+} // namespace varnel

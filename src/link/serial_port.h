@@ -1,0 +1,111 @@
+// One serial port with its own reader thread.
+//
+// The reader cuts the byte stream into frames by their leading length byte and
+// queues each complete frame for the GUI thread. A partial frame is dropped
+// after 110 ms without a byte, and one that would pass 264 bytes is dropped
+// when it gets there. Frame buffers are allocated once and only circulate
+// between the free list and the received queue.
+#pragma once
+
+#include "link/serial_device.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace varnel {
+
+class SerialPort {
+public:
+    static constexpr std::size_t kBufferCount = 256;
+    static constexpr std::size_t kFrameDataSize = 264;
+    static constexpr int kSilenceDropMs = 110;
+
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens `name` ("ttyUSB0", "/dev/ttyUSB0", "ttyUSB0:") exclusively at `speed`.
+    // Closes first if open. Queued frames are discarded either way.
+    bool Open(const std::string& name, unsigned speed);
+    // Does nothing (and does not wait) when the port is not open.
+    void Close();
+    bool Reopen();
+
+    bool IsOpen() const { return isOpen.load(); }
+    std::string GetPortName() const;
+    unsigned GetBaudRate() const { return baudRate; }
+    // Text of the last failed open or write, for the user.
+    std::string GetLastError() const;
+
+    // Writes and waits until the bytes have left; closes the port on failure.
+    bool Write(const uint8_t* bytes, std::size_t count);
+    uint32_t GetBytesWritten() const { return bytesWritten; }
+
+    bool IsQueueEmpty() const;
+    // Takes the oldest frame; copies at most `capacity` bytes.
+    bool TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count);
+    // As TakeFrame, but waits up to `timeoutMs` for a frame to arrive.
+    bool WaitFrame(uint8_t* destination, std::size_t capacity, std::size_t* count,
+                   int timeoutMs);
+
+    // Called on the reader thread, outside any lock, after a frame is queued.
+    // Keep it short and thread-safe (post to the GUI thread).
+    void SetFrameNotifier(std::function<void()> notifier);
+
+    // How often the reader thread has woken up since construction (benchmarks).
+    uint64_t ReaderWakeups() const { return wakeups.load(); }
+
+private:
+    struct FrameBuffer {
+        FrameBuffer* next = nullptr;
+        uint32_t count = 0;
+        uint8_t data[kFrameDataSize] = {};
+    };
+    struct Queue {
+        FrameBuffer* head = nullptr;
+        FrameBuffer* tail = nullptr;
+        void Append(FrameBuffer* b);
+        FrameBuffer* Take();
+    };
+
+    void Entry();
+    void ReadOpenDevice(FrameBuffer*& filling, std::size_t& index);
+    FrameBuffer* TakeFreeBuffer();
+    void DiscardQueued();
+
+    SerialDevice device;
+    std::string portName;
+    unsigned baudRate = 0;
+    uint32_t bytesWritten = 0;
+    std::string lastError;
+    mutable std::mutex nameLock; // portName and lastError, read from any thread
+
+    FrameBuffer* buffers = nullptr; // all kBufferCount, allocated once
+    mutable std::mutex queueLock;
+    std::condition_variable queueChanged; // a frame queued or a buffer freed
+    Queue receivedQueue;
+    Queue freeList;
+
+    // Open/close hand-shake with the reader: the reader holds deviceLock while
+    // it is inside any call on the device, so Close can release the device
+    // only once the reader is out.
+    std::mutex deviceLock;
+    std::condition_variable stateChanged;
+    std::atomic<bool> isOpen{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> openGeneration{0};
+
+    std::mutex notifierLock;
+    std::function<void()> notifier;
+    std::atomic<uint64_t> wakeups{0};
+    std::thread reader;
+};
+
+} // namespace varnel
