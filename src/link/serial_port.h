@@ -39,6 +39,8 @@ public:
     bool Reopen();
 
     bool IsOpen() const { return isOpen.load(); }
+    // Open, but the device has gone away (unplugged); writes will fail.
+    bool IsLost() const { return isOpen.load() && lost.load(); }
     std::string GetPortName() const;
     unsigned GetBaudRate() const { return baudRate; }
     // Text of the last failed open or write, for the user.
@@ -100,6 +102,7 @@ private:
     std::condition_variable stateChanged;
     std::atomic<bool> isOpen{false};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> lost{false}; // the device went away under the reader
     std::atomic<uint64_t> openGeneration{0};
 
     std::mutex notifierLock;

@@ -1,0 +1,242 @@
+#include "link/serial_device.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+namespace varnel {
+
+namespace {
+
+speed_t SpeedConstant(unsigned baud) {
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 14400: return B9600; // no POSIX constant; never offered for real use
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+#ifdef B460800
+    case 460800: return B460800;
+#endif
+#ifdef B921600
+    case 921600: return B921600;
+#endif
+    default: return 0;
+    }
+}
+
+std::string GroupOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    if (const group* g = getgrgid(st.st_gid))
+        return g->gr_name;
+    return std::to_string(st.st_gid);
+}
+
+std::string OpenErrorText(const std::string& path, int err) {
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return "No such device: " + path + ". Is the amplifier plugged in and switched on?";
+    case EACCES:
+    case EPERM: {
+        const std::string group = GroupOf(path);
+        if (group.empty())
+            return "Permission denied opening " + path + ".";
+        return "Permission denied opening " + path + ". Add your user to the group \"" + group +
+               "\" (sudo usermod -aG " + group + " $USER) and log in again.";
+    }
+    case EBUSY:
+    case EWOULDBLOCK:
+        return "Port " + path + " is busy: another program (or this one) has it open.";
+    default:
+        return "Cannot open " + path + ": " + std::strerror(err) + ".";
+    }
+}
+
+} // namespace
+
+SerialDevice::SerialDevice() { wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+SerialDevice::~SerialDevice() {
+    Close();
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+}
+
+std::string SerialDevice::FullName(const std::string& name) {
+    std::string full = name;
+    if (!full.empty() && full.back() == ':')
+        full.pop_back();
+    // Absolute and explicitly relative paths name a file as they stand; bare
+    // names are devices.
+    if (full.empty() || full[0] == '/' || full.rfind("./", 0) == 0 || full.rfind("../", 0) == 0)
+        return full;
+    return "/dev/" + full;
+}
+
+bool SerialDevice::Open(const std::string& fullName, unsigned baud, std::string* error) {
+    Close();
+    const int f = ::open(fullName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0) {
+        if (error)
+            *error = OpenErrorText(fullName, errno);
+        return false;
+    }
+    // The advisory lock stops a second opener even where TIOCEXCL does not
+    // (root ignores it); TIOCEXCL stops programs that do not lock.
+    if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(f);
+        if (error)
+            *error = OpenErrorText(fullName, err == EWOULDBLOCK ? EBUSY : err);
+        return false;
+    }
+    if (!isatty(f)) {
+        ::close(f);
+        if (error)
+            *error = fullName + " is not a serial device.";
+        return false;
+    }
+    if (ioctl(f, TIOCEXCL) != 0 && errno != ENOTTY) {
+        // Not fatal: the lock above already guards this program's instances.
+    }
+    termios tio;
+    if (tcgetattr(f, &tio) != 0) {
+        const int err = errno;
+        ::close(f);
+        if (error)
+            *error = "Cannot read the settings of " + fullName + ": " + std::strerror(err) + ".";
+        return false;
+    }
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    tio.c_cflag |= CS8;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (const speed_t s = SpeedConstant(baud)) {
+        cfsetispeed(&tio, s);
+        cfsetospeed(&tio, s);
+    }
+    // Failing to apply the settings, as on some pseudo-terminals, does not
+    // fail the open: the device is usable with what it has.
+    (void)tcsetattr(f, TCSANOW, &tio);
+
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)ioctl(f, TIOCMBIS, &lines);
+#ifdef __linux__
+    // FTDI bridges otherwise hold short replies back for 16 ms.
+    serial_struct ss;
+    if (ioctl(f, TIOCGSERIAL, &ss) == 0) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        (void)ioctl(f, TIOCSSERIAL, &ss);
+    }
+#endif
+    fd = f;
+    Purge();
+    return true;
+}
+
+void SerialDevice::Close() {
+    if (fd < 0)
+        return;
+    (void)ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
+    ::close(fd);
+    fd = -1;
+}
+
+SerialDevice::Wait SerialDevice::WaitReadable(int timeoutMs) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int n = ::poll(fds, 2, timeoutMs);
+    if (n < 0)
+        return errno == EINTR ? Wait::Timeout : Wait::Lost;
+    if (n == 0)
+        return Wait::Timeout;
+    if (fds[1].revents & POLLIN) {
+        uint64_t v;
+        while (::read(wakeFd, &v, sizeof v) > 0) {
+        }
+        return Wait::Woken;
+    }
+    if (fds[0].revents & POLLIN)
+        return Wait::Readable;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        return Wait::Lost;
+    return Wait::Timeout;
+}
+
+void SerialDevice::Wake() {
+    const uint64_t one = 1;
+    (void)!::write(wakeFd, &one, sizeof one);
+}
+
+long SerialDevice::Read(uint8_t* into, std::size_t max) {
+    const ssize_t n = ::read(fd, into, max);
+    if (n < 0)
+        return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    return n;
+}
+
+bool SerialDevice::Write(const uint8_t* bytes, std::size_t count, std::size_t* written,
+                         std::string* error) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            // The driver's output buffer is full: wait for room, bounded so a
+            // wedged device cannot hang the caller for ever.
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 2000) > 0 && !(p.revents & (POLLHUP | POLLERR)))
+                continue;
+        }
+        if (written)
+            *written = done;
+        if (error)
+            *error = std::string("Write failed: ") + (n < 0 ? std::strerror(errno) : "timed out");
+        return false;
+    }
+    if (written)
+        *written = done;
+    // Block until the bytes have left, as the protocol paces itself on that.
+    if (tcdrain(fd) != 0 && errno != ENOTTY && errno != EINVAL) {
+        if (error)
+            *error = std::string("Write failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void SerialDevice::Purge() {
+    if (fd >= 0)
+        tcflush(fd, TCIOFLUSH);
+}
+
+} // namespace varnel

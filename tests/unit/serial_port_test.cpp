@@ -1,0 +1,197 @@
+// The reader's framing rules, on a real pseudo-terminal.
+#include "link/serial_port.h"
+#include "pty_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace varnel;
+using varnel::test::PtyPair;
+
+namespace {
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError(); }
+
+    std::vector<uint8_t> NextFrame(int timeoutMs = 2000) {
+        uint8_t buf[SerialPort::kFrameDataSize];
+        std::size_t n = 0;
+        if (!port.WaitFrame(buf, sizeof buf, &n, timeoutMs))
+            return {};
+        return {buf, buf + n};
+    }
+
+    PtyPair pty;
+    SerialPort port;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+TEST_F(SerialPortTest, FrameEndsAtItsLengthAndTheNextByteStartsAnother) {
+    pty.Write({3, 'A', 1, 4, 'B'});
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'A', 1}));
+    pty.Write({2, 3});
+    EXPECT_EQ(NextFrame(), (Bytes{4, 'B', 2, 3}));
+    EXPECT_TRUE(port.IsQueueEmpty());
+}
+
+TEST_F(SerialPortTest, SilenceDropsAPartialFrame) {
+    pty.Write({5, 'X', 1});
+    Pause(250);
+    pty.Write({3, 'Y', 0});
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'Y', 0}));
+
+    // A short pause inside a frame does not split it.
+    pty.Write({5, 'X', 1});
+    Pause(20);
+    pty.Write({2, 3});
+    EXPECT_EQ(NextFrame(), (Bytes{5, 'X', 1, 2, 3}));
+}
+
+TEST_F(SerialPortTest, LengthBytesThatCanNeverCompleteAreCutAt264) {
+    struct Case {
+        const char* what;
+        uint8_t lengthByte;
+    };
+    for (const Case& c : {Case{"length 0", 0}, Case{"length 1", 1}}) {
+        SCOPED_TRACE(c.what);
+        Bytes junk(264, 0xAA);
+        junk[0] = c.lengthByte;
+        pty.Write(junk);
+        // Sent straight after, without a pause: only the cap can resynchronise.
+        pty.Write({3, 'Z', 9});
+        EXPECT_EQ(NextFrame(), (Bytes{3, 'Z', 9}));
+        EXPECT_TRUE(port.IsQueueEmpty());
+    }
+}
+
+TEST_F(SerialPortTest, ReopeningDiscardsQueuedFrames) {
+    pty.Write({3, 'A', 1});
+    uint8_t buf[8];
+    std::size_t n = 0;
+    for (int i = 0; i < 200 && port.IsQueueEmpty(); ++i)
+        Pause(5);
+    ASSERT_FALSE(port.IsQueueEmpty());
+    ASSERT_TRUE(port.Reopen());
+    EXPECT_TRUE(port.IsQueueEmpty());
+    EXPECT_FALSE(port.TakeFrame(buf, sizeof buf, &n));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(SerialPortTest, TakeFrameOnAnEmptyQueue) {
+    uint8_t buf[8];
+    std::size_t n = 99;
+    EXPECT_FALSE(port.TakeFrame(buf, sizeof buf, &n));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(SerialPortTest, TakeFrameCopiesAtMostTheCapacity) {
+    pty.Write({6, 'u', 1, 2, 3, 4});
+    uint8_t buf[4];
+    std::size_t n = 0;
+    ASSERT_TRUE(port.WaitFrame(buf, sizeof buf, &n, 2000));
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(buf[3], 2);
+}
+
+TEST_F(SerialPortTest, MoreFramesThanBuffersAreAllDelivered) {
+    // Every buffer ends up on the received queue; the reader must wait for
+    // one to come back instead of losing bytes or the queue.
+    const int total = 300;
+    Bytes all;
+    for (int i = 0; i < total; ++i) {
+        const Bytes f{4, 'q', uint8_t(i >> 8), uint8_t(i)};
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    pty.Write(all);
+    Pause(100);
+    for (int i = 0; i < total; ++i) {
+        SCOPED_TRACE(i);
+        const Bytes f = NextFrame();
+        ASSERT_EQ(f.size(), 4u);
+        EXPECT_EQ((f[2] << 8) | f[3], i);
+    }
+}
+
+TEST_F(SerialPortTest, WritesReachTheDevice) {
+    const Bytes frame{3, '2', 1};
+    ASSERT_TRUE(port.Write(frame.data(), frame.size()));
+    EXPECT_EQ(port.GetBytesWritten(), 3u);
+    EXPECT_EQ(pty.Read(3, 2000), frame);
+}
+
+TEST_F(SerialPortTest, AWriteToAnUnpluggedDeviceClosesThePort) {
+    pty.Hangup();
+    const Bytes frame{3, '0', 0x20};
+    EXPECT_FALSE(port.Write(frame.data(), frame.size()));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.GetLastError().empty());
+    // Name and speed survive the close, for reopening.
+    EXPECT_EQ(port.GetPortName(), pty.SlavePath());
+    EXPECT_EQ(port.GetBaudRate(), 115200u);
+}
+
+TEST_F(SerialPortTest, NotifierRunsOncePerFrame) {
+    std::atomic<int> calls{0};
+    port.SetFrameNotifier([&] { ++calls; });
+    pty.Write({3, 'A', 1, 3, 'B', 2});
+    EXPECT_FALSE(NextFrame().empty());
+    EXPECT_FALSE(NextFrame().empty());
+    EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceIsRefused) {
+    SerialPort other;
+    EXPECT_FALSE(other.Open(pty.SlavePath(), 115200));
+    EXPECT_NE(other.GetLastError().find("busy"), std::string::npos) << other.GetLastError();
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(other.GetPortName(), pty.SlavePath());
+    port.Close();
+    EXPECT_TRUE(other.Open(pty.SlavePath(), 115200)) << other.GetLastError();
+}
+
+TEST(SerialPortClosed, CloseAndBuildersAreHarmless) {
+    SerialPort port;
+    port.Close();
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    const uint8_t frame[3] = {3, '2', 0};
+    EXPECT_FALSE(port.Write(frame, 3));
+    EXPECT_TRUE(port.GetPortName().empty());
+}
+
+TEST(SerialPortClosed, OpeningAMissingDeviceSaysSo) {
+    SerialPort port;
+    EXPECT_FALSE(port.Open("/dev/ttyNoSuchPort42", 115200));
+    EXPECT_NE(port.GetLastError().find("No such device"), std::string::npos)
+        << port.GetLastError();
+    EXPECT_EQ(port.GetPortName(), "/dev/ttyNoSuchPort42");
+    EXPECT_EQ(port.GetBaudRate(), 115200u);
+}
+
+TEST(SerialDeviceNames, MapToTheDeviceFolder) {
+    struct Case {
+        const char* given;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"ttyUSB0:", "/dev/ttyUSB0"},
+        {"/dev/ttyACM1", "/dev/ttyACM1"},
+        {"/tmp/amp:", "/tmp/amp"},
+        {"./amp", "./amp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(SerialDevice::FullName(c.given), c.full);
+    }
+}
