@@ -1,0 +1,128 @@
+#include "app/dlg_manager.h"
+
+#include <algorithm>
+
+namespace varnel {
+
+DlgManager::DlgManager(PanelOwner* owner_, int count)
+    : owner(owner_), slotCount(std::clamp(count, 0, kMaxSlots)) {
+    for (int i = 0; i < slotCount; ++i) {
+        docked[i] = true;
+        open[i] = false;
+    }
+}
+
+void DlgManager::RegisterPanel(int slot, PanelWindow* window) {
+    if (Valid(slot))
+        panels[slot] = window;
+}
+
+void DlgManager::SetOpen(int slot, bool flag) {
+    if (Valid(slot))
+        open[slot] = flag;
+}
+
+void DlgManager::SetDocked(int slot, bool flag) {
+    if (!Valid(slot))
+        return;
+    docked[slot] = flag;
+    // The input selector shows the docked flags as lamps.
+    if (Valid(repaintSlot) && panels[repaintSlot])
+        panels[repaintSlot]->RepaintAll();
+}
+
+void DlgManager::StorePosition(int slot, Point p) {
+    if (Valid(slot))
+        positions[slot] = p;
+}
+
+int DlgManager::OpenDockedCount() const {
+    int n = 0;
+    for (int i = 0; i < slotCount; ++i)
+        n += (open[i] && docked[i]) ? 1 : 0;
+    return n;
+}
+
+void DlgManager::LayOut() {
+    if (slotCount == 0)
+        return;
+    // The front panel always sits at the anchor; the docked row starts at its
+    // left edge too.
+    positions[0] = anchor;
+    int x = anchor.x;
+    for (int i = 1; i < slotCount; ++i) {
+        if (open[i] && docked[i]) {
+            positions[i] = {x, anchor.y};
+            x += sizes[i].width;
+        }
+    }
+}
+
+void DlgManager::MeasureAndLayout() {
+    for (int i = 0; i < slotCount; ++i)
+        if (panels[i])
+            sizes[i] = panels[i]->OuterSize();
+    LayOut();
+}
+
+void DlgManager::Apply() {
+    for (int i = 0; i < slotCount; ++i) {
+        if (!panels[i])
+            continue;
+        if (open[i])
+            panels[i]->MoveTo(positions[i]);
+        panels[i]->SetShown(open[i]);
+    }
+}
+
+Size DlgManager::BoundingSize() const {
+    int minX = 9999, minY = 9999, width = 0, height = 0;
+    for (int i = 0; i < slotCount; ++i) {
+        if (!(open[i] && docked[i]) || !panels[i])
+            continue;
+        const Point p = panels[i]->ScreenPosition();
+        const Size s = panels[i]->OuterSize();
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        if (minX + width < p.x + s.width)
+            width = p.x + s.width - minX;
+        if (minY + height < p.y + s.height)
+            height = p.y + s.height - minY;
+    }
+    return {width, height};
+}
+
+void DlgManager::FitOwner(Size size) {
+    if (!owner)
+        return;
+    size.width = std::max(size.width, minOwnerWidth);
+    if (size.height <= 99)
+        size.height = owner->CreditHeight();
+    owner->SetClientSize(size);
+    anchor = owner->AnchorWindowPosition();
+}
+
+bool DlgManager::IsOverOwner(Point p) const {
+    if (!owner)
+        return false;
+    const Point o = owner->ScreenPosition();
+    const Size s = owner->OuterSize();
+    return o.x < p.x && p.x < o.x + s.width && o.y < p.y && p.y < o.y + s.height;
+}
+
+void DlgManager::ShiftAll(int dx, int dy) {
+    for (int i = 0; i < slotCount; ++i) {
+        positions[i].x += dx;
+        positions[i].y += dy;
+        if (panels[i])
+            panels[i]->MoveTo(positions[i]);
+    }
+}
+
+void DlgManager::LayOutApplyAndFit() {
+    LayOut();
+    Apply();
+    FitOwner(BoundingSize());
+}
+
+} // namespace varnel

@@ -1,0 +1,93 @@
+// Keeps the floating panels together: which are open and docked, where each
+// goes, moving them with the main window and sizing the main window around
+// the docked row. Windows are reached through small interfaces so the
+// arithmetic runs without a display.
+#pragma once
+
+#include <array>
+
+namespace varnel {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
+// One floating panel as the manager sees it.
+class PanelWindow {
+public:
+    virtual ~PanelWindow() = default;
+    virtual Point ScreenPosition() const = 0;
+    virtual Size OuterSize() const = 0;
+    virtual void MoveTo(Point p) = 0;
+    virtual void SetShown(bool shown) = 0;
+    virtual void RepaintAll() = 0;
+};
+
+// The main window as the manager sees it.
+class PanelOwner {
+public:
+    virtual ~PanelOwner() = default;
+    virtual Point ScreenPosition() const = 0;
+    virtual Size OuterSize() const = 0;
+    virtual void SetClientSize(Size s) = 0;
+    virtual int CreditHeight() const = 0;
+    // Screen position of the window the docked row starts at.
+    virtual Point AnchorWindowPosition() const = 0;
+};
+
+class DlgManager {
+public:
+    static constexpr int kMaxSlots = 10;
+
+    DlgManager(PanelOwner* owner, int slotCount);
+
+    void RegisterPanel(int slot, PanelWindow* window);
+    PanelWindow* Panel(int slot) const { return Valid(slot) ? panels[slot] : nullptr; }
+    void SetAnchor(Point anchorPosition) { anchor = anchorPosition; }
+    Point Anchor() const { return anchor; }
+    void SetMinOwnerWidth(int width) { minOwnerWidth = width; }
+    void SetRepaintSlot(int slot) { repaintSlot = slot; }
+    int SlotCount() const { return slotCount; }
+
+    bool IsOpen(int slot) const { return Valid(slot) && open[slot]; }
+    void SetOpen(int slot, bool flag);
+    bool IsDocked(int slot) const { return Valid(slot) && docked[slot]; }
+    void SetDocked(int slot, bool flag);
+    void StorePosition(int slot, Point p);
+    Point PanelPosition(int slot) const { return Valid(slot) ? positions[slot] : Point{}; }
+    int OpenDockedCount() const;
+
+    void LayOut();
+    void MeasureAndLayout();
+    void Apply();
+    Size BoundingSize() const;
+    void FitOwner(Size size);
+    bool IsOverOwner(Point screen) const;
+    void ShiftAll(int dx, int dy);
+
+    // LayOut, Apply, then FitOwner(BoundingSize()).
+    void LayOutApplyAndFit();
+
+private:
+    bool Valid(int slot) const { return slot >= 0 && slot < slotCount; }
+
+    PanelOwner* owner;
+    int slotCount;
+    std::array<PanelWindow*, kMaxSlots> panels{};
+    std::array<Size, kMaxSlots> sizes{};
+    std::array<Point, kMaxSlots> positions{};
+    std::array<bool, kMaxSlots> docked{};
+    std::array<bool, kMaxSlots> open{};
+    int repaintSlot = -1;
+    Point anchor;
+    int minOwnerWidth = 0;
+};
+
+} // namespace varnel

@@ -1,0 +1,108 @@
+// Entry point of the window tests: a real wx application with an active event
+// loop, in which a failed wx assertion fails the running test.
+#include "gui_test.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion failed at " << file << ":" << line << " in " << func << ": "
+                  << cond << " " << msg;
+}
+
+// Modal boxes shown by code under test would block the run: answer them at
+// once with their default and note that they appeared.
+class AnswerModals : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        varnel::test::ModalSeen& seen = varnel::test::LastModal();
+        ++seen.count;
+        seen.title = dialog->GetTitle().utf8_string();
+        seen.message.clear();
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            seen.message = box->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+} // namespace
+
+namespace varnel::test {
+
+ModalSeen& LastModal() {
+    static ModalSeen seen;
+    return seen;
+}
+
+void PumpEvents(int ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (loop) {
+            while (loop->Pending())
+                loop->Dispatch();
+            loop->DispatchTimeout(5);
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+} // namespace varnel::test
+
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        fprintf(stderr, "cannot start the window system (is DISPLAY set? run under xvfb-run)\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    AnswerModals hook;
+    hook.Register();
+    int result;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    hook.Unregister();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
