@@ -86,6 +86,13 @@ struct IconSize {
     int32_t height = 0;
 };
 
+// True when a picture of width x height fits the slot it is packed into.
+// Sizes read from a file are checked with it, so nobody reads past a slot.
+constexpr bool PictureFitsSlot(int32_t width, int32_t height, std::size_t slotDots) {
+    return width >= 0 && height >= 0 &&
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= slotDots;
+}
+
 // Levels are in mdB (thousandths of a dB), gains in whole dB.
 class AmpSettingRecord {
 public:
