@@ -1,0 +1,118 @@
+#include "link/monitor_log.h"
+
+#include "link/frame_codec.h"
+
+#include <cstdio>
+
+namespace varnel {
+
+namespace {
+
+void AppendHex(std::string &out, const char *format, unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, format, value);
+    out += text;
+}
+
+// The length and command bytes as "LL/CC"; "--" for a byte the caller lacks.
+void AppendHead(std::string &out, const uint8_t *frame, std::size_t available) {
+    if (frame && available >= 1)
+        AppendHex(out, "%02X", frame[0]);
+    else
+        out += "--";
+    out += '/';
+    if (frame && available >= 2)
+        AppendHex(out, "%02X", frame[1]);
+    else
+        out += "--";
+}
+
+} // namespace
+
+std::size_t LoggedLength(const uint8_t *frame, std::size_t available) {
+    if (!frame || available == 0)
+        return 0;
+    std::size_t length = frame[0];
+    if (length > available)
+        length = available;
+    if (length > kFrameCapacity)
+        length = kFrameCapacity;
+    return length;
+}
+
+std::string TimeStamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[128];
+    const std::size_t n = std::strftime(text, sizeof text, "%c", &local);
+    return std::string(text, n);
+}
+
+std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char direction,
+                            const std::string &stamp) {
+    std::string line;
+    line.reserve(stamp.size() + 16 + 3 * (available < kFrameCapacity ? available : 16));
+    line += stamp;
+    line += ' ';
+    line += direction;
+    line += ':';
+    AppendHead(line, frame, available);
+    line += ',';
+    const std::size_t length = LoggedLength(frame, available);
+    for (std::size_t i = 2; i < length; ++i)
+        AppendHex(line, " %02X", frame[i]);
+    line += '\n';
+    return line;
+}
+
+std::string FormatTextLine(const std::string &text, const std::string &direction,
+                           const std::string &stamp) {
+    std::string line;
+    line.reserve(stamp.size() + direction.size() + text.size() + 3);
+    line += stamp;
+    line += ' ';
+    line += direction;
+    line += ':';
+    line += text;
+    line += '\n';
+    return line;
+}
+
+std::string FormatMeterLine(const uint8_t *frame, std::size_t available) {
+    std::string line;
+    AppendHead(line, frame, available);
+    const std::size_t length = LoggedLength(frame, available);
+    line.reserve(6 + 5 * length);
+    for (std::size_t i = 2; i < length; ++i) {
+        const uint8_t b = frame[i];
+        AppendHex(line, " %02X/", b);
+        line += (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
+    }
+    line += '\n';
+    return line;
+}
+
+std::string ProgressColumn::Mark(const std::string &text) {
+    std::string out;
+    if (column > kWrapAfter) {
+        out += '\n';
+        column = 0;
+    }
+    out += text;
+    // A mark that carries its own line break leaves only what follows it open.
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string::npos)
+        column += static_cast<int>(text.size());
+    else
+        column = static_cast<int>(text.size() - lastBreak - 1);
+    return out;
+}
+
+std::string ProgressColumn::CloseOpenLine() {
+    if (column == 0)
+        return std::string();
+    column = 0;
+    return "\n";
+}
+
+} // namespace varnel

@@ -1,0 +1,56 @@
+// The lines the communication monitor writes, built without any window so the
+// formats can be checked on their own.
+//
+// A frame is read up to its own length byte, but never past the bytes the
+// caller says it holds nor past the 264 bytes a frame buffer has: a corrupt
+// length byte from the device must not make the monitor read foreign memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace varnel {
+
+// Bytes of `frame` a log line shows: the stated length, limited to `available`
+// and 264. A length byte of 0 or 1 still shows the length and command bytes
+// when they are there, and no payload.
+std::size_t LoggedLength(const uint8_t *frame, std::size_t available);
+
+// The local date and time in the locale's own representation ("%c").
+std::string TimeStamp(std::time_t when);
+
+// "<stamp> S:03/32, 01\n": direction, length and command, then each payload byte.
+// A byte the caller does not have is shown as "--".
+std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char direction,
+                            const std::string &stamp);
+
+// "<stamp> M:text\n".
+std::string FormatTextLine(const std::string &text, const std::string &direction,
+                           const std::string &stamp);
+
+// "12/6E 00/. 41/A ...\n": length and command, then each payload byte with
+// itself as a character when printable, else ".". No time stamp.
+std::string FormatMeterLine(const uint8_t *frame, std::size_t available);
+
+// Untimed progress marks (the firmware writer's dots) run on along one line
+// until it has passed 128 characters; the next mark then starts a new line.
+class ProgressColumn {
+public:
+    static constexpr int kWrapAfter = 128;
+
+    // What to append for one mark: the mark itself, preceded by a line break
+    // when the line already holds more than 128 characters.
+    std::string Mark(const std::string &text);
+    // What to append before a complete (timed or frame) line: a line break when
+    // progress marks left the current line open, so the line starts on its own.
+    std::string CloseOpenLine();
+    void Reset() { column = 0; }
+    int Column() const { return column; }
+
+private:
+    int column = 0;
+};
+
+} // namespace varnel
