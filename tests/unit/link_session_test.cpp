@@ -1,0 +1,338 @@
+// The link supervision and frame handling, tick by tick, against a device
+// played by the test on a real pseudo-terminal.
+#include "app/link_session.h"
+#include "pty_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <thread>
+
+using namespace varnel;
+using varnel::test::PtyPair;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct Recorder : LinkListener {
+    struct Logged {
+        char direction;
+        Bytes frame;
+    };
+    std::vector<Logged> frames;
+    std::vector<std::string> texts; // "direction:text"
+    std::vector<Bytes> meterFrames;
+    std::vector<int32_t> volumes;
+    std::vector<bool> mutes;
+    std::vector<std::array<int, 4>> levels;
+    int acks = 0;
+
+    void LogFrame(const uint8_t* f, char d) override { frames.push_back({d, Bytes(f, f + f[0])}); }
+    void LogText(const std::string& t, const std::string& d, bool) override {
+        texts.push_back(d + ":" + t);
+    }
+    void LogMeterFrame(const uint8_t* f) override { meterFrames.emplace_back(f, f + f[0]); }
+    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
+    void MuteFromAmp(bool m) override { mutes.push_back(m); }
+    void MeterLevels(int rv, int rp, int lv, int lp) override { levels.push_back({rv, rp, lv, lp}); }
+    void WriteBlockAcknowledged() override { ++acks; }
+};
+
+class LinkSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ports.linkPort.Open(pty.SlavePath(), 115200)); }
+
+    // Frames the PC has written so far (writes are synchronous, so they are
+    // already in the pseudo-terminal when a tick returns).
+    std::vector<Bytes> Sent() {
+        // The pseudo-terminal hands bytes over asynchronously: collect what
+        // arrives within a short while.
+        std::vector<Bytes> out;
+        const Bytes more = pty.Read(SIZE_MAX, 20);
+        pending.insert(pending.end(), more.begin(), more.end());
+        std::size_t i = 0;
+        while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
+            out.emplace_back(pending.begin() + i, pending.begin() + i + pending[i]);
+            i += pending[i];
+        }
+        pending.erase(pending.begin(), pending.begin() + i);
+        return out;
+    }
+
+    // Sends frames as the amplifier and waits until the reader queued them.
+    void Deliver(const Bytes& bytes, int frames = 1) {
+        pty.Write(bytes);
+        for (int i = 0; i < 400; ++i) {
+            if (QueuedAtLeast(frames))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the reader did not queue the frame";
+    }
+    bool QueuedAtLeast(int n) {
+        // The queue only tells empty or not; frames sent together arrive together.
+        (void)n;
+        return !ports.linkPort.IsQueueEmpty();
+    }
+
+    static Bytes Status(int32_t mdb, bool muted, uint8_t nFlag) {
+        uint8_t f[64];
+        const std::size_t n = BuildStatusFrame(f, 26, mdb, muted, nFlag);
+        return Bytes(f, f + n);
+    }
+
+    PtyPair pty;
+    PortManager ports;
+    Recorder rec;
+    LinkSession link{ports, rec};
+    Bytes pending;
+};
+
+} // namespace
+
+TEST_F(LinkSessionTest, SilentAmplifierIsAskedKeptAliveAndFinallyClosed) {
+    std::map<int, Bytes> sentAt; // tick -> frame
+    int closedAt = 0;
+    for (int tick = 1; tick <= 80 && closedAt == 0; ++tick) {
+        link.Tick();
+        for (const Bytes& f : Sent())
+            sentAt[tick] = f;
+        if (!ports.linkPort.IsOpen())
+            closedAt = tick;
+    }
+    const std::map<int, Bytes> expected = {
+        {1, {3, '2', 1}},     // the hand-shake request
+        {33, {3, '0', 0x20}}, // 32 silent ticks
+        {42, {3, '2', 1}},    // 41 ticks after the first request
+        {66, {3, '0', 0x20}}, // 64 silent ticks
+    };
+    EXPECT_EQ(sentAt, expected);
+    EXPECT_EQ(closedAt, 75) << "closed on the 73rd silent tick";
+    ASSERT_FALSE(rec.texts.empty());
+    EXPECT_EQ(rec.texts.back(), "M:ERROR:COMMUNICATION PORT " + pty.SlavePath() + " CLOSED.");
+    // Only the requests are logged, not the keep-alives.
+    ASSERT_EQ(rec.frames.size(), 2u);
+    EXPECT_EQ(rec.frames[0].direction, 'S');
+}
+
+TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
+    link.autoRecovery = true;
+    int tick = 0;
+    while (ports.linkPort.IsOpen() && tick < 200) {
+        link.Tick();
+        ++tick;
+    }
+    ASSERT_FALSE(ports.linkPort.IsOpen());
+    Sent();
+    int reopenedAfter = 0;
+    for (int t = 1; t <= 40 && !ports.linkPort.IsOpen(); ++t) {
+        link.Tick();
+        reopenedAfter = t;
+    }
+    EXPECT_EQ(reopenedAfter, 33);
+    EXPECT_TRUE(ports.linkPort.IsOpen());
+    EXPECT_EQ(rec.texts.back(), "M:TRY:PORT_REOPEN " + pty.SlavePath());
+    // The next tick starts the hand-shake again.
+    link.Tick();
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
+}
+
+TEST_F(LinkSessionTest, WithoutRecoveryAClosedPortStaysClosed) {
+    ports.linkPort.Close();
+    for (int t = 0; t < 100; ++t)
+        link.Tick();
+    EXPECT_FALSE(ports.linkPort.IsOpen());
+    EXPECT_TRUE(rec.texts.empty());
+    EXPECT_EQ(link.linkState, 0);
+}
+
+TEST_F(LinkSessionTest, HandshakeSetsTheNFlagOnlyAfterTheFirstStatus) {
+    link.Tick();
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
+    EXPECT_EQ(link.linkState, 1);
+
+    Deliver(Status(-30000, true, 0));
+    link.Tick();
+    EXPECT_EQ(link.linkState, 2);
+    EXPECT_EQ(link.currentVolume, -3000);
+    EXPECT_EQ(link.sentVolume, -3000);
+    EXPECT_TRUE(link.currentMute);
+    // The amplifier's own volume and mute are not sent back; N goes to 1.
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, 'N', 1}}));
+    EXPECT_EQ(rec.texts.front(), "R:VOL:-30000/-13000/-12000");
+
+    Deliver(Status(-30000, true, 0));
+    link.Tick();
+    EXPECT_TRUE(Sent().empty()) << "a second status frame sets nothing";
+}
+
+TEST_F(LinkSessionTest, StatusWithoutVolumeMakesThePcSendItsOwn) {
+    link.Tick();
+    Sent();
+    Deliver(Status(-120000, false, 1));
+    link.Tick();
+    EXPECT_EQ(link.linkState, 2);
+    EXPECT_EQ(link.currentVolume, -13000);
+    EXPECT_EQ(link.sentVolume, -13000);
+    uint8_t v[10];
+    BuildVolumeFrame(v, -130000, -130000);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Bytes(v, v + 10)}));
+    EXPECT_TRUE(rec.volumes.empty());
+}
+
+TEST_F(LinkSessionTest, AmplifierVolumeAndMuteAreTakenNotEchoed) {
+    link.Tick();
+    Deliver(Status(0, false, 1));
+    link.Tick();
+    Sent();
+
+    uint8_t v[10];
+    BuildVolumeFrame(v, -130000, 0);
+    Deliver(Bytes(v, v + 10));
+    link.Tick();
+    Deliver({3, 'M', 0x80});
+    link.Tick();
+    link.Tick();
+    EXPECT_EQ(link.currentVolume, -13000);
+    EXPECT_TRUE(link.currentMute);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(rec.volumes.back(), -13000);
+    EXPECT_TRUE(rec.mutes.back());
+
+    // A change on the PC side goes out on the next tick, volume before mute.
+    link.currentVolume = -2500;
+    link.currentMute = false;
+    link.Tick();
+    uint8_t mine[10];
+    BuildVolumeFrame(mine, -25000, -25000);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Bytes(mine, mine + 10), {3, 'M', 0}}));
+}
+
+TEST_F(LinkSessionTest, ShortOrUnknownFramesAreOnlyLogged) {
+    link.Tick();
+    Deliver(Status(0, false, 1));
+    link.Tick();
+    Sent();
+    const int32_t before = link.currentVolume;
+    struct Case {
+        const char* what;
+        Bytes frame;
+    };
+    const Case cases[] = {
+        {"status of 3 bytes", {3, 0xB2, 0}},
+        {"volume of 6 bytes", {6, 'V', 0, 0, 0, 0}},
+        {"meter of 10 bytes", {10, 'n', 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"mute of 2 bytes", {2, 'M'}},
+        {"unknown command", {4, 'Z', 1, 2}},
+        {"flash reply outside a flash loop", {3, 't', 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.frames.clear();
+        Deliver(c.frame);
+        link.Tick();
+        ASSERT_EQ(rec.frames.size(), 1u);
+        EXPECT_EQ(rec.frames[0].direction, 'R');
+        EXPECT_EQ(rec.frames[0].frame, c.frame);
+    }
+    EXPECT_EQ(link.currentVolume, before);
+    EXPECT_TRUE(rec.levels.empty());
+    EXPECT_TRUE(rec.meterFrames.empty());
+}
+
+TEST_F(LinkSessionTest, QuietRepliesAreDroppedButStillCountAsLife) {
+    link.Tick();
+    Deliver(Status(0, false, 1));
+    link.Tick();
+    for (int i = 0; i < 30; ++i)
+        link.Tick();
+    rec.frames.clear();
+    Deliver({3, 0xB0, 0});
+    link.Tick();
+    EXPECT_EQ(link.silentTicks, 0);
+    EXPECT_TRUE(rec.frames.empty());
+}
+
+TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
+    Deliver(Status(0, false, 1));
+    link.HandleWaitingFrames();
+    EXPECT_EQ(link.linkState, 0) << "no frames are taken before the request";
+    link.Tick(); // sends the request, does nothing else
+    EXPECT_EQ(link.linkState, 1);
+    link.HandleWaitingFrames();
+    EXPECT_EQ(link.linkState, 2);
+    EXPECT_TRUE(ports.linkPort.IsQueueEmpty());
+}
+
+TEST_F(LinkSessionTest, DownloadAcknowledgementsAreHandedOn) {
+    link.Tick();
+    Deliver(Status(0, false, 1));
+    link.Tick();
+    Deliver({3, 'd', 0});
+    link.Tick();
+    EXPECT_EQ(rec.acks, 1);
+}
+
+TEST_F(LinkSessionTest, AnUnpluggedDeviceClosesThePortWithTheErrorLine) {
+    link.Tick();
+    pty.Hangup();
+    for (int i = 0; i < 50 && ports.linkPort.IsOpen(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link.Tick();
+    }
+    EXPECT_FALSE(ports.linkPort.IsOpen());
+    const std::string line = "M:ERROR:COMMUNICATION PORT " + pty.SlavePath() + " CLOSED.";
+    EXPECT_NE(std::find(rec.texts.begin(), rec.texts.end(), line), rec.texts.end());
+}
+
+TEST_F(LinkSessionTest, StatusReportCommandSendsAndLogsTheRequest) {
+    ASSERT_TRUE(link.SendStatusReport());
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 0}}));
+    ASSERT_EQ(rec.frames.size(), 1u);
+    EXPECT_EQ(rec.frames[0].frame, (Bytes{3, '2', 0}));
+    ports.linkPort.Close();
+    EXPECT_FALSE(link.SendStatusReport());
+    EXPECT_EQ(rec.frames.size(), 1u);
+}
+
+TEST(MeterFilter, ReadingsBecomeSmoothedNeedleAndPeakLevels) {
+    struct Case {
+        const char* what;
+        int32_t reading;
+        int gain;
+        int frames;
+        int vu, peak;
+    };
+    const Case cases[] = {
+        {"zero level, one frame", 48768, 0, 1, -540, 0},
+        {"zero level settles at 0 dB", 48768, 0, 200, 0, 0},
+        {"reading 0 is the bottom of the scale", 0, 0, 1, -600, -600},
+        {"negative reading", -5, 0, 1, -600, -600},
+        {"+40 dB gain pins the scale", 48768, 400, 1, -520, 200},
+        {"+20 dB gain at zero level", 48768, 200, 1, -520, 200},
+        {"far below the scale", 1, 0, 1, -600, -600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeterFilter f;
+        MeterFilter::Levels l{};
+        for (int i = 0; i < c.frames; ++i)
+            l = f.Update({c.reading, c.reading, c.reading, c.reading}, c.gain);
+        EXPECT_NEAR(l.rightVu, c.vu, 1);
+        EXPECT_EQ(l.rightVu, l.leftVu);
+        EXPECT_EQ(l.rightPeak, c.peak);
+        EXPECT_EQ(l.leftPeak, c.peak);
+    }
+}
+
+TEST(MeterFilter, PeakDecaysSlowlyAfterAHit) {
+    MeterFilter f;
+    f.Update({48768, 48768, 48768, 48768}, 0);
+    EXPECT_EQ(f.rightPeakHold, 600);
+    const MeterFilter::Levels l = f.Update({48768, 48768, 1, 1}, 0);
+    EXPECT_EQ(f.rightPeakHold, 600 - 600 / 80);
+    EXPECT_EQ(l.rightPeak, -7);
+}
