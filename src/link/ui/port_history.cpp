@@ -1,0 +1,169 @@
+#include "link/ui/port_history.h"
+
+#include "link/frame_codec.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include <ctime>
+
+namespace varnel {
+
+namespace {
+wxString FromUtf8(const std::string &text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+} // namespace
+
+PortHistory::PortHistory(wxWindow *parent)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+               wxRAISED_BORDER | wxRESIZE_BORDER, "ID_PORTHISTORY") {
+    auto *top = new wxBoxSizer(wxVERTICAL);
+
+    titlePanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL, "ID_PANEL1");
+    auto *row = new wxBoxSizer(wxHORIZONTAL);
+    titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
+                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+    stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
+                                    wxSize(48, 24), 0, wxDefaultValidator, "ID_STOPLOG");
+    clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
+                               wxSize(48, 24), 0, wxDefaultValidator, "ID_CLEAR");
+    row->Add(titleText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    row->AddStretchSpacer();
+    row->Add(stopButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    row->Add(clearButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    titlePanel->SetSizer(row);
+    top->Add(titlePanel, 0, wxEXPAND);
+
+    auto *logs = new wxBoxSizer(wxHORIZONTAL);
+    // Read-only: the logs are for reading and copying, typing into them would
+    // only confuse what the link wrote.
+    frameLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
+                              wxSize(960, 320), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
+                              "ID_COMHISTORY");
+    meterLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
+                              wxSize(200, 320), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP,
+                              wxDefaultValidator, "ID_METERHISTORY");
+    logs->Add(frameLog, 1, wxEXPAND);
+    logs->Add(meterLog, 0, wxEXPAND);
+    top->Add(logs, 1, wxEXPAND);
+    SetSizerAndFit(top);
+
+    stopButton->Bind(wxEVT_TOGGLEBUTTON, &PortHistory::OnStop, this);
+    clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
+    for (wxWindow *w : {static_cast<wxWindow *>(this), static_cast<wxWindow *>(titlePanel),
+                        static_cast<wxWindow *>(titleText)})
+        w->Bind(wxEVT_LEFT_DOWN, &PortHistory::OnLeftDown, this);
+    Bind(wxEVT_MOTION, &PortHistory::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &PortHistory::OnCaptureLost, this);
+}
+
+PortHistory::~PortHistory() {
+    EndDrag();
+}
+
+bool PortHistory::IsLogging() const {
+    return IsShown() && !stopButton->GetValue();
+}
+
+void PortHistory::LogFrame(const uint8_t *frame, char direction) {
+    LogFrame(frame, kFrameCapacity, direction);
+}
+
+void PortHistory::LogFrame(const uint8_t *frame, std::size_t count, char direction) {
+    if (!IsLogging())
+        return;
+    AppendFrameLog(FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr))));
+}
+
+void PortHistory::LogText(const std::string &text, const std::string &direction, bool timed) {
+    if (!IsLogging())
+        return;
+    if (timed)
+        AppendFrameLog(FormatTextLine(text, direction, TimeStamp(std::time(nullptr))));
+    else
+        frameLog->AppendText(FromUtf8(progressColumn.Mark(text)));
+}
+
+void PortHistory::LogMeterFrame(const uint8_t *frame) {
+    LogMeterFrame(frame, kFrameCapacity);
+}
+
+void PortHistory::LogMeterFrame(const uint8_t *frame, std::size_t count) {
+    if (!IsLogging())
+        return;
+    meterLog->AppendText(FromUtf8(FormatMeterLine(frame, count)));
+}
+
+void PortHistory::AppendFrameLog(const std::string &line) {
+    // One append per line: the control inserts at its end and scrolls there,
+    // which costs the same however long the log has grown.
+    frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
+}
+
+void PortHistory::Clear() {
+    frameLog->Clear();
+    meterLog->Clear();
+    progressColumn.Reset();
+}
+
+void PortHistory::OnStop(wxCommandEvent &) {
+    // The pressed state is all the logging operations need.
+}
+
+void PortHistory::OnClear(wxCommandEvent &) {
+    Clear();
+}
+
+void PortHistory::OnLeftDown(wxMouseEvent &event) {
+    if (dragging)
+        return;
+    // Follow the pointer through motion events while the mouse is captured,
+    // rather than spinning in a loop that starves the event loop and timer.
+    dragOffset = GetScreenPosition() - wxGetMousePosition();
+    CaptureMouse();
+    dragging = true;
+    event.Skip(false);
+}
+
+void PortHistory::OnMotion(wxMouseEvent &event) {
+    if (!dragging) {
+        event.Skip();
+        return;
+    }
+    if (!wxGetMouseState().LeftIsDown()) {
+        EndDrag();
+        return;
+    }
+    Move(wxGetMousePosition() + dragOffset);
+}
+
+void PortHistory::OnLeftUp(wxMouseEvent &event) {
+    if (dragging) {
+        Move(wxGetMousePosition() + dragOffset);
+        EndDrag();
+    } else {
+        event.Skip();
+    }
+}
+
+void PortHistory::OnCaptureLost(wxMouseCaptureLostEvent &) {
+    dragging = false;
+}
+
+void PortHistory::EndDrag() {
+    if (!dragging)
+        return;
+    dragging = false;
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+} // namespace varnel
