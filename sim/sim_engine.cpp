@@ -1,0 +1,247 @@
+#include "sim_engine.h"
+
+#include <algorithm>
+
+namespace varnel {
+
+SimEngine::SimEngine(uint32_t seed) : meter(seed), rng(0xD1B54A32D192ED03ull ^ seed) {}
+
+uint32_t SimEngine::Random() {
+    rng ^= rng >> 12;
+    rng ^= rng << 25;
+    rng ^= rng >> 27;
+    return static_cast<uint32_t>((rng * 2685821657736338717ull) >> 32);
+}
+
+void SimEngine::SetBaud(unsigned b) {
+    baud = b;
+    // Ten bit times a byte: start, eight data bits, stop.
+    byteUs = b == 0 ? 0 : static_cast<int64_t>(10000000.0 / b + 0.5);
+}
+
+void SimEngine::SetMeterRate(int perSecond) {
+    meterRate = std::clamp(perSecond, 0, 1000);
+}
+
+void SimEngine::ClientOpened(int64_t nowUs) {
+    present = true;
+    heardSinceOpen = false;
+    assembler.Reset();
+    rxPending.clear();
+    queue.clear();
+    queuedBytes = 0;
+    txLine.clear();
+    rxLineUs = txLineUs = busyUntilUs = nowUs;
+    quietUntilUs = nowUs + kQuietAfterOpenUs;
+    nextMeterUs = quietUntilUs;
+    lastMeterUs = nowUs;
+    nextKnobUs = quietUntilUs;
+}
+
+void SimEngine::ClientClosed() {
+    // What the client wrote before it closed still counts; what was meant
+    // for it is lost with it.
+    present = false;
+    queue.clear();
+    queuedBytes = 0;
+    txLine.clear();
+}
+
+std::size_t SimEngine::RxRoom() const {
+    if (Backlog() >= kMaxBacklogBytes || rxPending.size() >= kMaxRxPending)
+        return 0;
+    return kMaxRxPending - rxPending.size();
+}
+
+void SimEngine::Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs) {
+    count = std::min(count, RxRoom());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int64_t at = byteUs == 0 ? nowUs : std::max(nowUs, rxLineUs) + byteUs;
+        rxLineUs = at;
+        rxPending.push_back({bytes[i], at});
+    }
+}
+
+void SimEngine::Advance(int64_t nowUs) {
+    while (!rxPending.empty() && rxPending.front().atUs <= nowUs) {
+        const LineByte b = rxPending.front();
+        rxPending.pop_front();
+        if (assembler.Push(b.byte, b.atUs))
+            OnFrame(assembler.Frame(), assembler.Size(), b.atUs);
+    }
+    assembler.Expire(nowUs);
+    stats.partialsDropped = assembler.Dropped();
+
+    if (silentAtUs >= 0 && nowUs >= silentAtUs) {
+        silent = true;
+        silentAtUs = -1;
+    }
+
+    if (MaySpeakUnasked(nowUs)) {
+        if (meterRate > 0) {
+            const int64_t period = 1000000 / meterRate;
+            // After a stall (no client, a stopped clock) pick up from now
+            // rather than sending the missed frames in a burst.
+            if (nextMeterUs < nowUs - 4 * period)
+                nextMeterUs = nowUs;
+            while (nextMeterUs <= nowUs) {
+                const MeterReadings r = meter.Next(double(nextMeterUs - lastMeterUs) / 1e6);
+                lastMeterUs = nextMeterUs;
+                if (Backlog() < kMeterBacklogBytes) {
+                    uint8_t frame[kMeterFrameMinLength];
+                    const std::size_t n = BuildMeterFrame(frame, r);
+                    Queue(nextMeterUs, frame, n);
+                } else {
+                    ++stats.meterFramesSkipped;
+                }
+                nextMeterUs += period;
+            }
+        }
+        if (demoKnob) {
+            if (nextKnobUs < nowUs - 4 * kKnobStepUs)
+                nextKnobUs = nowUs;
+            while (nextKnobUs <= nowUs) {
+                KnobStep(nextKnobUs);
+                nextKnobUs += kKnobStepUs;
+            }
+        }
+    }
+
+    while (!queue.empty() && queue.front().dueUs <= nowUs) {
+        Outgoing frame = std::move(queue.front());
+        queue.pop_front();
+        queuedBytes -= frame.bytes.size();
+        PutOnLine(frame, nowUs);
+    }
+}
+
+bool SimEngine::MaySpeakUnasked(int64_t nowUs) const {
+    return present && (heardSinceOpen || nowUs >= quietUntilUs);
+}
+
+void SimEngine::OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs) {
+    ++stats.framesReceived;
+    heardSinceOpen = true;
+    if (frameSink)
+        frameSink(atUs, false, frame, count);
+    if (history.size() >= kHistoryFrames)
+        history.pop_front();
+    history.emplace_back(frame, frame + count);
+
+    SimDevice::Answer answer;
+    if (!device.Handle(frame, count, &answer))
+        return;
+    ++stats.requests;
+    if (dropEvery != 0 && stats.requests % dropEvery == 0) {
+        ++stats.answersDropped;
+        return;
+    }
+    // One request at a time, as the device's firmware works: a request that
+    // arrives while an earlier one is still being carried out is answered
+    // after it.
+    const int64_t start = std::max(atUs, busyUntilUs);
+    const int64_t due = start + int64_t(answer.delayMs) * 1000;
+    busyUntilUs = due;
+    Queue(due, answer.bytes, answer.length);
+}
+
+void SimEngine::Queue(int64_t dueUs, const uint8_t *bytes, std::size_t count) {
+    auto at = std::upper_bound(queue.begin(), queue.end(), dueUs,
+                               [](int64_t due, const Outgoing &o) { return due < o.dueUs; });
+    queue.insert(at, Outgoing{dueUs, std::vector<uint8_t>(bytes, bytes + count)});
+    queuedBytes += count;
+}
+
+void SimEngine::PutOnLine(Outgoing &frame, int64_t nowUs) {
+    if (silent || !present) {
+        ++stats.framesSilenced;
+        return;
+    }
+    ++stats.framesSent;
+    if (corruptEvery != 0 && stats.framesSent % corruptEvery == 0)
+        Corrupt(frame.bytes);
+    const int64_t start = byteUs == 0 ? nowUs : std::max(frame.dueUs, txLineUs);
+    if (frameSink)
+        frameSink(start, true, frame.bytes.data(), frame.bytes.size());
+    int64_t at = start;
+    for (uint8_t b : frame.bytes) {
+        at += byteUs;
+        txLine.push_back({b, at});
+    }
+    txLineUs = at;
+}
+
+void SimEngine::Corrupt(std::vector<uint8_t> &bytes) {
+    ++stats.framesCorrupted;
+    if (bytes.size() < 2)
+        return;
+    // Alternate the two faults a noisy line produces. The length byte is
+    // left alone by the flip so the PC meets a frame that looks whole.
+    if (stats.framesCorrupted % 2 == 1) {
+        const std::size_t pos = 1 + Random() % (bytes.size() - 1);
+        bytes[pos] ^= static_cast<uint8_t>(1u << (Random() % 8));
+    } else {
+        const std::size_t pos = 1 + Random() % bytes.size();
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                     static_cast<uint8_t>(Random()));
+    }
+}
+
+void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t> *out) {
+    while (!txLine.empty() && txLine.front().atUs <= nowUs) {
+        out->push_back(txLine.front().byte);
+        txLine.pop_front();
+    }
+}
+
+int64_t SimEngine::NextEventUs() const {
+    int64_t next = kNever;
+    auto consider = [&next](int64_t t) { next = std::min(next, t); };
+    if (!rxPending.empty())
+        consider(rxPending.front().atUs);
+    if (assembler.Pending() > 0)
+        consider(assembler.ExpiryUs());
+    if (silentAtUs >= 0)
+        consider(silentAtUs);
+    if (present) {
+        const int64_t from = heardSinceOpen ? 0 : quietUntilUs;
+        if (meterRate > 0)
+            consider(std::max(from, nextMeterUs));
+        if (demoKnob)
+            consider(std::max(from, nextKnobUs));
+    }
+    if (!queue.empty())
+        consider(queue.front().dueUs);
+    if (!txLine.empty())
+        consider(txLine.front().atUs);
+    return next;
+}
+
+void SimEngine::TurnKnob(int32_t mdb, int64_t nowUs) {
+    device.SetVolume(mdb);
+    uint8_t frame[kVolumeFrameLength];
+    Queue(nowUs, frame, BuildVolumeFrame(frame, mdb, mdb));
+}
+
+void SimEngine::PressMute(bool on, int64_t nowUs) {
+    device.SetMuted(on);
+    uint8_t frame[kShortFrameLength];
+    Queue(nowUs, frame, BuildFlagFrame(frame, cmd::Mute, on));
+}
+
+void SimEngine::KnobStep(int64_t nowUs) {
+    // A slow sweep down and back up in half-dB steps, then a short mute.
+    constexpr unsigned kCycle = 160;
+    const unsigned phase = knobStep++ % kCycle;
+    if (phase < 120) {
+        const int32_t from = device.HasVolume() ? device.VolumeMdb() : -30000;
+        const int32_t step = phase < 60 ? -500 : 500;
+        TurnKnob(std::clamp(from + step, -60000, 0), nowUs);
+    } else if (phase == 120) {
+        PressMute(true, nowUs);
+    } else if (phase == 128) {
+        PressMute(false, nowUs);
+    }
+}
+
+} // namespace varnel

@@ -1,0 +1,154 @@
+// The simulated amplifier on its serial line, without the line itself: the
+// receive path (line-rate pacing, framing, dispatch to the device), the
+// answers with their device times, meter frames, the knob, and the faults it
+// can be told to commit. Driven by a clock in microseconds that the caller
+// passes in, so the same code runs on a pseudo-terminal, in a test or in a
+// fuzzer. Not thread-safe: the owner serialises calls.
+#pragma once
+
+#include "frame_assembler.h"
+#include "meter_signal.h"
+#include "sim_device.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace varnel {
+
+class SimEngine {
+public:
+    // Bytes read ahead of the emulated line, and answers waiting to go out,
+    // are bounded: past these the engine stops taking input, so a PC that
+    // floods it meets back-pressure instead of growing the simulator.
+    static constexpr std::size_t kMaxRxPending = 4096;
+    static constexpr std::size_t kMaxBacklogBytes = 16384;
+    // Meter frames are skipped, as a busy device would, past this backlog.
+    static constexpr std::size_t kMeterBacklogBytes = 1024;
+    // Received frames kept for RecentFrames().
+    static constexpr std::size_t kHistoryFrames = 8192;
+    // After a client opens the port, frames it did not ask for wait until it
+    // has sent a frame or this long has passed, so they do not land in the
+    // middle of its open-time purge and leave it with half a frame.
+    static constexpr int64_t kQuietAfterOpenUs = 250000;
+    static constexpr int64_t kKnobStepUs = 250000;
+    static constexpr int64_t kNever = INT64_MAX;
+
+    // (time, true for a frame sent to the PC, bytes as on the wire)
+    using FrameSink = std::function<void(int64_t us, bool tx, const uint8_t *bytes, std::size_t)>;
+
+    struct Stats {
+        uint64_t framesReceived = 0;
+        uint64_t framesSent = 0;
+        uint64_t requests = 0;        // frames that ask for an answer
+        uint64_t answersDropped = 0;  // by the drop-every fault
+        uint64_t framesCorrupted = 0; // by the corrupt-every fault
+        uint64_t framesSilenced = 0;  // not sent while silent or with nobody listening
+        uint64_t meterFramesSkipped = 0;
+        uint64_t partialsDropped = 0;
+    };
+
+    explicit SimEngine(uint32_t seed = 1);
+
+    SimDevice &Device() { return device; }
+    const SimDevice &Device() const { return device; }
+    void SetFrameSink(FrameSink sink) { frameSink = std::move(sink); }
+
+    // 0 sends everything at once; otherwise every byte takes 10 / baud s.
+    void SetBaud(unsigned baud);
+    unsigned Baud() const { return baud; }
+    void SetMeterRate(int perSecond);
+    int MeterRate() const { return meterRate; }
+    void SetSilent(bool on) { silent = on; }
+    bool Silent() const { return silent; }
+    // Goes silent at this engine time; -1 never.
+    void SetSilentAtUs(int64_t us) { silentAtUs = us; }
+    // No answer to every n-th request (0: answer all).
+    void SetDropEvery(unsigned n) { dropEvery = n; }
+    unsigned DropEvery() const { return dropEvery; }
+    // A flipped or a stray byte in every n-th frame sent (0: none).
+    void SetCorruptEvery(unsigned n) { corruptEvery = n; }
+    unsigned CorruptEvery() const { return corruptEvery; }
+    void SetDemoKnob(bool on) { demoKnob = on; }
+    bool DemoKnob() const { return demoKnob; }
+
+    // A client opened or closed the other end of the line.
+    void ClientOpened(int64_t nowUs);
+    void ClientClosed();
+    bool ClientPresent() const { return present; }
+
+    // How many more bytes Receive takes now.
+    std::size_t RxRoom() const;
+    // Bytes from the PC, read from the line at `nowUs`.
+    void Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs);
+    // Does everything that is due by `nowUs`.
+    void Advance(int64_t nowUs);
+    // Appends the bytes that have left the emulated line by `nowUs`.
+    void TakeTransmit(int64_t nowUs, std::vector<uint8_t> *out);
+    // When Advance or TakeTransmit next has something to do; kNever if nothing.
+    int64_t NextEventUs() const;
+
+    // The amplifier's own knob and mute button: changes its state and tells
+    // the PC with a 'V' or 'M' frame.
+    void TurnKnob(int32_t mdb, int64_t nowUs);
+    void PressMute(bool on, int64_t nowUs);
+
+    const Stats &Statistics() const { return stats; }
+    const std::deque<std::vector<uint8_t>> &RecentFrames() const { return history; }
+
+private:
+    struct Outgoing {
+        int64_t dueUs;
+        std::vector<uint8_t> bytes;
+    };
+    struct LineByte {
+        uint8_t byte;
+        int64_t atUs; // received (rx) or fully sent (tx) on the emulated line
+    };
+
+    void OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs);
+    void Queue(int64_t dueUs, const uint8_t *bytes, std::size_t count);
+    void PutOnLine(Outgoing &frame, int64_t nowUs);
+    void Corrupt(std::vector<uint8_t> &bytes);
+    bool MaySpeakUnasked(int64_t nowUs) const;
+    void KnobStep(int64_t nowUs);
+    std::size_t Backlog() const { return queuedBytes + txLine.size(); }
+    uint32_t Random();
+
+    SimDevice device;
+    FrameAssembler assembler;
+    MeterSignal meter;
+    FrameSink frameSink;
+    Stats stats;
+    std::deque<std::vector<uint8_t>> history;
+
+    unsigned baud = 0;
+    int64_t byteUs = 0;
+    int meterRate = 20;
+    bool silent = false;
+    int64_t silentAtUs = -1;
+    unsigned dropEvery = 0;
+    unsigned corruptEvery = 0;
+    bool demoKnob = false;
+
+    bool present = false;
+    bool heardSinceOpen = false;
+    int64_t quietUntilUs = 0;
+    int64_t nextMeterUs = 0;
+    int64_t lastMeterUs = 0;
+    int64_t nextKnobUs = 0;
+    unsigned knobStep = 0;
+    int64_t busyUntilUs = 0;
+    int64_t rxLineUs = 0;
+    int64_t txLineUs = 0;
+
+    std::deque<LineByte> rxPending;
+    std::deque<Outgoing> queue; // ordered by due time
+    std::size_t queuedBytes = 0;
+    std::deque<LineByte> txLine;
+    uint64_t rng;
+};
+
+} // namespace varnel
