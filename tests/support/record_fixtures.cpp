@@ -1,0 +1,267 @@
+#include "record_fixtures.h"
+
+#include <sstream>
+
+namespace varnel::test {
+
+void ChangeEveryField(AmpSettingRecord &r) {
+    r.modified = 1;
+    r.volumeControlType = 0;
+    r.controlInterval = 10;
+    r.rateUp = 100;
+    r.rateDown = 60;
+    r.volumeChip = 4;
+    r.volumeUpperLimit = 31500;
+    r.volumeLowerLimit = -111500;
+    r.volumeMaxLevel = -2000;
+    r.volumeMinLevel = -100000;
+    r.chipAddress = 7;
+    r.headphoneGain = -31;
+    r.analogGain = -12;
+    r.eeprom1Type = 2;
+    r.eeprom2Type = 1;
+    r.powerControlEnable = 0;
+    r.powerSavePolarity = 1;
+    r.csdPolarity = 0;
+    r.shutdownPolarity = 1;
+    r.showStartupDisplay = 0;
+    r.showUntilExpired = 1;
+    r.showStatus = 1;
+
+    r.startupBackground = 1;
+    r.startupColour = Colour::Rgb(12, 34, 56);
+    r.startupImageFile = "pictures/other start.png";
+    r.startupTime = 200;
+    r.accentEnable = 0;
+    r.accentImageFile = "C:\\pics\\dot.bmp";
+    r.accentWidth = 24;
+    r.accentHeight = 17;
+    for (AccentPoint& p : r.accentPoints)
+        p = {static_cast<uint8_t>(p.enabled ? 0 : 1), p.left + 10, p.top + 50};
+    r.blinkType = 1;
+    r.blinkHigh = 250;
+    r.blinkLow = 3;
+    r.blinkOffset = 77;
+
+    r.operationBackground = 0;
+    r.operationColour = Colour::Rgb(200, 100, 50);
+    r.operationImageFile = "op.png";
+    r.changeDisplayEnable = 0;
+    r.changeDisplayTime = 31;
+    r.changeBackground = 1;
+    r.changeColour = Colour::Rgb(1, 2, 3);
+    r.changeImageFile = "image/amp/change2.bmp";
+    for (int i = 0; i < kDisplayItemCount; ++i) {
+        const auto &op = r.operationItems[i];
+        r.operationItems[i] = {static_cast<uint8_t>(op.shown ? 0 : 1), 159 - i, 3 + 11 * i};
+        const auto &ch = r.changeItems[i];
+        r.changeItems[i] = {static_cast<uint8_t>(ch.shown ? 0 : 1), 5 + 13 * i, 126 - i};
+    }
+
+    r.fontDirectory = "fonts/led";
+    r.fontSuffix = 3;
+    r.smallDigitSpace = 0;
+    r.largeDigitSpace = 9;
+    for (int g = 0; g < kGlyphCount; ++g)
+        r.glyphSizes[g] = {g < 11 ? 20 + g % 4 : 36, 24 - g, 64 - g, 40 + g};
+
+    r.meterBarHEnable = 0;
+    r.meterBarVEnable = 0;
+    r.meterBarHFile = "bars/h.png";
+    r.meterBarVFile = "bars/v.png";
+    r.meterBarHWidth = 150;
+    r.meterBarHHeight = 30;
+    r.meterBarVWidth = 6;
+    r.meterBarVHeight = 160;
+    r.meterBarWidth = 32;
+
+    r.indicatorDirectory = "icons/dark";
+    r.freqSpace = 15;
+    r.indicatorSuffix = 0;
+    for (int i = 0; i < kIconSlotCount; ++i)
+        r.iconSizes[i] = {64 - i, 24 - i};
+    r.jacketWidth = 100;
+    r.jacketHeight = 90;
+    for (int k = 0; k < kRemoteKeyCount; ++k) {
+        r.remoteCodes[k] = 0xA5000000u + static_cast<uint32_t>(k);
+        r.remoteFunctions[k] = static_cast<uint8_t>(40 + k);
+    }
+}
+
+void FillEveryPicture(AmpSettingRecord &r, int seed) {
+    PictureSlot *slots[] = {&r.startupPixels,    &r.accentPixels,    &r.smallGlyphPixels,
+                            &r.largeGlyphPixels, &r.operationPixels, &r.changePixels,
+                            &r.jacketPixels,     &r.meterPixels,     &r.iconPixels};
+    int n = 0;
+    for (PictureSlot *slot : slots) {
+        ++n;
+        for (std::size_t i = 0; i < slot->size(); ++i)
+            (*slot)[i] = Colour::Rgb(static_cast<uint8_t>(i * 7 + seed),
+                                     static_cast<uint8_t>(i / 251 + n * 31),
+                                     static_cast<uint8_t>(seed * 13 + n));
+    }
+}
+
+namespace {
+
+class Differences {
+public:
+    template <class T> void Check(const std::string &name, const T &a, const T &b) {
+        if (!(a == b))
+            names_.push_back(name);
+    }
+    void Check(const std::string &name, const Colour &a, const Colour &b) {
+        if (a.Red() != b.Red() || a.Green() != b.Green() || a.Blue() != b.Blue())
+            names_.push_back(name);
+    }
+    void Items(const std::string &name, const std::array<DisplayItem, kDisplayItemCount> &a,
+               const std::array<DisplayItem, kDisplayItemCount> &b) {
+        for (int i = 0; i < kDisplayItemCount; ++i) {
+            const std::string at = name + "[" + std::to_string(i) + "].";
+            Check(at + "shown", a[i].shown, b[i].shown);
+            Check(at + "x", a[i].x, b[i].x);
+            Check(at + "y", a[i].y, b[i].y);
+        }
+    }
+    std::vector<std::string> names_;
+};
+
+#define CHECK_FIELD(f) d.Check(#f, a.f, b.f)
+
+} // namespace
+
+std::vector<std::string> DifferingSavedFields(const AmpSettingRecord &a,
+                                              const AmpSettingRecord &b) {
+    Differences d;
+    CHECK_FIELD(volumeControlType);
+    CHECK_FIELD(controlInterval);
+    CHECK_FIELD(rateUp);
+    CHECK_FIELD(rateDown);
+    CHECK_FIELD(volumeChip);
+    CHECK_FIELD(volumeUpperLimit);
+    CHECK_FIELD(volumeLowerLimit);
+    CHECK_FIELD(volumeMaxLevel);
+    CHECK_FIELD(volumeMinLevel);
+    CHECK_FIELD(chipAddress);
+    CHECK_FIELD(headphoneGain);
+    CHECK_FIELD(analogGain);
+    CHECK_FIELD(eeprom1Type);
+    CHECK_FIELD(eeprom2Type);
+    CHECK_FIELD(powerControlEnable);
+    CHECK_FIELD(powerSavePolarity);
+    CHECK_FIELD(csdPolarity);
+    CHECK_FIELD(shutdownPolarity);
+    CHECK_FIELD(showStartupDisplay);
+    CHECK_FIELD(showUntilExpired);
+    CHECK_FIELD(showStatus);
+    CHECK_FIELD(startupBackground);
+    CHECK_FIELD(startupColour);
+    CHECK_FIELD(startupImageFile);
+    CHECK_FIELD(startupTime);
+    CHECK_FIELD(accentEnable);
+    CHECK_FIELD(accentImageFile);
+    CHECK_FIELD(accentWidth);
+    CHECK_FIELD(accentHeight);
+    for (int i = 0; i < kAccentPointCount; ++i) {
+        const std::string at = "accentPoints[" + std::to_string(i) + "].";
+        d.Check(at + "enabled", a.accentPoints[i].enabled, b.accentPoints[i].enabled);
+        d.Check(at + "left", a.accentPoints[i].left, b.accentPoints[i].left);
+        d.Check(at + "top", a.accentPoints[i].top, b.accentPoints[i].top);
+    }
+    CHECK_FIELD(blinkType);
+    CHECK_FIELD(blinkHigh);
+    CHECK_FIELD(blinkLow);
+    CHECK_FIELD(blinkOffset);
+    CHECK_FIELD(operationBackground);
+    CHECK_FIELD(operationColour);
+    CHECK_FIELD(operationImageFile);
+    d.Items("operationItems", a.operationItems, b.operationItems);
+    CHECK_FIELD(changeDisplayEnable);
+    CHECK_FIELD(changeDisplayTime);
+    CHECK_FIELD(changeBackground);
+    CHECK_FIELD(changeColour);
+    CHECK_FIELD(changeImageFile);
+    d.Items("changeItems", a.changeItems, b.changeItems);
+    CHECK_FIELD(fontDirectory);
+    CHECK_FIELD(fontSuffix);
+    CHECK_FIELD(smallDigitSpace);
+    CHECK_FIELD(largeDigitSpace);
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const std::string at = "glyphSizes[" + std::to_string(g) + "].";
+        const GlyphSize &x = a.glyphSizes[g], &y = b.glyphSizes[g];
+        d.Check(at + "smallWidth", x.smallWidth, y.smallWidth);
+        d.Check(at + "smallHeight", x.smallHeight, y.smallHeight);
+        d.Check(at + "largeWidth", x.largeWidth, y.largeWidth);
+        d.Check(at + "largeHeight", x.largeHeight, y.largeHeight);
+    }
+    CHECK_FIELD(meterBarHEnable);
+    CHECK_FIELD(meterBarVEnable);
+    CHECK_FIELD(meterBarHFile);
+    CHECK_FIELD(meterBarVFile);
+    CHECK_FIELD(meterBarHWidth);
+    CHECK_FIELD(meterBarHHeight);
+    CHECK_FIELD(meterBarVWidth);
+    CHECK_FIELD(meterBarVHeight);
+    CHECK_FIELD(meterBarWidth);
+    CHECK_FIELD(indicatorDirectory);
+    CHECK_FIELD(freqSpace);
+    CHECK_FIELD(indicatorSuffix);
+    for (int i = 0; i < kIconSlotCount; ++i) {
+        const std::string at = "iconSizes[" + std::to_string(i) + "].";
+        d.Check(at + "width", a.iconSizes[i].width, b.iconSizes[i].width);
+        d.Check(at + "height", a.iconSizes[i].height, b.iconSizes[i].height);
+    }
+    return d.names_;
+}
+
+std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord &a,
+                                                const AmpSettingRecord &b) {
+    Differences d;
+    CHECK_FIELD(modified);
+    CHECK_FIELD(jacketWidth);
+    CHECK_FIELD(jacketHeight);
+    CHECK_FIELD(remoteCodes);
+    CHECK_FIELD(remoteFunctions);
+    return d.names_;
+}
+
+#undef CHECK_FIELD
+
+std::vector<std::string> DifferingPictures(const AmpSettingRecord &a, const AmpSettingRecord &b) {
+    struct Slot {
+        const char *name;
+        const PictureSlot &a;
+        const PictureSlot &b;
+    };
+    const Slot slots[] = {
+        {"startupPixels", a.startupPixels, b.startupPixels},
+        {"accentPixels", a.accentPixels, b.accentPixels},
+        {"smallGlyphPixels", a.smallGlyphPixels, b.smallGlyphPixels},
+        {"largeGlyphPixels", a.largeGlyphPixels, b.largeGlyphPixels},
+        {"operationPixels", a.operationPixels, b.operationPixels},
+        {"changePixels", a.changePixels, b.changePixels},
+        {"jacketPixels", a.jacketPixels, b.jacketPixels},
+        {"meterPixels", a.meterPixels, b.meterPixels},
+        {"iconPixels", a.iconPixels, b.iconPixels},
+    };
+    std::vector<std::string> out;
+    for (const Slot &s : slots) {
+        for (std::size_t i = 0; i < s.a.size(); ++i) {
+            const Colour &x = s.a[i], &y = s.b[i];
+            if (x.Red() != y.Red() || x.Green() != y.Green() || x.Blue() != y.Blue()) {
+                out.push_back(std::string(s.name) + " from dot " + std::to_string(i));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string> &names) {
+    std::ostringstream out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out << (i ? ", " : "") << names[i];
+    return out.str();
+}
+
+} // namespace varnel::test
