@@ -1,0 +1,223 @@
+#include "sim_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varnel::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Condition> bool WaitFor(int timeoutMs, Condition condition) {
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool HasOption(const std::vector<std::string> &args, const std::string &name) {
+    for (const std::string &a : args)
+        if (a == name || a.rfind(name + "=", 0) == 0)
+            return true;
+    return false;
+}
+
+std::string OptionValue(const std::vector<std::string> &args, const std::string &name) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size())
+            return args[i + 1];
+        if (args[i].rfind(name + "=", 0) == 0)
+            return args[i].substr(name.size() + 1);
+    }
+    return {};
+}
+
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) {
+    ::remove(path);
+    return 0;
+}
+
+} // namespace
+
+SimProcess::SimProcess() {
+    char pattern[] = "/tmp/varnel-sim-test-XXXXXX";
+    if (mkdtemp(pattern))
+        directory = pattern;
+}
+
+SimProcess::~SimProcess() {
+    if (pid > 0 && Running()) {
+        Signal(SIGTERM);
+        if (WaitExit(5000) < 0) {
+            ::kill(pid, SIGKILL);
+            WaitExit(5000);
+        }
+    }
+    if (input >= 0)
+        ::close(input);
+    if (!directory.empty())
+        nftw(directory.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string SimProcess::BinaryPath() {
+    return VARNEL_BINARY_DIR "/varnel-sim";
+}
+
+bool SimProcess::Start(const std::vector<std::string> &given, std::string *error,
+                       bool waitForLink) {
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    if (directory.empty()) {
+        *error = "no private directory";
+        return false;
+    }
+    std::vector<std::string> args = given;
+    if (HasOption(args, "--link")) {
+        linkPath = OptionValue(args, "--link");
+    } else {
+        linkPath = PathFor("amp");
+        args.insert(args.end(), {"--link", linkPath});
+    }
+    if (HasOption(args, "--log")) {
+        logPath = OptionValue(args, "--log");
+    } else {
+        logPath = PathFor("amp.log");
+        args.insert(args.end(), {"--log", logPath});
+    }
+    outputPath = PathFor("output.txt");
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char *> argv;
+    const std::string binary = BinaryPath();
+    argv.push_back(const_cast<char *>(binary.c_str()));
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[0], 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        // The test process may have blocked signals for its own threads.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    ::close(pipeFds[0]);
+    ::close(out);
+    if (pid < 0) {
+        ::close(pipeFds[1]);
+        *error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    input = pipeFds[1];
+    exitStatus = -1;
+    if (waitForLink && !WaitForLink(5000)) {
+        *error = "varnel-sim did not create " + linkPath + "; it said: " + Output();
+        return false;
+    }
+    return true;
+}
+
+std::string SimProcess::LinkTarget() const {
+    char buffer[4096];
+    const ssize_t n = readlink(linkPath.c_str(), buffer, sizeof buffer - 1);
+    if (n < 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+bool SimProcess::WaitForLink(int timeoutMs) const {
+    return WaitFor(timeoutMs, [&] {
+        struct stat st;
+        return stat(linkPath.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    });
+}
+
+bool SimProcess::WaitForLinkGone(int timeoutMs) const {
+    return WaitFor(timeoutMs, [&] {
+        struct stat st;
+        return lstat(linkPath.c_str(), &st) != 0;
+    });
+}
+
+bool SimProcess::Command(const std::string &line) {
+    if (input < 0)
+        return false;
+    const std::string text = line + "\n";
+    return ::write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool SimProcess::Signal(int signal) {
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+int SimProcess::WaitExit(int timeoutMs) {
+    if (exitStatus >= 0)
+        return exitStatus;
+    if (pid <= 0)
+        return -1;
+    WaitFor(timeoutMs, [&] {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != pid)
+            return false;
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    });
+    return exitStatus;
+}
+
+bool SimProcess::Running() {
+    return pid > 0 && WaitExit(0) < 0;
+}
+
+std::string SimProcess::Output() const {
+    std::ifstream in(outputPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool SimProcess::WaitOutput(const std::string &text, int timeoutMs) const {
+    return WaitFor(timeoutMs, [&] { return Output().find(text) != std::string::npos; });
+}
+
+std::vector<std::string> SimProcess::LogLines() const {
+    std::ifstream in(logPath);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool SimProcess::WaitFile(const std::string &path, int timeoutMs) const {
+    return WaitFor(timeoutMs, [&] { return ::access(path.c_str(), F_OK) == 0; });
+}
+
+} // namespace varnel::test

@@ -1,0 +1,68 @@
+// Runs the built `varnel-sim` program as a child process for tests and
+// benchmarks: its device end behind a link in a private directory, its frame
+// log next to it, its standard input under the test's control.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace varnel::test {
+
+class SimProcess {
+public:
+    SimProcess();
+    // Ends the program (SIGTERM, then SIGKILL if it does not go) and removes
+    // the private directory.
+    ~SimProcess();
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    static std::string BinaryPath();
+
+    // Starts the program with `args`. Unless they name their own, a --link
+    // and a --log in the private directory are added. Waits until the link
+    // exists (unless `waitForLink` is false, e.g. for a run expected to fail).
+    bool Start(const std::vector<std::string> &args, std::string *error = nullptr,
+               bool waitForLink = true);
+
+    const std::string &Directory() const { return directory; }
+    // A path inside the private directory, for output files.
+    std::string PathFor(const std::string &name) const { return directory + "/" + name; }
+    const std::string &LinkPath() const { return linkPath; }
+    const std::string &LogPath() const { return logPath; }
+    pid_t Pid() const { return pid; }
+
+    // Waits until the link exists and points at a device end (or is gone).
+    bool WaitForLink(int timeoutMs) const;
+    bool WaitForLinkGone(int timeoutMs) const;
+    // Where the link points now; empty when there is none.
+    std::string LinkTarget() const;
+
+    // One command line on the program's standard input.
+    bool Command(const std::string &line);
+    bool Signal(int signal);
+    // The exit status once the program has ended (128 + n for a signal n);
+    // -1 when it is still running after `timeoutMs`.
+    int WaitExit(int timeoutMs);
+    bool Running();
+
+    // What it printed (standard output and error) so far.
+    std::string Output() const;
+    bool WaitOutput(const std::string &text, int timeoutMs) const;
+    // The frame log, one entry per line.
+    std::vector<std::string> LogLines() const;
+    // Waits until a file exists (written whole by the program).
+    bool WaitFile(const std::string &path, int timeoutMs) const;
+
+private:
+    std::string directory;
+    std::string linkPath;
+    std::string logPath;
+    std::string outputPath;
+    pid_t pid = -1;
+    int input = -1;
+    int exitStatus = -1;
+};
+
+} // namespace varnel::test
