@@ -57,11 +57,14 @@ PortHistory::PortHistory(wxWindow *parent)
 
     stopButton->Bind(wxEVT_TOGGLEBUTTON, &PortHistory::OnStop, this);
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
+    // While captured, the toolkit may still hand the pointer's events to the
+    // child under it, so every drag handle listens for the whole drag.
     for (wxWindow *w : {static_cast<wxWindow *>(this), static_cast<wxWindow *>(titlePanel),
-                        static_cast<wxWindow *>(titleText)})
+                        static_cast<wxWindow *>(titleText)}) {
         w->Bind(wxEVT_LEFT_DOWN, &PortHistory::OnLeftDown, this);
-    Bind(wxEVT_MOTION, &PortHistory::OnMotion, this);
-    Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
+        w->Bind(wxEVT_MOTION, &PortHistory::OnMotion, this);
+        w->Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
+    }
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &PortHistory::OnCaptureLost, this);
 }
 

@@ -12,6 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
@@ -37,8 +39,11 @@ PortSetting::PortSetting(wxWindow *parent, wxWindowID id)
     auto *row = new wxBoxSizer(wxHORIZONTAL);
     auto *label = new wxStaticText(portPanel, wxWindow::NewControlId(), Ja("通信ポート"),
                                    wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    refreshButton = new wxButton(portPanel, wxWindow::NewControlId(), "R", wxDefaultPosition,
-                                 wxSize(20, 24), 0, wxDefaultValidator, "ID_REFRESHLIST");
+    refreshButton =
+        new wxButton(portPanel, wxWindow::NewControlId(), "R", wxDefaultPosition, wxSize(20, 24),
+                     wxBU_EXACTFIT, wxDefaultValidator, "ID_REFRESHLIST");
+    // GTK's theme padding does not fit in 20 pixels; let it have what it needs.
+    refreshButton->SetInitialSize(wxSize(std::max(20, refreshButton->GetBestSize().x), 24));
     refreshButton->SetToolTip(Ja("通信ポートリストを更新します。"));
     portChoice = new wxChoice(portPanel, wxWindow::NewControlId(), wxDefaultPosition,
                               wxSize(81, 22), 0, nullptr, 0, wxDefaultValidator, "ID_PORTNAME");
