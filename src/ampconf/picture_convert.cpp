@@ -197,11 +197,14 @@ bool CheckPictureHeader(const std::vector<unsigned char> &b, wxBitmapType &type)
 void InitPictureDecoders() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Only decoders are needed; registering them twice would make wx
-        // report duplicates, hence the check.
+        // wxInitAllImageHandlers leaves BMP to the image module, which only a
+        // running wx application initialises; varnelctl and the tests have
+        // none. Checks keep a second registration from being reported.
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG) || !wxImage::FindHandler(wxBITMAP_TYPE_JPEG) ||
             !wxImage::FindHandler(wxBITMAP_TYPE_GIF))
             wxInitAllImageHandlers();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+            wxImage::AddHandler(new wxBMPHandler);
     });
 }
 

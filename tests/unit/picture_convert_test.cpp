@@ -1,0 +1,364 @@
+#include "ampconf/picture_convert.h"
+
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
+
+#include <functional>
+#include <string>
+
+using namespace varnel;
+
+namespace {
+
+// A dot colour that tells where in the source picture it came from.
+Colour Source(int x, int y) {
+    return Colour::Rgb(x & 0xFF, y & 0xFF, (x * 7 + y * 13) & 0xFF);
+}
+
+const Colour kBlack = Colour::Rgb(0, 0, 0);
+const Colour kWhite = Colour::Rgb(255, 255, 255);
+
+// Writes a picture whose dot (x, y) is Source(x, y), or what `paint` gives.
+std::string WritePicture(const test::ScratchDir &dir, const std::string &name, int w, int h,
+                         wxBitmapType type = wxBITMAP_TYPE_PNG,
+                         std::function<Colour(int, int)> paint = Source) {
+    InitPictureDecoders();
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Colour c = paint(x, y);
+            image.SetRGB(x, y, c.r, c.g, c.b);
+        }
+    std::string path = dir.File(name);
+    if (type == wxBITMAP_TYPE_GIF) {
+        // The GIF writer wants a palette of its own.
+        wxImage indexed;
+        wxPalette *palette = nullptr;
+        EXPECT_TRUE(wxQuantize::Quantize(image, indexed, &palette, 256, nullptr,
+                                         wxQUANTIZE_FILL_DESTINATION_IMAGE));
+        if (palette) {
+            indexed.SetPalette(*palette);
+            delete palette;
+        }
+        image = indexed;
+    }
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path.c_str()), type)) << path;
+    return path;
+}
+
+// Fills a whole slot with a recognisable set colour, to see what a writer
+// touched and what it left.
+void Paint(PictureSlot &slot, const Colour &c) {
+    for (Colour &dot : slot)
+        dot = c;
+}
+
+} // namespace
+
+TEST(PictureConvert, BackgroundTakesTheTopLeftAndWhitensBeyondASmallPicture) {
+    test::ScratchDir dir;
+    struct Case {
+        const char *what;
+        int w, h;
+    };
+    const Case cases[] = {{"larger than the display", 200, 150},
+                          {"smaller than the display", 100, 50},
+                          {"exactly the display", 160, 128}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = WritePicture(dir, "bg.png", c.w, c.h);
+        PictureSlot slot(kBackgroundDots);
+        ASSERT_TRUE(LoadBackground(file, slot));
+        int mismatches = 0;
+        for (int y = 0; y < kDisplayHeight; ++y)
+            for (int x = 0; x < kDisplayWidth; ++x) {
+                Colour expected = (x < c.w && y < c.h) ? Source(x, y) : kWhite;
+                mismatches += slot[y * kDisplayWidth + x] != expected;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
+    test::ScratchDir dir;
+    dir.Write("garbage.png", "\x89PNG\r\n\x1a\nthis is not really a picture");
+    dir.Write("empty.jpg", "");
+    dir.Write("text.bmp", "just some text");
+    // A well-formed header claiming 100000 x 100000 dots: refused before any
+    // decoder allocates for it.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0",
+                     33);
+    dir.Write("huge.png", huge + std::string(64, '\0'));
+    const std::string files[] = {dir.File("missing.png"), dir.File("garbage.png"),
+                                 dir.File("empty.jpg"), dir.File("text.bmp"), dir.File("huge.png")};
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        AmpSettingRecord r;
+        const Colour stale = Colour::Rgb(1, 2, 3);
+        Paint(r.operationPixels, stale);
+        Paint(r.smallGlyphPixels, stale);
+        Paint(r.largeGlyphPixels, stale);
+        Paint(r.meterPixels, stale);
+        Paint(r.iconPixels, stale);
+        Paint(r.accentPixels, stale);
+        r.glyphSizes[3] = {5, 5, 5, 5};
+        r.iconSizes[4] = {5, 5};
+
+        EXPECT_FALSE(LoadBackground(file, r.operationPixels));
+        EXPECT_EQ(r.operationPixels[0], kBlack);
+        EXPECT_EQ(r.operationPixels[kBackgroundDots - 1], kBlack);
+
+        EXPECT_FALSE(LoadGlyph(r, 3, false, file));
+        EXPECT_FALSE(LoadGlyph(r, 3, true, file));
+        EXPECT_EQ(r.glyphSizes[3].smallWidth + r.glyphSizes[3].smallHeight +
+                      r.glyphSizes[3].largeWidth + r.glyphSizes[3].largeHeight,
+                  0);
+        // Exactly glyph 3's slots blacken; the neighbours keep their dots.
+        EXPECT_EQ(r.smallGlyphPixels[3 * kSmallGlyphSlotDots], kBlack);
+        EXPECT_EQ(r.smallGlyphPixels[4 * kSmallGlyphSlotDots - 1], kBlack);
+        EXPECT_EQ(r.smallGlyphPixels[4 * kSmallGlyphSlotDots], stale);
+        EXPECT_EQ(r.smallGlyphPixels[3 * kSmallGlyphSlotDots - 1], stale);
+        EXPECT_EQ(r.largeGlyphPixels[3 * kLargeGlyphSlotDots + 10], kBlack);
+
+        EXPECT_FALSE(LoadIcon(r, 4, file));
+        EXPECT_EQ(r.iconSizes[4].width + r.iconSizes[4].height, 0);
+        EXPECT_EQ(r.iconPixels[4 * kIconSlotDots], kBlack);
+        EXPECT_EQ(r.iconPixels[5 * kIconSlotDots - 1], kBlack);
+        EXPECT_EQ(r.iconPixels[5 * kIconSlotDots], stale);
+
+        EXPECT_FALSE(LoadMeterBar(r, 1, file));
+        EXPECT_EQ(r.meterBarVWidth + r.meterBarVHeight, 0);
+        EXPECT_EQ(r.meterPixels[kMeterBarVStart], kBlack);
+        EXPECT_EQ(r.meterPixels[kMeterDots - 1], kBlack);
+        EXPECT_EQ(r.meterPixels[kMeterBarVStart - 1], stale) << "horizontal bar touched";
+
+        // The accent keeps its dots; only its size goes.
+        EXPECT_FALSE(LoadAccent(r, file));
+        EXPECT_EQ(r.accentWidth + r.accentHeight, 0);
+        EXPECT_EQ(r.accentPixels[0], stale);
+    }
+}
+
+TEST(PictureConvert, SizedPicturesAreCutToTheirSlotAndPacked) {
+    test::ScratchDir dir;
+    struct Case {
+        const char *what;
+        int w, h;
+        std::function<bool(AmpSettingRecord &, const std::string &)> load;
+        std::function<std::pair<int, int>(const AmpSettingRecord &)> size;
+        std::function<const Colour *(const AmpSettingRecord &)> start;
+        int keptW, keptH;
+    };
+    const Case cases[] = {
+        {"small digit 40 x 30", 40, 30,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 5, false, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.glyphSizes[5].smallWidth, r.glyphSizes[5].smallHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.smallGlyphPixels.data() + 5 * 864; }, 36, 24},
+        {"large glyph 20 x 20 kept whole", 20, 20,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 12, true, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.glyphSizes[12].largeWidth, r.glyphSizes[12].largeHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.largeGlyphPixels.data() + 12 * 4096; }, 20, 20},
+        {"large glyph 70 x 80", 70, 80,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 0, true, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.glyphSizes[0].largeWidth, r.glyphSizes[0].largeHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.largeGlyphPixels.data(); }, 64, 64},
+        {"icon 70 x 30", 70, 30,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadIcon(r, 19, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.iconSizes[19].width, r.iconSizes[19].height);
+         },
+         [](const AmpSettingRecord &r) { return r.iconPixels.data() + 19 * 1536; }, 64, 24},
+        {"horizontal bar 200 x 10", 200, 10,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 0, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.meterBarHWidth, r.meterBarHHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.meterPixels.data(); }, 160, 10},
+        {"vertical bar 10 x 200", 10, 200,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 1, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.meterBarVWidth, r.meterBarVHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.meterPixels.data() + 5120; }, 10, 160},
+        {"square bar counts as landscape", 40, 40,
+         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 1, f); },
+         [](const AmpSettingRecord &r) {
+             return std::make_pair(r.meterBarVWidth, r.meterBarVHeight);
+         },
+         [](const AmpSettingRecord &r) { return r.meterPixels.data() + 5120; }, 40, 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = WritePicture(dir, "p.png", c.w, c.h);
+        AmpSettingRecord r;
+        ASSERT_TRUE(c.load(r, file));
+        auto [w, h] = c.size(r);
+        ASSERT_EQ(w, c.keptW);
+        ASSERT_EQ(h, c.keptH);
+        const Colour *dots = c.start(r);
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mismatches += dots[y * w + x] != Source(x, y);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(PictureConvert, IconSlotOutsideTheTwentyChangesNothing) {
+    test::ScratchDir dir;
+    std::string file = WritePicture(dir, "i.png", 8, 8);
+    AmpSettingRecord r;
+    const AmpSettingRecord before = r;
+    EXPECT_FALSE(LoadIcon(r, 20, file));
+    EXPECT_FALSE(LoadIcon(r, -1, file));
+    for (std::size_t i = 0; i < r.iconPixels.size(); ++i)
+        ASSERT_EQ(r.iconPixels[i], before.iconPixels[i]) << i;
+}
+
+TEST(PictureConvert, AccentIsScaledToFitByIntegerRule) {
+    struct Case {
+        int w, h, expectW, expectH;
+    };
+    const Case cases[] = {{48, 32, 24, 16}, {10, 40, 6, 24},  {8, 8, 8, 8},     {100, 50, 24, 12},
+                          {100, 1, 24, 0},  {24, 24, 24, 24}, {25, 25, 24, 24}, {1, 30, 0, 24}};
+    test::ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        int w = c.w, h = c.h;
+        FitAccentSize(w, h);
+        EXPECT_EQ(w, c.expectW);
+        EXPECT_EQ(h, c.expectH);
+
+        AmpSettingRecord r;
+        std::string file = WritePicture(dir, "accent.png", c.w, c.h);
+        EXPECT_TRUE(LoadAccent(r, file));
+        // A picture that scales to nothing in one direction has no accent.
+        bool empty = c.expectW == 0 || c.expectH == 0;
+        EXPECT_EQ(r.accentWidth, empty ? 0 : c.expectW);
+        EXPECT_EQ(r.accentHeight, empty ? 0 : c.expectH);
+    }
+}
+
+TEST(PictureConvert, AccentScalingTakesTheNearestDotWithoutSmoothing) {
+    test::ScratchDir dir;
+    // 48 x 48 in 2 x 2 blocks of distinct colours: halving must keep each
+    // block's colour exactly, with no blend of neighbours.
+    auto block = [](int x, int y) { return Colour::Rgb((x / 2) * 10, (y / 2) * 10, 200); };
+    std::string file = WritePicture(dir, "blocks.png", 48, 48, wxBITMAP_TYPE_PNG, block);
+    AmpSettingRecord r;
+    ASSERT_TRUE(LoadAccent(r, file));
+    ASSERT_EQ(r.accentWidth, 24);
+    ASSERT_EQ(r.accentHeight, 24);
+    int mismatches = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            mismatches += r.accentPixels[y * 24 + x] != block(2 * x, 2 * y);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PictureConvert, DecodesEveryFormatThePagesOffer) {
+    test::ScratchDir dir;
+    struct Case {
+        const char *name;
+        wxBitmapType type;
+        bool lossless;
+    };
+    const Case cases[] = {{"p.bmp", wxBITMAP_TYPE_BMP, true},
+                          {"p.png", wxBITMAP_TYPE_PNG, true},
+                          {"p.gif", wxBITMAP_TYPE_GIF, false},
+                          {"p.jpg", wxBITMAP_TYPE_JPEG, false}};
+    auto flat = [](int x, int) { return x < 6 ? Colour::Rgb(255, 255, 255) : kBlack; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = WritePicture(dir, c.name, 12, 5, c.type, flat);
+        // The format comes from the content, not the name.
+        std::string renamed = dir.File(std::string("renamed-") + c.name + ".dat");
+        std::rename(file.c_str(), renamed.c_str());
+        DecodedPicture p;
+        ASSERT_TRUE(DecodePicture(renamed, p));
+        EXPECT_EQ(p.width, 12);
+        EXPECT_EQ(p.height, 5);
+        if (c.lossless) {
+            EXPECT_EQ(p.At(0, 0), Colour::Rgb(255, 255, 255));
+            EXPECT_EQ(p.At(11, 4), kBlack);
+        }
+    }
+}
+
+TEST(PictureConvert, FileNamesFollowTheRecordsDirectoriesAndSuffixes) {
+    struct Case {
+        std::string got, expected;
+    };
+    const Case cases[] = {
+        {GlyphFileName("image\\amp\\num", 11, false, 2), "image\\amp\\num\\Sdb.jpg"},
+        {GlyphFileName("image\\amp\\num", 0, true, 2), "image\\amp\\num\\L0.jpg"},
+        {GlyphFileName("fonts", 10, false, 3), "fonts\\S-.png"},
+        {GlyphFileName("fonts", 12, true, 1), "fonts\\Linfinity.gif"},
+        {GlyphFileName("fonts", 7, false, -1), "fonts\\S7.bmp"},
+        {IconFileName("image\\amp\\icons", 0, 2), "image\\amp\\icons\\44.1.jpg"},
+        {IconFileName("image\\amp\\icons", 14, 2), "image\\amp\\icons\\offline.jpg"},
+        {IconFileName("x", 6, 0), "x\\kHz.bmp"},
+        {IconFileName("x", 8, 3), "x\\SPDIF.png"},
+        {IconFileName("x", 15, 3), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(PictureConvert, GlyphsFollowTheSuffixThePageShows) {
+    test::ScratchDir dir;
+    WritePicture(dir, "S4.png", 9, 14);
+    WritePicture(dir, "L4.png", 30, 40);
+    WritePicture(dir, "S4.jpg", 3, 3, wxBITMAP_TYPE_JPEG);
+    AmpSettingRecord r;
+    r.fontDirectory = dir.Path();
+    LoadGlyphs(r, 3);
+    EXPECT_EQ(r.glyphSizes[4].smallWidth, 9);
+    EXPECT_EQ(r.glyphSizes[4].largeHeight, 40);
+    EXPECT_EQ(r.glyphSizes[5].smallWidth, 0);
+    LoadGlyphs(r, 2);
+    EXPECT_EQ(r.glyphSizes[4].smallWidth, 3);
+    EXPECT_EQ(r.glyphSizes[4].largeWidth, 0) << "no L4.jpg";
+}
+
+// The shipped pictures are what the defaults name; a renamed or missing file
+// would silently give a black display.
+TEST(PictureConvert, DefaultRecordFindsEveryShippedPicture) {
+    AmpSettingRecord r;
+    ConvertAllPictures(r);
+    EXPECT_EQ(r.accentWidth, 8);
+    EXPECT_EQ(r.accentHeight, 8);
+    EXPECT_EQ(r.meterBarHWidth, 160);
+    EXPECT_EQ(r.meterBarHHeight, 8);
+    EXPECT_EQ(r.meterBarVWidth, 128);
+    EXPECT_EQ(r.meterBarVHeight, 8);
+    for (int g = 0; g < kGlyphCount; ++g) {
+        SCOPED_TRACE("glyph " + std::to_string(g));
+        const GlyphSize &s = r.glyphSizes[g];
+        int smallMaxWidth = g <= kGlyphMinus ? kSmallDigitMaxSide : kSmallGlyphMaxWidth;
+        EXPECT_GT(s.smallWidth, 0);
+        EXPECT_LE(s.smallWidth, smallMaxWidth);
+        EXPECT_GT(s.largeWidth, 0);
+        // One line box per size, or the figures would not share a baseline.
+        EXPECT_EQ(s.smallHeight, r.glyphSizes[0].smallHeight);
+        EXPECT_EQ(s.largeHeight, r.glyphSizes[0].largeHeight);
+    }
+    for (int i = 0; i < kIconsInUse; ++i)
+        EXPECT_GT(r.iconSizes[i].width, 0) << "icon " << i;
+    // A background that failed to load would be black in its top-left corner
+    // and everywhere else; the shipped ones carry something.
+    int lit = 0;
+    for (const Colour &c : r.startupPixels)
+        lit += c.Red() + c.Green() + c.Blue() > 0;
+    EXPECT_GT(lit, 100);
+}
