@@ -39,7 +39,7 @@ void DlgManager::StorePosition(int slot, Point p) {
 int DlgManager::OpenDockedCount() const {
     int n = 0;
     for (int i = 0; i < slotCount; ++i)
-        n += (open[i] && docked[i]) ? 1 : 0;
+        n += (open[i] && docked[i] && panels[i]) ? 1 : 0;
     return n;
 }
 

@@ -62,6 +62,7 @@ public:
     void SetDocked(int slot, bool flag);
     void StorePosition(int slot, Point p);
     Point PanelPosition(int slot) const { return Valid(slot) ? positions[slot] : Point{}; }
+    // Registered panels that are open and docked.
     int OpenDockedCount() const;
 
     void LayOut();

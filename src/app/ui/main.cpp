@@ -1,3 +1,3 @@
-#include <wx/app.h>
-IMPLEMENT_APP_NO_MAIN(wxApp)
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+#include "app/ui/varnel_app.h"
+
+wxIMPLEMENT_APP(varnel::VarnelApp);
