@@ -2,27 +2,27 @@
 
 #include "link/frame_codec.h"
 
-#include <cstdio>
-
 namespace varnel {
 
 namespace {
 
-void AppendHex(std::string &out, const char *format, unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, format, value);
-    out += text;
+// Formatting runs on the timer tick for every frame; two table look-ups per
+// byte are much cheaper than a printf call.
+void AppendHexByte(std::string &out, unsigned value) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(value >> 4) & 0xF];
+    out += digits[value & 0xF];
 }
 
 // The length and command bytes as "LL/CC"; "--" for a byte the caller lacks.
 void AppendHead(std::string &out, const uint8_t *frame, std::size_t available) {
     if (frame && available >= 1)
-        AppendHex(out, "%02X", frame[0]);
+        AppendHexByte(out, frame[0]);
     else
         out += "--";
     out += '/';
     if (frame && available >= 2)
-        AppendHex(out, "%02X", frame[1]);
+        AppendHexByte(out, frame[1]);
     else
         out += "--";
 }
@@ -59,8 +59,10 @@ std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char di
     AppendHead(line, frame, available);
     line += ',';
     const std::size_t length = LoggedLength(frame, available);
-    for (std::size_t i = 2; i < length; ++i)
-        AppendHex(line, " %02X", frame[i]);
+    for (std::size_t i = 2; i < length; ++i) {
+        line += ' ';
+        AppendHexByte(line, frame[i]);
+    }
     line += '\n';
     return line;
 }
@@ -85,7 +87,9 @@ std::string FormatMeterLine(const uint8_t *frame, std::size_t available) {
     line.reserve(6 + 5 * length);
     for (std::size_t i = 2; i < length; ++i) {
         const uint8_t b = frame[i];
-        AppendHex(line, " %02X/", b);
+        line += ' ';
+        AppendHexByte(line, b);
+        line += '/';
         line += (b >= 32 && b <= 126) ? static_cast<char>(b) : '.';
     }
     line += '\n';
