@@ -6,7 +6,7 @@
 // fuzzer. Not thread-safe: the owner serialises calls.
 #pragma once
 
-#include "frame_assembler.h"
+#include "link/frame_assembler.h"
 #include "meter_signal.h"
 #include "sim_device.h"
 

@@ -1,4 +1,4 @@
-#include "frame_assembler.h"
+#include "link/frame_assembler.h"
 
 namespace varnel {
 

@@ -1,7 +1,7 @@
-// Cuts the byte stream from the PC into frames by their leading length byte,
-// with the same rules the PC's own reader keeps: a partial frame is dropped
-// after 110 ms without a byte, a length byte of 0 or 1 never completes a
-// frame, and nothing is stored past 264 bytes.
+// Cuts a byte stream into frames by their leading length byte, for both ends
+// of the link (the serial reader and the simulated amplifier): a partial frame
+// is dropped after 110 ms without a byte, a length byte of 0 or 1 never
+// completes a frame, and nothing is stored past 264 bytes.
 #pragma once
 
 #include "link/frame_codec.h"

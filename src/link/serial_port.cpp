@@ -1,5 +1,8 @@
 #include "link/serial_port.h"
 
+#include "link/frame_assembler.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -181,37 +184,31 @@ SerialPort::FrameBuffer* SerialPort::TakeFreeBuffer() {
 }
 
 void SerialPort::Entry() {
-    FrameBuffer* filling = nullptr;
-    std::size_t index = 0;
+    FrameAssembler assembler;
     uint64_t seenGeneration = 0;
-    Clock::time_point lastByte = Clock::now();
     uint8_t chunk[512];
+    auto nowUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    };
 
     std::unique_lock<std::mutex> lk(deviceLock);
     while (!stopping) {
         if (!isOpen || lost) {
-            index = 0; // a partial frame does not survive a close
+            assembler.Reset(); // a partial frame does not survive a close
             stateChanged.wait(lk, [&] { return stopping || (isOpen && !lost); });
             continue;
         }
         if (seenGeneration != openGeneration) {
             seenGeneration = openGeneration;
-            index = 0;
-        }
-        if (!filling) {
-            lk.unlock();
-            filling = TakeFreeBuffer();
-            lk.lock();
-            continue;
+            assembler.Reset();
         }
 
+        // Sleep until bytes come, or until a partial frame's silence runs out.
         int timeout = -1;
-        if (index > 0) {
-            const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  Clock::now() - lastByte)
-                                  .count();
-            timeout = idle >= kSilenceDropMs ? 0 : int(kSilenceDropMs - idle);
-        }
+        if (const int64_t expiry = assembler.ExpiryUs(); expiry >= 0)
+            timeout = static_cast<int>(std::max<int64_t>(0, (expiry - nowUs() + 999) / 1000));
         ++wakeups;
         const SerialDevice::Wait w = device.WaitReadable(timeout);
         if (w == SerialDevice::Wait::Woken)
@@ -223,8 +220,7 @@ void SerialPort::Entry() {
             continue;
         }
         if (w == SerialDevice::Wait::Timeout) {
-            if (index > 0 && Clock::now() - lastByte >= std::chrono::milliseconds(kSilenceDropMs))
-                index = 0;
+            assembler.Expire(nowUs());
             continue;
         }
         const long n = device.Read(chunk, sizeof chunk);
@@ -232,45 +228,31 @@ void SerialPort::Entry() {
             lost = true;
             continue;
         }
-        if (n == 0)
-            continue;
-        const auto now = Clock::now();
-        if (index > 0 && now - lastByte >= std::chrono::milliseconds(kSilenceDropMs))
-            index = 0;
-        lastByte = now;
-
+        const int64_t now = nowUs();
         for (long i = 0; i < n; ++i) {
-            filling->data[index++] = chunk[i];
-            if (index > 1 && index == filling->data[0]) {
-                filling->count = static_cast<uint32_t>(index);
-                {
+            if (!assembler.Push(chunk[i], now))
+                continue;
+            lk.unlock();
+            FrameBuffer* b = TakeFreeBuffer();
+            lk.lock();
+            if (!b || !isOpen) {
+                if (b) {
                     std::lock_guard<std::mutex> q(queueLock);
-                    receivedQueue.Append(filling);
+                    freeList.Append(b);
                 }
-                queueChanged.notify_all();
-                filling = nullptr;
-                index = 0;
-                {
-                    std::lock_guard<std::mutex> nl(notifierLock);
-                    if (notifier)
-                        notifier();
-                }
-                if (i + 1 < n) {
-                    lk.unlock();
-                    filling = TakeFreeBuffer();
-                    lk.lock();
-                    if (!filling || !isOpen)
-                        break; // closed while waiting: the rest is discarded anyway
-                }
-            } else if (index >= kFrameDataSize) {
-                // No frame is this long: whatever this was, it is not a frame.
-                index = 0;
+                break; // closed while waiting: the rest is discarded anyway
             }
+            b->count = static_cast<uint32_t>(assembler.Size());
+            std::memcpy(b->data, assembler.Frame(), assembler.Size());
+            {
+                std::lock_guard<std::mutex> q(queueLock);
+                receivedQueue.Append(b);
+            }
+            queueChanged.notify_all();
+            std::lock_guard<std::mutex> nl(notifierLock);
+            if (notifier)
+                notifier();
         }
-    }
-    if (filling) {
-        std::lock_guard<std::mutex> q(queueLock);
-        freeList.Append(filling);
     }
 }
 

@@ -78,7 +78,6 @@ private:
     };
 
     void Entry();
-    void ReadOpenDevice(FrameBuffer*& filling, std::size_t& index);
     FrameBuffer* TakeFreeBuffer();
     void DiscardQueued();
 
