@@ -167,3 +167,15 @@ TEST_F(PortSettingTest, RefreshFindsANewPortAndDropsAGoneOne) {
     Click(dialog->RefreshButton());
     EXPECT_EQ(dialog->PortChoice()->FindString(latePath), wxNOT_FOUND);
 }
+
+TEST_F(PortSettingTest, WithoutAPortManagerTheButtonsDoNothing) {
+    dialog = new PortSetting(nullptr);
+    dialog->Show();
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    EXPECT_EQ(dialog->PortChoice()->GetCount(), 0u);
+    Click(dialog->OpenButton());
+    Click(dialog->CloseButton());
+    Click(dialog->RefreshButton());
+    EXPECT_TRUE(dialog->ResultBox()->IsEmpty());
+    EXPECT_FALSE(manager.linkPort.IsOpen());
+}

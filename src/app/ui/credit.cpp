@@ -42,6 +42,8 @@ const wxColour &Credit::Background() {
 
 void Credit::Prepare(wxWindow *window) {
     prepared = true;
+    if (rollDC.IsOk())
+        rollDC.SelectObject(wxNullBitmap); // a bitmap cannot be re-created while selected
     if (!window)
         return;
     const wxSize size = window->GetSize();

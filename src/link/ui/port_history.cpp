@@ -55,7 +55,6 @@ PortHistory::PortHistory(wxWindow *parent)
     top->Add(logs, 1, wxEXPAND);
     SetSizerAndFit(top);
 
-    stopButton->Bind(wxEVT_TOGGLEBUTTON, &PortHistory::OnStop, this);
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
     // While captured, the toolkit may still hand the pointer's events to the
     // child under it, so every drag handle listens for the whole drag.
@@ -115,10 +114,6 @@ void PortHistory::Clear() {
     frameLog->Clear();
     meterLog->Clear();
     progressColumn.Reset();
-}
-
-void PortHistory::OnStop(wxCommandEvent &) {
-    // The pressed state is all the logging operations need.
 }
 
 void PortHistory::OnClear(wxCommandEvent &) {

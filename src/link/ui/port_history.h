@@ -39,6 +39,7 @@ public:
     void LogMeterFrame(const uint8_t *frame);
     void LogMeterFrame(const uint8_t *frame, std::size_t count);
 
+    // STOP needs no handler: its pressed state is read here.
     bool IsLogging() const;
     void Clear();
 
@@ -49,7 +50,6 @@ public:
 
 private:
     void AppendFrameLog(const std::string &text);
-    void OnStop(wxCommandEvent &event);
     void OnClear(wxCommandEvent &event);
     void OnLeftDown(wxMouseEvent &event);
     void OnMotion(wxMouseEvent &event);
