@@ -13,7 +13,23 @@ std::size_t ShortAnswer(uint8_t *out, uint8_t command, uint8_t argument) {
 
 } // namespace
 
-SimDevice::SimDevice() : eeprom(kEepromSize, 0xFF), flash(kFlashSize, 0xFF) {}
+SimDevice::SimDevice() : eeprom(kEepromSize, 0xFF), sectors(kFlashSize / kSectorSize) {}
+
+std::vector<uint8_t> SimDevice::ReadFlash(uint32_t address, std::size_t size) const {
+    if (address >= kFlashSize)
+        return {};
+    size = std::min<std::size_t>(size, kFlashSize - address);
+    std::vector<uint8_t> out(size, 0xFF);
+    for (std::size_t i = 0; i < size;) {
+        const uint32_t at = address + static_cast<uint32_t>(i);
+        const std::size_t inSector =
+            std::min<std::size_t>(kSectorSize - at % kSectorSize, size - i);
+        if (const auto &sector = sectors[at / kSectorSize])
+            std::memcpy(out.data() + i, sector.get() + at % kSectorSize, inSector);
+        i += inSector;
+    }
+    return out;
+}
 
 void SimDevice::SetVolume(int32_t mdb) {
     hasVolume = true;
@@ -129,20 +145,21 @@ bool SimDevice::HandleReadBlock(const uint8_t *frame, std::size_t, Answer *answe
 }
 
 bool SimDevice::HandleErase(const uint8_t *frame, std::size_t, Answer *answer) {
-    const uint32_t sectors = frame[6];
+    const uint32_t count = frame[6];
     ++counters.erases;
     if (eraseError >= 0) {
         answer->length = BuildFlashErrorFrame(answer->bytes, static_cast<uint8_t>(eraseError));
         return true;
     }
-    if (sectors == 0 || sectors * kSectorSize > kFlashSize) {
+    if (count == 0 || count * kSectorSize > kFlashSize) {
         answer->length = BuildFlashErrorFrame(answer->bytes, kErrorSectorCount);
         return true;
     }
-    std::fill(flash.begin(), flash.begin() + sectors * kSectorSize, 0xFF);
+    for (uint32_t i = 0; i < count; ++i)
+        sectors[i].reset();
     answer->length = ShortAnswer(answer->bytes, cmd::FlashDone, 0);
     answer->delayMs =
-        static_cast<int>(std::min<int64_t>(int64_t(eraseMsPerSector) * sectors, 24 * 3600 * 1000));
+        static_cast<int>(std::min<int64_t>(int64_t(eraseMsPerSector) * count, 24 * 3600 * 1000));
     return true;
 }
 
@@ -153,8 +170,15 @@ bool SimDevice::HandleFirmwareBlock(const uint8_t *frame, std::size_t, Answer *a
         return true;
     }
     // Programming can only clear bits; only an erase sets them again.
-    for (std::size_t i = 0; i < kBlockSize; ++i)
-        flash[offset + i] &= frame[6 + i];
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        const uint32_t at = offset + static_cast<uint32_t>(i);
+        auto &sector = sectors[at / kSectorSize];
+        if (!sector) {
+            sector.reset(new uint8_t[kSectorSize]);
+            std::memset(sector.get(), 0xFF, kSectorSize);
+        }
+        sector[at % kSectorSize] &= frame[6 + i];
+    }
     ++counters.flashWrites;
     answer->length = ShortAnswer(answer->bytes, cmd::FlashDone, 0);
     answer->delayMs = programMs;

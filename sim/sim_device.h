@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace varnel {
@@ -63,7 +64,8 @@ public:
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
     const std::vector<uint8_t> &Eeprom() const { return eeprom; }
-    const std::vector<uint8_t> &Flash() const { return flash; }
+    // `size` bytes of the flash from `address` (clipped to the chip).
+    std::vector<uint8_t> ReadFlash(uint32_t address, std::size_t size) const;
     // Loads the start of the EEPROM; returns false when `size` is too large.
     bool LoadEeprom(const uint8_t *bytes, std::size_t size);
     const Counters &Count() const { return counters; }
@@ -86,7 +88,10 @@ private:
     int eraseMsPerSector = 0;
     int programMs = 0;
     std::vector<uint8_t> eeprom;
-    std::vector<uint8_t> flash;
+    // The flash is kept by sector and a sector only takes memory once it is
+    // programmed: an erased sector reads as 0xFF. Starting a simulator (many
+    // per test run, one per fuzz input) then costs no 4 MiB fill.
+    std::vector<std::unique_ptr<uint8_t[]>> sectors;
     Counters counters;
 };
 

@@ -48,9 +48,7 @@ void SimEngine::ClientClosed() {
 }
 
 std::size_t SimEngine::RxRoom() const {
-    if (Backlog() >= kMaxBacklogBytes || rxPending.size() >= kMaxRxPending)
-        return 0;
-    return kMaxRxPending - rxPending.size();
+    return rxPending.size() >= kMaxRxPending ? 0 : kMaxRxPending - rxPending.size();
 }
 
 void SimEngine::Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs) {
@@ -63,13 +61,16 @@ void SimEngine::Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs) 
 }
 
 void SimEngine::Advance(int64_t nowUs) {
-    while (!rxPending.empty() && rxPending.front().atUs <= nowUs) {
+    // While its answers back up, the device stops taking bytes in; they wait
+    // in its input as in a receive FIFO, and the silence rule does not run.
+    while (!rxPending.empty() && rxPending.front().atUs <= nowUs && !InputHeld()) {
         const LineByte b = rxPending.front();
         rxPending.pop_front();
         if (assembler.Push(b.byte, b.atUs))
             OnFrame(assembler.Frame(), assembler.Size(), b.atUs);
     }
-    assembler.Expire(nowUs);
+    if (rxPending.empty() || rxPending.front().atUs > nowUs)
+        assembler.Expire(nowUs);
     stats.partialsDropped = assembler.Dropped();
 
     if (silentAtUs >= 0 && nowUs >= silentAtUs) {
@@ -197,10 +198,12 @@ void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t> *out) {
 int64_t SimEngine::NextEventUs() const {
     int64_t next = kNever;
     auto consider = [&next](int64_t t) { next = std::min(next, t); };
-    if (!rxPending.empty())
-        consider(rxPending.front().atUs);
-    if (assembler.Pending() > 0)
-        consider(assembler.ExpiryUs());
+    if (!InputHeld()) {
+        if (!rxPending.empty())
+            consider(rxPending.front().atUs);
+        if (assembler.Pending() > 0)
+            consider(assembler.ExpiryUs());
+    }
     if (silentAtUs >= 0)
         consider(silentAtUs);
     if (present) {

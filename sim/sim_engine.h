@@ -96,6 +96,8 @@ public:
     void PressMute(bool on, int64_t nowUs);
 
     const Stats &Statistics() const { return stats; }
+    // Bytes of answers and frames waiting to go out, on the line included.
+    std::size_t BacklogBytes() const { return Backlog(); }
     const std::deque<std::vector<uint8_t>> &RecentFrames() const { return history; }
 
 private:
@@ -115,6 +117,7 @@ private:
     bool MaySpeakUnasked(int64_t nowUs) const;
     void KnobStep(int64_t nowUs);
     std::size_t Backlog() const { return queuedBytes + txLine.size(); }
+    bool InputHeld() const { return Backlog() >= kMaxBacklogBytes; }
     uint32_t Random();
 
     SimDevice device;

@@ -548,11 +548,7 @@ std::vector<uint8_t> VarnelSimulator::Eeprom(uint32_t address, std::size_t size)
 
 std::vector<uint8_t> VarnelSimulator::Flash(uint32_t address, std::size_t size) const {
     std::lock_guard<std::mutex> lk(lock);
-    const auto &f = engine.Device().Flash();
-    if (address >= f.size())
-        return {};
-    size = std::min<std::size_t>(size, f.size() - address);
-    return std::vector<uint8_t>(f.begin() + address, f.begin() + address + size);
+    return engine.Device().ReadFlash(address, size);
 }
 
 std::vector<std::vector<uint8_t>> VarnelSimulator::ReceivedFrames() const {
@@ -687,7 +683,7 @@ bool VarnelSimulator::SaveMemories(std::string *error) {
         if (!options.eepromOut.empty())
             eeprom = engine.Device().Eeprom();
         if (!options.flashOut.empty())
-            flash = engine.Device().Flash();
+            flash = engine.Device().ReadFlash(0, SimDevice::kFlashSize);
     }
     bool ok = true;
     std::string message;
