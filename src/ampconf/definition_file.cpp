@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -670,7 +669,8 @@ ParseOutcome ParseDefinition(AmpSettingRecord &r, std::string_view text) {
             break;
         }
     }
-    DropImpossibleSizes(r);
+    if (out.blocksLoaded > 0)
+        DropImpossibleSizes(r);
     return out;
 }
 
@@ -779,16 +779,15 @@ DefinitionResult SaveDefinition(const AmpSettingRecord &record, const std::strin
 
 DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord &record, std::string_view text) {
     DefinitionResult result;
-    // Parse into a copy so that a file with nothing usable changes nothing.
-    auto copy = std::make_unique<AmpSettingRecord>(record);
-    const ParseOutcome outcome = ParseDefinition(*copy, text);
+    // Parsing touches the record only inside blocks it recognises, so a text
+    // without any leaves the record exactly as it was.
+    const ParseOutcome outcome = ParseDefinition(record, text);
     result.blocksLoaded = outcome.blocksLoaded;
     result.truncated = outcome.truncated;
     if (outcome.blocksLoaded == 0) {
         result.message = "This is not a definition file: it holds no setting or picture block.";
         return result;
     }
-    record = *copy;
     result.ok = true;
     result.message = outcome.truncated ? "The definition was loaded, but the file ends early: "
                                          "settings after that point keep their previous values."
