@@ -1,0 +1,135 @@
+// The program's link against the simulated amplifier over a real
+// pseudo-terminal: the hand-shake as the amplifier sees it, loss and
+// recovery, and a line that corrupts frames.
+#include "app/link_session.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+struct Collector : LinkListener {
+    std::vector<std::string> texts;
+    int meterFrames = 0;
+    std::vector<int32_t> volumes;
+    void LogFrame(const uint8_t*, char) override {}
+    void LogText(const std::string& t, const std::string& d, bool) override {
+        texts.push_back(d + ":" + t);
+    }
+    void LogMeterFrame(const uint8_t*) override { ++meterFrames; }
+    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
+    void MuteFromAmp(bool) override {}
+    void MeterLevels(int, int, int, int) override {}
+    bool Saw(const std::string& prefix) const {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    }
+};
+
+// Runs the tick in real time, as the main window's timer does.
+template <typename Done> bool TickUntil(LinkSession& link, Done done, int maxTicks) {
+    for (int i = 0; i < maxTicks; ++i) {
+        link.Tick();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+// The hex bytes of a log line ("0.123 rx 03 32 01" -> "rx 03 32 01").
+std::string Traffic(const std::string& line) {
+    const std::size_t space = line.find(' ');
+    return space == std::string::npos ? line : line.substr(space + 1);
+}
+
+} // namespace
+
+TEST(ProgramAgainstSimulator, PortOptionLeavesTheHandshakeInTheAmplifiersLog) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--nflag", "0"}));
+    const std::string varnel =
+        std::string(VARNEL_BINARY_DIR) + "/varnel --port " + sim.LinkPath() + " --close-after 1.5";
+    ASSERT_EQ(std::system(varnel.c_str()), 0);
+
+    std::vector<std::string> traffic;
+    for (const std::string& l : sim.LogLines())
+        traffic.push_back(Traffic(l));
+    ASSERT_GE(traffic.size(), 3u);
+    EXPECT_EQ(traffic[0], "rx 03 32 01");
+    EXPECT_EQ(traffic[1].substr(0, 8), "tx 1A B2");
+    EXPECT_EQ(traffic[2], "rx 03 4E 01");
+}
+
+TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--volume", "-30000"}));
+    PortManager ports;
+    Collector log;
+    LinkSession link(ports, log);
+    ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200)) << ports.linkPort.GetLastError();
+    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 80));
+    EXPECT_EQ(link.currentVolume, -3000);
+
+    ASSERT_TRUE(sim.Command("volume -20"));
+    ASSERT_TRUE(TickUntil(link, [&] { return link.currentVolume == -2000; }, 80));
+    for (int i = 0; i < 10; ++i) {
+        link.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    for (const std::string& l : sim.LogLines())
+        EXPECT_EQ(Traffic(l).rfind("rx 0A 56", 0), std::string::npos) << "volume echoed: " << l;
+}
+
+TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--hangup-after", "0.5", "--return-after", "0.5"}));
+    PortManager ports;
+    Collector log;
+    LinkSession link(ports, log);
+    link.autoRecovery = true;
+    ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
+    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 80));
+    ASSERT_TRUE(TickUntil(link, [&] { return !ports.linkPort.IsOpen(); }, 200));
+    EXPECT_TRUE(log.Saw("M:ERROR:COMMUNICATION PORT " + sim.LinkPath() + " CLOSED."));
+    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 400));
+    EXPECT_TRUE(log.Saw("M:TRY:PORT_REOPEN " + sim.LinkPath()));
+}
+
+TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
+    // The line has no resynchronisation but silence: with pauses longer than
+    // 110 ms between frames every corruption is forgotten by the next frame;
+    // without pauses the link must at least stay up.
+    struct Case {
+        const char* what;
+        const char* rate;
+        int minimumIntact;
+    };
+    const Case cases[] = {{"pauses between frames", "5", 5}, {"back to back", "50", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--meter-rate", c.rate, "--corrupt-every", "3"}));
+        PortManager ports;
+        Collector log;
+        LinkSession link(ports, log);
+        ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
+        ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 200));
+        const int before = log.meterFrames;
+        for (int i = 0; i < 120; ++i) {
+            link.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_TRUE(ports.linkPort.IsOpen());
+        EXPECT_EQ(link.linkState, 2);
+        EXPECT_GE(log.meterFrames - before, c.minimumIntact);
+    }
+}
