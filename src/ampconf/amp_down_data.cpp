@@ -190,7 +190,8 @@ std::string AmpDownData::FormatDump() const {
         for (int i = 0; i < static_cast<int>(kImageBlockSize); ++i) {
             const uint32_t address = b * kImageBlockSize + i;
             if (i % 32 == 0) {
-                const int n = std::snprintf(line, sizeof line, "\n%d:%03X:%02X %06X", 0, b, i,
+                const int n = std::snprintf(line, sizeof line, "\n%d:%03X:%02X %06X", 0,
+                                            static_cast<unsigned>(b), static_cast<unsigned>(i),
                                             static_cast<unsigned>(address));
                 out.append(line, static_cast<std::size_t>(n));
             }
