@@ -67,7 +67,7 @@ void SimEngine::Advance(int64_t nowUs) {
         const LineByte b = rxPending.front();
         rxPending.pop_front();
         if (assembler.Push(b.byte, b.atUs))
-            OnFrame(assembler.Frame(), assembler.Size(), b.atUs);
+            OnFrame(assembler.Frame(), assembler.Size(), b.atUs, nowUs);
     }
     if (rxPending.empty() || rxPending.front().atUs > nowUs)
         assembler.Expire(nowUs);
@@ -120,11 +120,11 @@ bool SimEngine::MaySpeakUnasked(int64_t nowUs) const {
     return present && (heardSinceOpen || nowUs >= quietUntilUs);
 }
 
-void SimEngine::OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs) {
+void SimEngine::OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs, int64_t nowUs) {
     ++stats.framesReceived;
     heardSinceOpen = true;
     if (frameSink)
-        frameSink(atUs, false, frame, count);
+        frameSink(nowUs, false, frame, count);
     if (history.size() >= kHistoryFrames)
         history.pop_front();
     history.emplace_back(frame, frame + count);
@@ -161,9 +161,11 @@ void SimEngine::PutOnLine(Outgoing &frame, int64_t nowUs) {
     ++stats.framesSent;
     if (corruptEvery != 0 && stats.framesSent % corruptEvery == 0)
         Corrupt(frame.bytes);
-    const int64_t start = byteUs == 0 ? nowUs : std::max(frame.dueUs, txLineUs);
+    // Logged when the device hands the frame to its line, so the log stays in
+    // time order; on a paced line the bytes follow one by one from then.
     if (frameSink)
-        frameSink(start, true, frame.bytes.data(), frame.bytes.size());
+        frameSink(nowUs, true, frame.bytes.data(), frame.bytes.size());
+    const int64_t start = byteUs == 0 ? nowUs : std::max(frame.dueUs, txLineUs);
     int64_t at = start;
     for (uint8_t b : frame.bytes) {
         at += byteUs;

@@ -110,7 +110,8 @@ private:
         int64_t atUs; // received (rx) or fully sent (tx) on the emulated line
     };
 
-    void OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs);
+    // atUs: when its last byte arrived on the line; nowUs: when it is handled.
+    void OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs, int64_t nowUs);
     void Queue(int64_t dueUs, const uint8_t *bytes, std::size_t count);
     void PutOnLine(Outgoing &frame, int64_t nowUs);
     void Corrupt(std::vector<uint8_t> &bytes);
