@@ -1,0 +1,253 @@
+// The varnel-sim program as other tests and users run it: options, its frame
+// log, commands on its standard input, signals and files.
+#include "link/frame_codec.h"
+#include "link/serial_port.h"
+#include "sim_client.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+struct Client {
+    SerialPort port;
+
+    bool Open(const std::string& path) { return port.Open(path, 115200); }
+    Frame Next(uint8_t command, int timeoutMs = 1500) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        uint8_t buffer[kFrameCapacity];
+        std::size_t count = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            if (port.WaitFrame(buffer, sizeof buffer, &count, 50) && count >= 2 &&
+                buffer[1] == command)
+                return Frame(buffer, buffer + count);
+        }
+        return {};
+    }
+    Frame Ask(const Frame& request, uint8_t answer) {
+        if (!port.Write(request.data(), request.size()))
+            return {};
+        return Next(answer);
+    }
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+TEST(SimProgram, AnswersOnItsLinkAndLogsEveryFrame) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath())) << c.port.GetLastError();
+    const Frame status = c.Ask(StatusRequest(), cmd::Status);
+    ASSERT_EQ(status.size(), kStatusFrameMinLength);
+    ASSERT_FALSE(c.Next(cmd::Meter).empty()) << "no meter frames by default";
+    c.port.Close();
+
+    const std::regex line(R"(^(\d+)\.(\d{3}) (rx|tx)( [0-9A-F]{2})+$)");
+    const std::vector<std::string> lines = sim.LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    double last = 0;
+    for (const std::string& l : lines) {
+        SCOPED_TRACE(l);
+        ASSERT_TRUE(std::regex_match(l, line));
+        const double t = std::stod(l.substr(0, l.find(' ')));
+        EXPECT_GE(t, last) << "out of time order";
+        last = t;
+    }
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " rx 03 32 01");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')),
+              " tx 1A B2 00 00 00 00 D0 8A FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_NE(lines[2].find(" tx 12 6E "), std::string::npos);
+}
+
+TEST(SimProgram, CommandsOnItsInputWorkTheKnobAndReport) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    ASSERT_FALSE(c.Ask(StatusRequest(), cmd::Status).empty());
+
+    ASSERT_TRUE(sim.Command("volume -12.5"));
+    const Frame v = c.Next(cmd::Volume);
+    int32_t hundredths = 0;
+    ASSERT_TRUE(DecodeVolumeFrame(v.data(), v.size(), &hundredths));
+    EXPECT_EQ(hundredths, -1250);
+    ASSERT_TRUE(sim.Command("mute on"));
+    const Frame m = c.Next(cmd::Mute);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[2], 1);
+
+    ASSERT_TRUE(sim.Command("status"));
+    EXPECT_TRUE(sim.WaitOutput("volume -12.500 dB, mute on", 2000)) << sim.Output();
+    EXPECT_TRUE(sim.WaitOutput("client connected", 2000)) << sim.Output();
+    ASSERT_TRUE(sim.Command("bogus"));
+    EXPECT_TRUE(sim.WaitOutput("unknown command bogus", 2000)) << sim.Output();
+    ASSERT_TRUE(sim.Command("help"));
+    EXPECT_TRUE(sim.WaitOutput("hangup [seconds]", 2000)) << sim.Output();
+
+    ASSERT_TRUE(sim.Command("quit"));
+    EXPECT_EQ(sim.WaitExit(5000), 0);
+    EXPECT_FALSE(IsLink(sim.LinkPath()));
+}
+
+TEST(SimProgram, SignalsWriteTheMemories) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"SIGUSR1 writes and goes on", SIGUSR1, false},
+        {"SIGTERM writes and ends", SIGTERM, true},
+        {"SIGINT writes and ends", SIGINT, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SimProcess sim;
+        const std::string eeprom = sim.PathFor("eeprom.bin");
+        const std::string flash = sim.PathFor("flash.bin");
+        std::string error;
+        ASSERT_TRUE(
+            sim.Start({"--meter-rate", "0", "--eeprom-out", eeprom, "--flash-out", flash}, &error))
+            << error;
+        Client c;
+        ASSERT_TRUE(c.Open(sim.LinkPath()));
+        ASSERT_FALSE(c.Ask(WriteBlock(0x20080, Pattern(5, 7)), cmd::WriteBlockAck).empty());
+        ASSERT_FALSE(c.Ask(FirmwareBlock(0x30000, Pattern(6)), cmd::FlashDone).empty());
+        ASSERT_TRUE(sim.Signal(k.signal));
+        ASSERT_TRUE(sim.WaitFile(eeprom, 3000));
+        ASSERT_TRUE(sim.WaitFile(flash, 3000));
+        if (k.ends) {
+            EXPECT_EQ(sim.WaitExit(5000), 0);
+            EXPECT_FALSE(IsLink(sim.LinkPath()));
+        } else {
+            EXPECT_TRUE(sim.Running());
+            EXPECT_FALSE(c.Ask(StatusRequest(), cmd::Status).empty());
+        }
+        const std::vector<uint8_t> e = ReadAll(eeprom);
+        const std::vector<uint8_t> f = ReadAll(flash);
+        ASSERT_EQ(e.size(), 0x40000u);
+        ASSERT_EQ(f.size(), 0x400000u);
+        EXPECT_EQ(Frame(e.begin() + 0x20080, e.begin() + 0x20100), Pattern(5, 7));
+        EXPECT_EQ(e[0x2007F], 0xFF);
+        EXPECT_EQ(Frame(f.begin() + 0x30000, f.begin() + 0x30080), Pattern(6));
+        EXPECT_EQ(f[0x30080], 0xFF);
+    }
+}
+
+TEST(SimProgram, StartsFromAGivenEeprom) {
+    SimProcess sim;
+    const std::string image = sim.PathFor("image.bin");
+    {
+        std::ofstream out(image, std::ios::binary);
+        for (int i = 0; i < 300; ++i)
+            out.put(static_cast<char>(i * 3));
+    }
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--eeprom-in", image}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    const Frame u = c.Ask(ReadBlock(0x80), cmd::ReadBlockAnswer);
+    ASSERT_EQ(u.size(), 6 + kBlockSize);
+    EXPECT_EQ(Frame(u.begin() + 6, u.end()), Pattern(0x80, 3));
+    // Past the end of the file the part reads as erased.
+    const Frame tail = c.Ask(ReadBlock(0x100), cmd::ReadBlockAnswer);
+    ASSERT_EQ(tail.size(), 6 + kBlockSize);
+    EXPECT_EQ(tail[6 + 43], static_cast<uint8_t>(299 * 3));
+    EXPECT_EQ(tail[6 + 44], 0xFF);
+}
+
+TEST(SimProgram, RefusesBadStartsWithAMessage) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    SimProcess files; // a directory for the inputs
+    const std::string big = files.PathFor("big.bin");
+    std::ofstream(big, std::ios::binary) << std::string(0x40001, 'x');
+    const std::string plain = files.PathFor("plain");
+    std::ofstream(plain) << "keep me";
+    const Case cases[] = {
+        {"unknown option", {"--bogus"}, 2, "unknown option --bogus"},
+        {"bad number", {"--baud", "fast"}, 2, "--baud takes a whole number"},
+        {"EEPROM image too large", {"--eeprom-in", big}, 1, "larger than 262144"},
+        {"missing EEPROM image", {"--eeprom-in", files.PathFor("none.bin")}, 1, "cannot open"},
+        {"link over a file", {"--link", plain}, 1, "not a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args, nullptr, false));
+        EXPECT_EQ(sim.WaitExit(5000), c.exitCode);
+        EXPECT_NE(sim.Output().find(c.message), std::string::npos) << sim.Output();
+    }
+    std::ifstream in(plain);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "keep me");
+
+    SimProcess help;
+    ASSERT_TRUE(help.Start({"--help"}, nullptr, false));
+    EXPECT_EQ(help.WaitExit(5000), 0);
+    EXPECT_NE(help.Output().find("--return-after SECONDS"), std::string::npos);
+}
+
+TEST(SimProgram, ReplacesAStaleLink) {
+    SimProcess sim;
+    const std::string link = sim.PathFor("amp");
+    ASSERT_EQ(symlink("/dev/nonexistent-amp", link.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}, &error)) << error;
+    EXPECT_EQ(sim.LinkTarget().rfind("/dev/pts/", 0), 0u) << sim.LinkTarget();
+    Client c;
+    ASSERT_TRUE(c.Open(link));
+    EXPECT_FALSE(c.Ask(StatusRequest(), cmd::Status).empty());
+}
+
+TEST(SimProgram, ComesBackAfterAHangupOnTheSameLink) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(
+        sim.Start({"--meter-rate", "0", "--hangup-after", "0.5", "--return-after", "0.5"}, &error))
+        << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    const Frame volume = VolumeFrame(-4000);
+    ASSERT_TRUE(c.port.Write(volume.data(), volume.size()));
+    ASSERT_FALSE(c.Ask(StatusRequest(), cmd::Status).empty());
+    ASSERT_TRUE(sim.WaitForLinkGone(3000));
+    EXPECT_TRUE(sim.WaitOutput("unplugged", 1000)) << sim.Output();
+    ASSERT_TRUE(sim.WaitForLink(3000));
+    EXPECT_TRUE(sim.WaitOutput("back on /dev/pts/", 1000)) << sim.Output();
+    c.port.Close();
+    ASSERT_TRUE(c.Open(sim.LinkPath())) << c.port.GetLastError();
+    const Frame f = c.Ask(StatusRequest(), cmd::Status);
+    StatusReport r;
+    ASSERT_TRUE(DecodeStatusFrame(f.data(), f.size(), &r));
+    EXPECT_EQ(r.volume, -400) << "the device forgot its state";
+}
