@@ -51,7 +51,9 @@ std::string GroupOf(const std::string& path) {
     return std::to_string(st.st_gid);
 }
 
-std::string OpenErrorText(const std::string& path, int err) {
+} // namespace
+
+std::string SerialDevice::OpenErrorText(const std::string& path, int err) {
     switch (err) {
     case ENOENT:
     case ENODEV:
@@ -72,8 +74,6 @@ std::string OpenErrorText(const std::string& path, int err) {
         return "Cannot open " + path + ": " + std::strerror(err) + ".";
     }
 }
-
-} // namespace
 
 SerialDevice::SerialDevice() { wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -193,5 +194,24 @@ TEST(SerialDeviceNames, MapToTheDeviceFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         EXPECT_EQ(SerialDevice::FullName(c.given), c.full);
+    }
+}
+
+TEST(SerialDeviceErrors, SayWhatTheUserCanDo) {
+    // /dev/null belongs to group root; a tty would name its own (dialout).
+    struct Case {
+        int err;
+        const char* mustContain;
+    };
+    const Case cases[] = {
+        {ENOENT, "No such device: /dev/null"},
+        {EACCES, "group \"root\""},
+        {EBUSY, "busy"},
+        {EIO, "Cannot open /dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mustContain);
+        const std::string text = SerialDevice::OpenErrorText("/dev/null", c.err);
+        EXPECT_NE(text.find(c.mustContain), std::string::npos) << text;
     }
 }
