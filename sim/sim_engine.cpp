@@ -51,7 +51,7 @@ std::size_t SimEngine::RxRoom() const {
     return rxPending.size() >= kMaxRxPending ? 0 : kMaxRxPending - rxPending.size();
 }
 
-void SimEngine::Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs) {
+void SimEngine::Receive(const uint8_t* bytes, std::size_t count, int64_t nowUs) {
     count = std::min(count, RxRoom());
     for (std::size_t i = 0; i < count; ++i) {
         const int64_t at = byteUs == 0 ? nowUs : std::max(nowUs, rxLineUs) + byteUs;
@@ -120,9 +120,14 @@ bool SimEngine::MaySpeakUnasked(int64_t nowUs) const {
     return present && (heardSinceOpen || nowUs >= quietUntilUs);
 }
 
-void SimEngine::OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs, int64_t nowUs) {
+void SimEngine::OnFrame(const uint8_t* frame, std::size_t count, int64_t atUs, int64_t nowUs) {
     ++stats.framesReceived;
-    heardSinceOpen = true;
+    if (!heardSinceOpen) {
+        // The client is listening now: the meter need not wait any longer.
+        heardSinceOpen = true;
+        nextMeterUs = std::min(nextMeterUs, nowUs);
+        nextKnobUs = std::min(nextKnobUs, nowUs);
+    }
     if (frameSink)
         frameSink(nowUs, false, frame, count);
     if (history.size() >= kHistoryFrames)
@@ -146,14 +151,14 @@ void SimEngine::OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs, i
     Queue(due, answer.bytes, answer.length);
 }
 
-void SimEngine::Queue(int64_t dueUs, const uint8_t *bytes, std::size_t count) {
+void SimEngine::Queue(int64_t dueUs, const uint8_t* bytes, std::size_t count) {
     auto at = std::upper_bound(queue.begin(), queue.end(), dueUs,
-                               [](int64_t due, const Outgoing &o) { return due < o.dueUs; });
+                               [](int64_t due, const Outgoing& o) { return due < o.dueUs; });
     queue.insert(at, Outgoing{dueUs, std::vector<uint8_t>(bytes, bytes + count)});
     queuedBytes += count;
 }
 
-void SimEngine::PutOnLine(Outgoing &frame, int64_t nowUs) {
+void SimEngine::PutOnLine(Outgoing& frame, int64_t nowUs) {
     if (silent || !present) {
         ++stats.framesSilenced;
         return;
@@ -174,7 +179,7 @@ void SimEngine::PutOnLine(Outgoing &frame, int64_t nowUs) {
     txLineUs = at;
 }
 
-void SimEngine::Corrupt(std::vector<uint8_t> &bytes) {
+void SimEngine::Corrupt(std::vector<uint8_t>& bytes) {
     ++stats.framesCorrupted;
     if (bytes.size() < 2)
         return;
@@ -190,7 +195,7 @@ void SimEngine::Corrupt(std::vector<uint8_t> &bytes) {
     }
 }
 
-void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t> *out) {
+void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t>* out) {
     while (!txLine.empty() && txLine.front().atUs <= nowUs) {
         out->push_back(txLine.front().byte);
         txLine.pop_front();
