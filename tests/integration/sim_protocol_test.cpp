@@ -246,7 +246,8 @@ TEST(SimProtocol, PartialFrameIsDroppedAfterSilence) {
         Started s;
         ASSERT_TRUE(s.started);
         ASSERT_TRUE(s.Send(c.partial));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Well past the 110 ms, so a busy machine cannot close the gap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Frame f = s.Ask(StatusRequest(), cmd::Status);
         EXPECT_EQ(f.size(), kStatusFrameMinLength);
         EXPECT_EQ(s.Sim().Statistics().partialsDropped, 1u);
