@@ -9,10 +9,10 @@ namespace varnel {
 
 namespace {
 
-bool ToLong(const std::string &text, long min, long max, long *value) {
+bool ToLong(const std::string& text, long min, long max, long* value) {
     if (text.empty())
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != 0 || v < min || v > max)
@@ -21,10 +21,10 @@ bool ToLong(const std::string &text, long min, long max, long *value) {
     return true;
 }
 
-bool ToSeconds(const std::string &text, double *value) {
+bool ToSeconds(const std::string& text, double* value) {
     if (text.empty())
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (*end != 0 || !std::isfinite(v) || v < 0 || v > 1e6)
         return false;
@@ -78,8 +78,8 @@ std::string SimCommandLine::Help() {
            VarnelSimulator::CommandHelp();
 }
 
-SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string> &args,
-                                              SimulatorOptions *o, std::string *error) {
+SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string>& args,
+                                              SimulatorOptions* o, std::string* error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -107,7 +107,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string> &ar
             value = args[++i];
             return true;
         };
-        auto number = [&](long min, long max, long *v) {
+        auto number = [&](long min, long max, long* v) {
             if (!take())
                 return false;
             if (!ToLong(value, min, max, v)) {
@@ -117,7 +117,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string> &ar
             }
             return true;
         };
-        auto seconds = [&](double *v) {
+        auto seconds = [&](double* v) {
             if (!take())
                 return false;
             if (!ToSeconds(value, v)) {
@@ -126,7 +126,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string> &ar
             }
             return true;
         };
-        auto path = [&](std::string *v) {
+        auto path = [&](std::string* v) {
             if (!take())
                 return false;
             if (value.empty()) {

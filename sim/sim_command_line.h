@@ -12,8 +12,8 @@ class SimCommandLine {
 public:
     enum class Outcome { Run, ShowHelp, Error };
     // Reads the arguments after the program name into `options`.
-    static Outcome Parse(const std::vector<std::string> &args, SimulatorOptions *options,
-                         std::string *error);
+    static Outcome Parse(const std::vector<std::string>& args, SimulatorOptions* options,
+                         std::string* error);
     static std::string Help();
 };
 

@@ -7,7 +7,7 @@ namespace varnel {
 
 namespace {
 
-std::size_t ShortAnswer(uint8_t *out, uint8_t command, uint8_t argument) {
+std::size_t ShortAnswer(uint8_t* out, uint8_t command, uint8_t argument) {
     return BuildShortFrame(out, command, argument);
 }
 
@@ -24,7 +24,7 @@ std::vector<uint8_t> SimDevice::ReadFlash(uint32_t address, std::size_t size) co
         const uint32_t at = address + static_cast<uint32_t>(i);
         const std::size_t inSector =
             std::min<std::size_t>(kSectorSize - at % kSectorSize, size - i);
-        if (const auto &sector = sectors[at / kSectorSize])
+        if (const auto& sector = sectors[at / kSectorSize])
             std::memcpy(out.data() + i, sector.get() + at % kSectorSize, inSector);
         i += inSector;
     }
@@ -50,14 +50,14 @@ void SimDevice::SetTiming(int eepromWrite, int erasePerSector, int program) {
     programMs = std::max(0, program);
 }
 
-bool SimDevice::LoadEeprom(const uint8_t *bytes, std::size_t size) {
+bool SimDevice::LoadEeprom(const uint8_t* bytes, std::size_t size) {
     if (size > eeprom.size())
         return false;
     std::memcpy(eeprom.data(), bytes, size);
     return true;
 }
 
-bool SimDevice::Handle(const uint8_t *frame, std::size_t count, Answer *answer) {
+bool SimDevice::Handle(const uint8_t* frame, std::size_t count, Answer* answer) {
     answer->length = 0;
     answer->delayMs = 0;
     if (count < 2)
@@ -117,13 +117,13 @@ bool SimDevice::Handle(const uint8_t *frame, std::size_t count, Answer *answer) 
     }
 }
 
-bool SimDevice::HandleStatusRequest(const uint8_t *, std::size_t, Answer *answer) {
+bool SimDevice::HandleStatusRequest(const uint8_t*, std::size_t, Answer* answer) {
     answer->length = BuildStatusFrame(answer->bytes, statusLength,
                                       hasVolume ? volumeMdb : kNoVolume, muted, nFlag);
     return true;
 }
 
-bool SimDevice::HandleWriteBlock(const uint8_t *frame, std::size_t, Answer *answer) {
+bool SimDevice::HandleWriteBlock(const uint8_t* frame, std::size_t, Answer* answer) {
     // The address lines above the fitted parts are not wired: addresses wrap.
     const uint32_t address = GetU24(frame + 3);
     for (std::size_t i = 0; i < kBlockSize; ++i)
@@ -134,7 +134,7 @@ bool SimDevice::HandleWriteBlock(const uint8_t *frame, std::size_t, Answer *answ
     return true;
 }
 
-bool SimDevice::HandleReadBlock(const uint8_t *frame, std::size_t, Answer *answer) {
+bool SimDevice::HandleReadBlock(const uint8_t* frame, std::size_t, Answer* answer) {
     const uint32_t address = GetU24(frame + 3);
     uint8_t block[kBlockSize];
     for (std::size_t i = 0; i < kBlockSize; ++i)
@@ -144,7 +144,7 @@ bool SimDevice::HandleReadBlock(const uint8_t *frame, std::size_t, Answer *answe
     return true;
 }
 
-bool SimDevice::HandleErase(const uint8_t *frame, std::size_t, Answer *answer) {
+bool SimDevice::HandleErase(const uint8_t* frame, std::size_t, Answer* answer) {
     const uint32_t count = frame[6];
     ++counters.erases;
     if (eraseError >= 0) {
@@ -163,7 +163,7 @@ bool SimDevice::HandleErase(const uint8_t *frame, std::size_t, Answer *answer) {
     return true;
 }
 
-bool SimDevice::HandleFirmwareBlock(const uint8_t *frame, std::size_t, Answer *answer) {
+bool SimDevice::HandleFirmwareBlock(const uint8_t* frame, std::size_t, Answer* answer) {
     const uint32_t offset = GetU32(frame + 2);
     if (offset > kFlashSize - kBlockSize) {
         answer->length = BuildFlashErrorFrame(answer->bytes, kErrorOutsideFlash);
@@ -172,7 +172,7 @@ bool SimDevice::HandleFirmwareBlock(const uint8_t *frame, std::size_t, Answer *a
     // Programming can only clear bits; only an erase sets them again.
     for (std::size_t i = 0; i < kBlockSize; ++i) {
         const uint32_t at = offset + static_cast<uint32_t>(i);
-        auto &sector = sectors[at / kSectorSize];
+        auto& sector = sectors[at / kSectorSize];
         if (!sector) {
             sector.reset(new uint8_t[kSectorSize]);
             std::memset(sector.get(), 0xFF, kSectorSize);

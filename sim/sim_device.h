@@ -44,7 +44,7 @@ public:
 
     // Acts on one complete frame from the PC. Returns true when the frame is
     // answered; the answer is then in `answer`.
-    bool Handle(const uint8_t *frame, std::size_t count, Answer *answer);
+    bool Handle(const uint8_t* frame, std::size_t count, Answer* answer);
 
     bool HasVolume() const { return hasVolume; }
     int32_t VolumeMdb() const { return volumeMdb; } // meaningful when HasVolume()
@@ -63,19 +63,19 @@ public:
     int EraseError() const { return eraseError; }
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
-    const std::vector<uint8_t> &Eeprom() const { return eeprom; }
+    const std::vector<uint8_t>& Eeprom() const { return eeprom; }
     // `size` bytes of the flash from `address` (clipped to the chip).
     std::vector<uint8_t> ReadFlash(uint32_t address, std::size_t size) const;
     // Loads the start of the EEPROM; returns false when `size` is too large.
-    bool LoadEeprom(const uint8_t *bytes, std::size_t size);
-    const Counters &Count() const { return counters; }
+    bool LoadEeprom(const uint8_t* bytes, std::size_t size);
+    const Counters& Count() const { return counters; }
 
 private:
-    bool HandleStatusRequest(const uint8_t *frame, std::size_t count, Answer *answer);
-    bool HandleWriteBlock(const uint8_t *frame, std::size_t count, Answer *answer);
-    bool HandleReadBlock(const uint8_t *frame, std::size_t count, Answer *answer);
-    bool HandleErase(const uint8_t *frame, std::size_t count, Answer *answer);
-    bool HandleFirmwareBlock(const uint8_t *frame, std::size_t count, Answer *answer);
+    bool HandleStatusRequest(const uint8_t* frame, std::size_t count, Answer* answer);
+    bool HandleWriteBlock(const uint8_t* frame, std::size_t count, Answer* answer);
+    bool HandleReadBlock(const uint8_t* frame, std::size_t count, Answer* answer);
+    bool HandleErase(const uint8_t* frame, std::size_t count, Answer* answer);
+    bool HandleFirmwareBlock(const uint8_t* frame, std::size_t count, Answer* answer);
 
     bool hasVolume = true;
     int32_t volumeMdb = -30000;

@@ -37,7 +37,7 @@ public:
     static constexpr int64_t kNever = INT64_MAX;
 
     // (time, true for a frame sent to the PC, bytes as on the wire)
-    using FrameSink = std::function<void(int64_t us, bool tx, const uint8_t *bytes, std::size_t)>;
+    using FrameSink = std::function<void(int64_t us, bool tx, const uint8_t* bytes, std::size_t)>;
 
     struct Stats {
         uint64_t framesReceived = 0;
@@ -52,8 +52,8 @@ public:
 
     explicit SimEngine(uint32_t seed = 1);
 
-    SimDevice &Device() { return device; }
-    const SimDevice &Device() const { return device; }
+    SimDevice& Device() { return device; }
+    const SimDevice& Device() const { return device; }
     void SetFrameSink(FrameSink sink) { frameSink = std::move(sink); }
 
     // 0 sends everything at once; otherwise every byte takes 10 / baud s.
@@ -82,11 +82,11 @@ public:
     // How many more bytes Receive takes now.
     std::size_t RxRoom() const;
     // Bytes from the PC, read from the line at `nowUs`.
-    void Receive(const uint8_t *bytes, std::size_t count, int64_t nowUs);
+    void Receive(const uint8_t* bytes, std::size_t count, int64_t nowUs);
     // Does everything that is due by `nowUs`.
     void Advance(int64_t nowUs);
     // Appends the bytes that have left the emulated line by `nowUs`.
-    void TakeTransmit(int64_t nowUs, std::vector<uint8_t> *out);
+    void TakeTransmit(int64_t nowUs, std::vector<uint8_t>* out);
     // When Advance or TakeTransmit next has something to do; kNever if nothing.
     int64_t NextEventUs() const;
 
@@ -95,10 +95,10 @@ public:
     void TurnKnob(int32_t mdb, int64_t nowUs);
     void PressMute(bool on, int64_t nowUs);
 
-    const Stats &Statistics() const { return stats; }
+    const Stats& Statistics() const { return stats; }
     // Bytes of answers and frames waiting to go out, on the line included.
     std::size_t BacklogBytes() const { return Backlog(); }
-    const std::deque<std::vector<uint8_t>> &RecentFrames() const { return history; }
+    const std::deque<std::vector<uint8_t>>& RecentFrames() const { return history; }
 
 private:
     struct Outgoing {
@@ -111,10 +111,10 @@ private:
     };
 
     // atUs: when its last byte arrived on the line; nowUs: when it is handled.
-    void OnFrame(const uint8_t *frame, std::size_t count, int64_t atUs, int64_t nowUs);
-    void Queue(int64_t dueUs, const uint8_t *bytes, std::size_t count);
-    void PutOnLine(Outgoing &frame, int64_t nowUs);
-    void Corrupt(std::vector<uint8_t> &bytes);
+    void OnFrame(const uint8_t* frame, std::size_t count, int64_t atUs, int64_t nowUs);
+    void Queue(int64_t dueUs, const uint8_t* bytes, std::size_t count);
+    void PutOnLine(Outgoing& frame, int64_t nowUs);
+    void Corrupt(std::vector<uint8_t>& bytes);
     bool MaySpeakUnasked(int64_t nowUs) const;
     void KnobStep(int64_t nowUs);
     std::size_t Backlog() const { return queuedBytes + txLine.size(); }

@@ -17,7 +17,7 @@ namespace {
 
 std::mutex outputLock;
 
-void Say(const std::string &text) {
+void Say(const std::string& text) {
     std::lock_guard<std::mutex> lk(outputLock);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -25,7 +25,7 @@ void Say(const std::string &text) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     SimulatorOptions options;
     std::string error;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     VarnelSimulator sim(options);
-    sim.SetNoticeSink([](const std::string &text) { Say("varnel-sim: " + text + "\n"); });
+    sim.SetNoticeSink([](const std::string& text) { Say("varnel-sim: " + text + "\n"); });
     if (!sim.Start(&error)) {
         std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
         return 1;

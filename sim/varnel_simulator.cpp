@@ -20,14 +20,14 @@ namespace varnel {
 
 namespace {
 
-std::string ErrnoText(const std::string &what) {
+std::string ErrnoText(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
 // Reads a whole file; false with a message when it cannot.
-bool ReadFile(const std::string &path, std::vector<uint8_t> *bytes, std::size_t limit,
-              std::string *error) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::size_t limit,
+              std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         *error = ErrnoText("cannot open " + path);
         return false;
@@ -54,10 +54,10 @@ bool ReadFile(const std::string &path, std::vector<uint8_t> *bytes, std::size_t 
 
 // Writes next to the target and renames over it, so a reader never sees half
 // a memory image.
-bool WriteFileWhole(const std::string &path, const std::vector<uint8_t> &bytes,
-                    std::string *error) {
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string* error) {
     const std::string temp = path + ".tmp" + std::to_string(getpid());
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         *error = ErrnoText("cannot write " + path);
         return false;
@@ -73,7 +73,7 @@ bool WriteFileWhole(const std::string &path, const std::vector<uint8_t> &bytes,
 }
 
 // Points `link` at `target`, replacing an older link but never a file.
-bool MakeLink(const std::string &link, const std::string &target, std::string *error) {
+bool MakeLink(const std::string& link, const std::string& target, std::string* error) {
     struct stat st;
     if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         *error = link + " exists and is not a symbolic link; not replacing it";
@@ -91,7 +91,7 @@ bool MakeLink(const std::string &link, const std::string &target, std::string *e
 
 // Removes `link` only while it still points at `target`: another simulator
 // may have taken the name over since.
-void RemoveLink(const std::string &link, const std::string &target) {
+void RemoveLink(const std::string& link, const std::string& target) {
     char buffer[4096];
     const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
     if (n < 0)
@@ -101,10 +101,10 @@ void RemoveLink(const std::string &link, const std::string &target) {
         unlink(link.c_str());
 }
 
-bool ParseLong(const std::string &text, long min, long max, long *value) {
+bool ParseLong(const std::string& text, long min, long max, long* value) {
     if (text.empty())
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != 0 || v < min || v > max)
@@ -113,10 +113,10 @@ bool ParseLong(const std::string &text, long min, long max, long *value) {
     return true;
 }
 
-bool ParseDouble(const std::string &text, double min, double max, double *value) {
+bool ParseDouble(const std::string& text, double min, double max, double* value) {
     if (text.empty())
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (*end != 0 || !std::isfinite(v) || v < min || v > max)
         return false;
@@ -124,7 +124,7 @@ bool ParseDouble(const std::string &text, double min, double max, double *value)
     return true;
 }
 
-bool ParseOnOff(const std::string &text, bool *value) {
+bool ParseOnOff(const std::string& text, bool* value) {
     if (text == "on" || text == "1") {
         *value = true;
         return true;
@@ -146,7 +146,7 @@ std::string FormatMdb(int32_t mdb) {
 
 VarnelSimulator::VarnelSimulator(SimulatorOptions opts)
     : options(std::move(opts)), engine(options.seed), start(std::chrono::steady_clock::now()) {
-    SimDevice &d = engine.Device();
+    SimDevice& d = engine.Device();
     if (options.hasVolume)
         d.SetVolume(options.volumeMdb);
     else
@@ -162,7 +162,7 @@ VarnelSimulator::VarnelSimulator(SimulatorOptions opts)
     engine.SetDropEvery(options.dropEvery);
     engine.SetCorruptEvery(options.corruptEvery);
     engine.SetDemoKnob(options.demoKnob);
-    engine.SetFrameSink([this](int64_t us, bool tx, const uint8_t *bytes, std::size_t count) {
+    engine.SetFrameSink([this](int64_t us, bool tx, const uint8_t* bytes, std::size_t count) {
         LogFrame(us, tx, bytes, count);
     });
 }
@@ -177,7 +177,7 @@ int64_t VarnelSimulator::NowUs() const {
         .count();
 }
 
-bool VarnelSimulator::Start(std::string *error) {
+bool VarnelSimulator::Start(std::string* error) {
     std::string ignored;
     if (!error)
         error = &ignored;
@@ -201,19 +201,25 @@ bool VarnelSimulator::Start(std::string *error) {
     }
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     watchFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (wakeFd < 0) {
-        *error = ErrnoText("cannot create an event descriptor");
+    auto fail = [&] {
         DropLine();
-        return false;
-    }
-    start = std::chrono::steady_clock::now();
-    if (!CreateLine(error)) {
-        DropLine();
+        for (int* fd : {&wakeFd, &watchFd}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
         if (log)
             std::fclose(log);
         log = nullptr;
         return false;
+    };
+    if (wakeFd < 0) {
+        *error = ErrnoText("cannot create an event descriptor");
+        return fail();
     }
+    start = std::chrono::steady_clock::now();
+    if (!CreateLine(error))
+        return fail();
     if (options.silentAfter >= 0)
         engine.SetSilentAtUs(static_cast<int64_t>(options.silentAfter * 1e6));
     if (options.hangupAfter >= 0)
@@ -252,7 +258,7 @@ bool VarnelSimulator::Stop() {
     return saved;
 }
 
-bool VarnelSimulator::CreateLine(std::string *error) {
+bool VarnelSimulator::CreateLine(std::string* error) {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     char name[256];
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
@@ -352,7 +358,7 @@ void VarnelSimulator::OnWatchEvents(int64_t nowUs) {
         if (n <= 0)
             return;
         for (ssize_t at = 0; at < n;) {
-            const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             const int before = clients;
             if (e->mask & IN_Q_OVERFLOW) {
@@ -472,7 +478,7 @@ void VarnelSimulator::Run() {
     }
 }
 
-void VarnelSimulator::LogFrame(int64_t us, bool tx, const uint8_t *bytes, std::size_t count) {
+void VarnelSimulator::LogFrame(int64_t us, bool tx, const uint8_t* bytes, std::size_t count) {
     if (!log)
         return;
     std::string line;
@@ -480,7 +486,7 @@ void VarnelSimulator::LogFrame(int64_t us, bool tx, const uint8_t *bytes, std::s
     std::snprintf(head, sizeof head, "%" PRId64 ".%03" PRId64 " %s", us / 1000000,
                   (us % 1000000) / 1000, tx ? "tx" : "rx");
     line = head;
-    static const char *digits = "0123456789ABCDEF";
+    static const char* digits = "0123456789ABCDEF";
     for (std::size_t i = 0; i < count; ++i) {
         line += ' ';
         line += digits[bytes[i] >> 4];
@@ -491,12 +497,12 @@ void VarnelSimulator::LogFrame(int64_t us, bool tx, const uint8_t *bytes, std::s
     std::fflush(log);
 }
 
-void VarnelSimulator::SetNoticeSink(std::function<void(const std::string &)> sink) {
+void VarnelSimulator::SetNoticeSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lk(noticeLock);
     noticeSink = std::move(sink);
 }
 
-void VarnelSimulator::Notice(const std::string &text) {
+void VarnelSimulator::Notice(const std::string& text) {
     std::lock_guard<std::mutex> lk(noticeLock);
     if (noticeSink)
         noticeSink(text);
@@ -539,7 +545,7 @@ uint8_t VarnelSimulator::NFlag() const {
 
 std::vector<uint8_t> VarnelSimulator::Eeprom(uint32_t address, std::size_t size) const {
     std::lock_guard<std::mutex> lk(lock);
-    const auto &e = engine.Device().Eeprom();
+    const auto& e = engine.Device().Eeprom();
     if (address >= e.size())
         return {};
     size = std::min<std::size_t>(size, e.size() - address);
@@ -653,7 +659,7 @@ void VarnelSimulator::Hangup(double returnAfterSeconds) {
     Wake();
 }
 
-bool VarnelSimulator::Return(std::string *error) {
+bool VarnelSimulator::Return(std::string* error) {
     std::string ignored;
     if (!error)
         error = &ignored;
@@ -671,7 +677,7 @@ bool VarnelSimulator::Return(std::string *error) {
     return made;
 }
 
-bool VarnelSimulator::SaveMemories(std::string *error) {
+bool VarnelSimulator::SaveMemories(std::string* error) {
     std::string ignored;
     if (!error)
         error = &ignored;
@@ -719,9 +725,9 @@ std::string VarnelSimulator::CommandHelp() {
 }
 
 std::string VarnelSimulator::StatusText() const {
-    const SimDevice &d = engine.Device();
-    const SimEngine::Stats &s = engine.Statistics();
-    const SimDevice::Counters &c = d.Count();
+    const SimDevice& d = engine.Device();
+    const SimEngine::Stats& s = engine.Statistics();
+    const SimDevice::Counters& c = d.Count();
     std::ostringstream out;
     out << "volume " << (d.HasVolume() ? FormatMdb(d.VolumeMdb()) : std::string("none"))
         << ", mute " << (d.Muted() ? "on" : "off") << ", nflag " << int(d.NFlag()) << "\n";
@@ -746,12 +752,12 @@ std::string VarnelSimulator::StatusText() const {
     return out.str();
 }
 
-VarnelSimulator::CommandResult VarnelSimulator::Execute(const std::string &line) {
+VarnelSimulator::CommandResult VarnelSimulator::Execute(const std::string& line) {
     std::istringstream in(line);
     std::string word, arg, extra;
     in >> word >> arg >> extra;
     CommandResult r;
-    auto fail = [&r](const std::string &text) {
+    auto fail = [&r](const std::string& text) {
         r.ok = false;
         r.text = text + "\n";
         return r;

@@ -52,24 +52,24 @@ class VarnelSimulator {
 public:
     explicit VarnelSimulator(SimulatorOptions options = {});
     ~VarnelSimulator();
-    VarnelSimulator(const VarnelSimulator &) = delete;
-    VarnelSimulator &operator=(const VarnelSimulator &) = delete;
+    VarnelSimulator(const VarnelSimulator&) = delete;
+    VarnelSimulator& operator=(const VarnelSimulator&) = delete;
 
     // Loads --eeprom-in, opens the log, creates the pseudo-terminal and the
     // link, and starts the device thread.
-    bool Start(std::string *error);
+    bool Start(std::string* error);
     // Stops the thread, writes the memories and removes the link. Safe to
     // call twice. False when a memory file could not be written.
     bool Stop();
 
     // Device end of the line; empty while unplugged.
     std::string SlavePath() const;
-    const std::string &LinkPath() const { return options.linkPath; }
+    const std::string& LinkPath() const { return options.linkPath; }
     bool Plugged() const;
     // Whether a client holds the line open.
     bool ClientPresent() const;
     // Notices for the operator (unplugged, back, failures), from any thread.
-    void SetNoticeSink(std::function<void(const std::string &)> sink);
+    void SetNoticeSink(std::function<void(const std::string&)> sink);
 
     bool HasVolume() const;
     int32_t VolumeMdb() const;
@@ -102,11 +102,11 @@ public:
     // much later on a new pseudo-terminal, the link re-pointed.
     void Hangup(double returnAfterSeconds = -1);
     // Plugs it back in now.
-    bool Return(std::string *error);
+    bool Return(std::string* error);
 
     // Writes --eeprom-out and --flash-out (each replaced whole, never half
     // written). True when there was nothing to write or everything was.
-    bool SaveMemories(std::string *error);
+    bool SaveMemories(std::string* error);
 
     struct CommandResult {
         bool ok = true;
@@ -114,21 +114,21 @@ public:
         std::string text; // reply for the operator, possibly several lines
     };
     // One line of the operator's command language (see CommandHelp()).
-    CommandResult Execute(const std::string &line);
+    CommandResult Execute(const std::string& line);
     static std::string CommandHelp();
 
 private:
     int64_t NowUs() const;
     void Run();
     void Wake();
-    bool CreateLine(std::string *error); // lock held
+    bool CreateLine(std::string* error); // lock held
     void DropLine();                     // lock held
     void DoHangup(int64_t nowUs);        // lock held
     void OnWatchEvents(int64_t nowUs);   // lock held
     void ClientGone();                   // lock held
     void WriteOut();                     // lock held
-    void LogFrame(int64_t us, bool tx, const uint8_t *bytes, std::size_t count);
-    void Notice(const std::string &text);
+    void LogFrame(int64_t us, bool tx, const uint8_t* bytes, std::size_t count);
+    void Notice(const std::string& text);
     std::string StatusText() const; // lock held
 
     SimulatorOptions options;
@@ -152,9 +152,9 @@ private:
     std::vector<uint8_t> outgoing; // taken from the engine, not yet written
     std::size_t outgoingDone = 0;
 
-    std::FILE *log = nullptr;
+    std::FILE* log = nullptr;
     std::mutex noticeLock;
-    std::function<void(const std::string &)> noticeSink;
+    std::function<void(const std::string&)> noticeSink;
 };
 
 } // namespace varnel

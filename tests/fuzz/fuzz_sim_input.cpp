@@ -12,7 +12,7 @@
 
 using namespace varnel;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4)
         return 0;
     // The first bytes choose the line and the faults, so every path is

@@ -27,7 +27,7 @@ struct Started : SimClient {
     bool started = false;
 };
 
-bool WaitUntil(const std::function<bool()> &condition, int ms = 3000) {
+bool WaitUntil(const std::function<bool()>& condition, int ms = 3000) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {
         if (Clock::now() > until)
@@ -37,7 +37,7 @@ bool WaitUntil(const std::function<bool()> &condition, int ms = 3000) {
     return true;
 }
 
-bool Exists(const std::string &path) {
+bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
@@ -102,7 +102,7 @@ TEST(SimFaults, CorruptEveryDamagesTheFramesItSends) {
         ASSERT_TRUE(s.Send(StatusRequest()));
         // A damaged frame may be cut short or run into the stray byte; give
         // the reader its silence to start afresh.
-        for (const Frame &f : s.Collect(200))
+        for (const Frame& f : s.Collect(200))
             EXPECT_NE(f, clean);
     }
     EXPECT_EQ(s.Sim().Statistics().framesCorrupted, 4u);
@@ -188,7 +188,7 @@ TEST(SimFaults, DeviceTimesHoldTheAnswersBack) {
     Started s(o);
     ASSERT_TRUE(s.started);
     struct Case {
-        const char *what;
+        const char* what;
         Frame request;
         uint8_t answer;
         double atLeastMs;
@@ -198,7 +198,7 @@ TEST(SimFaults, DeviceTimesHoldTheAnswersBack) {
         {"erase of 8 sectors", EraseFrame(8), cmd::FlashDone, 8 * 40},
         {"firmware block", FirmwareBlock(0, Pattern(1)), cmd::FlashDone, 120},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto t = Clock::now();
         ASSERT_FALSE(s.Ask(c.request, c.answer, 3000).empty());

@@ -24,14 +24,14 @@ struct Started : SimClient {
     bool started = false;
 };
 
-StatusReport Status(SimClient &c) {
+StatusReport Status(SimClient& c) {
     StatusReport r;
     const Frame f = c.Ask(StatusRequest(), cmd::Status);
     EXPECT_TRUE(DecodeStatusFrame(f.data(), f.size(), &r)) << "no status frame";
     return r;
 }
 
-void WaitUntil(const std::function<bool()> &condition, int ms = 2000) {
+void WaitUntil(const std::function<bool()>& condition, int ms = 2000) {
     for (int i = 0; i < ms / 5 && !condition(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -40,7 +40,7 @@ void WaitUntil(const std::function<bool()> &condition, int ms = 2000) {
 
 TEST(SimProtocol, StatusFrameReportsTheInitialState) {
     struct Case {
-        const char *what;
+        const char* what;
         bool hasVolume;
         int32_t volumeMdb;
         bool muted;
@@ -54,7 +54,7 @@ TEST(SimProtocol, StatusFrameReportsTheInitialState) {
         {"no volume to report", false, 0, false, 1, 26, -120000},
         {"longer status frame", true, -5, false, 0, 40, -5},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimulatorOptions o = SimClient::QuietOptions();
         o.hasVolume = c.hasVolume;
@@ -120,7 +120,7 @@ TEST(SimProtocol, EepromBlocksReadBackAsWritten) {
     Started s;
     ASSERT_TRUE(s.started);
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t address;
         uint8_t seed;
     };
@@ -130,12 +130,12 @@ TEST(SimProtocol, EepromBlocksReadBackAsWritten) {
         {"start of the second EEPROM", 0x020000, 200},
         {"last block", 0x03FF80, 13},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Frame ack = s.Ask(WriteBlock(c.address, Pattern(c.seed, 3)), cmd::WriteBlockAck);
         ASSERT_FALSE(ack.empty());
     }
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Frame u = s.Ask(ReadBlock(c.address), cmd::ReadBlockAnswer);
         ASSERT_EQ(u.size(), 6 + kBlockSize);
@@ -175,7 +175,7 @@ TEST(SimProtocol, FlashRequestsOutsideTheChipAreRefused) {
     Started s;
     ASSERT_TRUE(s.started);
     struct Case {
-        const char *what;
+        const char* what;
         Frame request;
         uint8_t code;
     };
@@ -185,7 +185,7 @@ TEST(SimProtocol, FlashRequestsOutsideTheChipAreRefused) {
         {"block past the end", FirmwareBlock(0x400000 - 64, Frame(kBlockSize, 0)),
          SimDevice::kErrorOutsideFlash},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Frame i = s.Ask(c.request, cmd::FlashError);
         uint8_t code = 0;
@@ -221,7 +221,7 @@ TEST(SimProtocol, ShortAndUnknownFramesAreIgnored) {
         {5, cmd::Volume, 0, 7, 0xA1},     // half a volume
         {3, 'Z', 1},
     };
-    for (const Frame &f : junk)
+    for (const Frame& f : junk)
         ASSERT_TRUE(s.Send(f));
     ASSERT_FALSE(s.Ask(StatusRequest(), cmd::Status).empty());
     EXPECT_TRUE(s.Collect(100).empty()) << "a malformed frame was answered";
@@ -233,7 +233,7 @@ TEST(SimProtocol, ShortAndUnknownFramesAreIgnored) {
 
 TEST(SimProtocol, PartialFrameIsDroppedAfterSilence) {
     struct Case {
-        const char *what;
+        const char* what;
         Frame partial;
     };
     const Case cases[] = {
@@ -241,7 +241,7 @@ TEST(SimProtocol, PartialFrameIsDroppedAfterSilence) {
         {"length byte 0", {0, cmd::StatusRequest, 1, 3, cmd::StatusRequest, 1}},
         {"length byte 1", {1, 1, 1, 1}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Started s;
         ASSERT_TRUE(s.started);
@@ -274,7 +274,7 @@ TEST(SimProtocol, MeterFramesArriveAtTheSetRateAndMove) {
     ASSERT_FALSE(s.Ask(StatusRequest(), cmd::Status).empty());
     const std::vector<Frame> frames = s.Collect(1000);
     std::vector<MeterReadings> readings;
-    for (const Frame &f : frames) {
+    for (const Frame& f : frames) {
         MeterReadings r;
         ASSERT_EQ(f.size(), kMeterFrameMinLength);
         ASSERT_TRUE(DecodeMeterFrame(f.data(), f.size(), &r));

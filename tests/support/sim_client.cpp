@@ -18,7 +18,7 @@ SimClient::~SimClient() {
     sim->Stop();
 }
 
-bool SimClient::Start(std::string *error) {
+bool SimClient::Start(std::string* error) {
     if (!sim->Start(error))
         return false;
     if (!Open()) {
@@ -33,7 +33,7 @@ bool SimClient::Open() {
     return port.Open(sim->SlavePath(), 115200);
 }
 
-bool SimClient::Send(const Frame &frame) {
+bool SimClient::Send(const Frame& frame) {
     return port.Write(frame.data(), frame.size());
 }
 
@@ -59,7 +59,7 @@ Frame SimClient::NextWith(uint8_t command, int timeoutMs) {
     }
 }
 
-Frame SimClient::Ask(const Frame &frame, uint8_t answer, int timeoutMs) {
+Frame SimClient::Ask(const Frame& frame, uint8_t answer, int timeoutMs) {
     if (!Send(frame))
         return {};
     return NextWith(answer, timeoutMs);
@@ -96,7 +96,7 @@ Frame ShortFrame(uint8_t command, uint8_t argument) {
     return f;
 }
 
-Frame WriteBlock(uint32_t address, const std::vector<uint8_t> &block) {
+Frame WriteBlock(uint32_t address, const std::vector<uint8_t>& block) {
     Frame f(kWriteBlockFrameLength);
     BuildWriteBlockFrame(f.data(), address, block.data());
     return f;
@@ -114,7 +114,7 @@ Frame EraseFrame(uint8_t sectors, bool eraseOnly, uint32_t imageSize) {
     return f;
 }
 
-Frame FirmwareBlock(uint32_t offset, const std::vector<uint8_t> &block) {
+Frame FirmwareBlock(uint32_t offset, const std::vector<uint8_t>& block) {
     Frame f(kFirmwareBlockFrameLength);
     BuildFirmwareBlockFrame(f.data(), offset, block.data());
     return f;

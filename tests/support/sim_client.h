@@ -25,19 +25,19 @@ public:
     ~SimClient();
 
     // Starts the simulator and opens the port on its device end.
-    bool Start(std::string *error = nullptr);
-    VarnelSimulator &Sim() { return *sim; }
-    SerialPort &Port() { return port; }
+    bool Start(std::string* error = nullptr);
+    VarnelSimulator& Sim() { return *sim; }
+    SerialPort& Port() { return port; }
     bool Open();
 
-    bool Send(const Frame &frame);
+    bool Send(const Frame& frame);
     // The next frame within `timeoutMs`; empty on time-out.
     Frame Next(int timeoutMs = 1000);
     // The next frame with command byte `command`, skipping others (meter
     // frames, answers to earlier requests); empty on time-out.
     Frame NextWith(uint8_t command, int timeoutMs = 1000);
     // Sends and waits for the answer with command byte `answer`.
-    Frame Ask(const Frame &frame, uint8_t answer, int timeoutMs = 1000);
+    Frame Ask(const Frame& frame, uint8_t answer, int timeoutMs = 1000);
     // Collects every frame arriving within `ms`.
     std::vector<Frame> Collect(int ms);
 
@@ -50,10 +50,10 @@ private:
 Frame StatusRequest(uint8_t argument = 1);
 Frame VolumeFrame(int32_t mdb);
 Frame ShortFrame(uint8_t command, uint8_t argument);
-Frame WriteBlock(uint32_t address, const std::vector<uint8_t> &block);
+Frame WriteBlock(uint32_t address, const std::vector<uint8_t>& block);
 Frame ReadBlock(uint32_t address);
 Frame EraseFrame(uint8_t sectors, bool eraseOnly = true, uint32_t imageSize = 0);
-Frame FirmwareBlock(uint32_t offset, const std::vector<uint8_t> &block);
+Frame FirmwareBlock(uint32_t offset, const std::vector<uint8_t>& block);
 // 128 bytes, byte i = seed + i * step (mod 256).
 std::vector<uint8_t> Pattern(uint8_t seed, uint8_t step = 1);
 

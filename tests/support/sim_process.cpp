@@ -31,14 +31,14 @@ template <typename Condition> bool WaitFor(int timeoutMs, Condition condition) {
     }
 }
 
-bool HasOption(const std::vector<std::string> &args, const std::string &name) {
-    for (const std::string &a : args)
+bool HasOption(const std::vector<std::string>& args, const std::string& name) {
+    for (const std::string& a : args)
         if (a == name || a.rfind(name + "=", 0) == 0)
             return true;
     return false;
 }
 
-std::string OptionValue(const std::vector<std::string> &args, const std::string &name) {
+std::string OptionValue(const std::vector<std::string>& args, const std::string& name) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == name && i + 1 < args.size())
             return args[i + 1];
@@ -48,7 +48,7 @@ std::string OptionValue(const std::vector<std::string> &args, const std::string 
     return {};
 }
 
-int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     ::remove(path);
     return 0;
 }
@@ -79,7 +79,7 @@ std::string SimProcess::BinaryPath() {
     return VARNEL_BINARY_DIR "/varnel-sim";
 }
 
-bool SimProcess::Start(const std::vector<std::string> &given, std::string *error,
+bool SimProcess::Start(const std::vector<std::string>& given, std::string* error,
                        bool waitForLink) {
     std::string ignored;
     if (!error)
@@ -109,10 +109,10 @@ bool SimProcess::Start(const std::vector<std::string> &given, std::string *error
         return false;
     }
     const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<char *> argv;
+    std::vector<char*> argv;
     const std::string binary = BinaryPath();
-    argv.push_back(const_cast<char *>(binary.c_str()));
-    for (std::string &a : args)
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -166,7 +166,7 @@ bool SimProcess::WaitForLinkGone(int timeoutMs) const {
     });
 }
 
-bool SimProcess::Command(const std::string &line) {
+bool SimProcess::Command(const std::string& line) {
     if (input < 0)
         return false;
     const std::string text = line + "\n";
@@ -203,7 +203,7 @@ std::string SimProcess::Output() const {
     return text.str();
 }
 
-bool SimProcess::WaitOutput(const std::string &text, int timeoutMs) const {
+bool SimProcess::WaitOutput(const std::string& text, int timeoutMs) const {
     return WaitFor(timeoutMs, [&] { return Output().find(text) != std::string::npos; });
 }
 
@@ -216,7 +216,7 @@ std::vector<std::string> SimProcess::LogLines() const {
     return lines;
 }
 
-bool SimProcess::WaitFile(const std::string &path, int timeoutMs) const {
+bool SimProcess::WaitFile(const std::string& path, int timeoutMs) const {
     return WaitFor(timeoutMs, [&] { return ::access(path.c_str(), F_OK) == 0; });
 }
 

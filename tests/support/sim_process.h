@@ -15,22 +15,22 @@ public:
     // Ends the program (SIGTERM, then SIGKILL if it does not go) and removes
     // the private directory.
     ~SimProcess();
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
 
     static std::string BinaryPath();
 
     // Starts the program with `args`. Unless they name their own, a --link
     // and a --log in the private directory are added. Waits until the link
     // exists (unless `waitForLink` is false, e.g. for a run expected to fail).
-    bool Start(const std::vector<std::string> &args, std::string *error = nullptr,
+    bool Start(const std::vector<std::string>& args, std::string* error = nullptr,
                bool waitForLink = true);
 
-    const std::string &Directory() const { return directory; }
+    const std::string& Directory() const { return directory; }
     // A path inside the private directory, for output files.
-    std::string PathFor(const std::string &name) const { return directory + "/" + name; }
-    const std::string &LinkPath() const { return linkPath; }
-    const std::string &LogPath() const { return logPath; }
+    std::string PathFor(const std::string& name) const { return directory + "/" + name; }
+    const std::string& LinkPath() const { return linkPath; }
+    const std::string& LogPath() const { return logPath; }
     pid_t Pid() const { return pid; }
 
     // Waits until the link exists and points at a device end (or is gone).
@@ -40,7 +40,7 @@ public:
     std::string LinkTarget() const;
 
     // One command line on the program's standard input.
-    bool Command(const std::string &line);
+    bool Command(const std::string& line);
     bool Signal(int signal);
     // The exit status once the program has ended (128 + n for a signal n);
     // -1 when it is still running after `timeoutMs`.
@@ -49,11 +49,11 @@ public:
 
     // What it printed (standard output and error) so far.
     std::string Output() const;
-    bool WaitOutput(const std::string &text, int timeoutMs) const;
+    bool WaitOutput(const std::string& text, int timeoutMs) const;
     // The frame log, one entry per line.
     std::vector<std::string> LogLines() const;
     // Waits until a file exists (written whole by the program).
-    bool WaitFile(const std::string &path, int timeoutMs) const;
+    bool WaitFile(const std::string& path, int timeoutMs) const;
 
 private:
     std::string directory;

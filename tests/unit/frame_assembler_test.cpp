@@ -12,7 +12,7 @@ TEST(FrameAssembler, CutsFramesByLengthAndSilence) {
         int atMs;
     };
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<Byte> stream;
         std::vector<std::vector<uint8_t>> frames;
         uint64_t dropped;
@@ -32,11 +32,11 @@ TEST(FrameAssembler, CutsFramesByLengthAndSilence) {
          1},
         {"a length byte of 2 is a frame of its own", {{2, 0}, {'R', 0}}, {{2, 'R'}}, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FrameAssembler a;
         std::vector<std::vector<uint8_t>> frames;
-        for (const Byte &b : c.stream)
+        for (const Byte& b : c.stream)
             if (a.Push(static_cast<uint8_t>(b.value), int64_t(b.atMs) * 1000))
                 frames.emplace_back(a.Frame(), a.Frame() + a.Size());
         EXPECT_EQ(frames, c.frames);

@@ -85,7 +85,7 @@ TEST(SimCommandLine, ReadsEveryOption) {
 TEST(SimCommandLine, RefusesWhatItCannotUse) {
     struct Case {
         std::vector<std::string> args;
-        const char *message; // part of the error
+        const char* message; // part of the error
     };
     const Case cases[] = {
         {{"--frobnicate"}, "unknown option --frobnicate"},
@@ -100,7 +100,7 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
         {{"--return-after", "1"}, "--return-after needs --hangup-after"},
         {{"--log", ""}, "--log needs a file name"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         SimulatorOptions o;
         std::string error;
@@ -115,7 +115,7 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
     EXPECT_EQ(SimCommandLine::Parse({"--baud", "9600", "--help"}, &o, &error),
               SimCommandLine::Outcome::ShowHelp);
     const std::string help = SimCommandLine::Help();
-    for (const char *name : {"--link",
+    for (const char* name : {"--link",
                              "--log",
                              "--eeprom-in",
                              "--eeprom-out",
@@ -150,7 +150,7 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
     // Commands work on a simulator that has not been started: nothing is sent.
     VarnelSimulator sim;
     struct Case {
-        const char *line;
+        const char* line;
         bool ok;
     };
     const Case cases[] = {
@@ -163,7 +163,7 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
         {"volume -1 -2", false},   {"erase-error 256", false},
         {"teleport", false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const VarnelSimulator::CommandResult r = sim.Execute(c.line);
         EXPECT_EQ(r.ok, c.ok) << r.text;
@@ -176,7 +176,7 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
     EXPECT_TRUE(sim.Muted());
     EXPECT_EQ(sim.NFlag(), 1);
     const std::string status = sim.Execute("status").text;
-    for (const char *part : {"volume -12.500 dB", "mute on", "nflag 1", "drop-every 4",
+    for (const char* part : {"volume -12.500 dB", "mute on", "nflag 1", "drop-every 4",
                              "erase-error 9", "meter-rate 5"})
         EXPECT_NE(status.find(part), std::string::npos) << part << " in\n" << status;
     EXPECT_TRUE(sim.Execute("quit").quit);

@@ -27,7 +27,7 @@ public:
         engine.ClientOpened(0);
     }
 
-    void Send(const Frame &f) { engine.Receive(f.data(), f.size(), now); }
+    void Send(const Frame& f) { engine.Receive(f.data(), f.size(), now); }
 
     void RunUntil(int64_t untilUs) {
         for (int guard = 0; guard < 1000000; ++guard) {
@@ -84,7 +84,7 @@ Frame Request(char kind) {
 
 TEST(SimEngine, DeviceTimesDelayTheAnswers) {
     struct Case {
-        const char *what;
+        const char* what;
         char request;
         uint8_t answer;
         int64_t expectedUs;
@@ -95,7 +95,7 @@ TEST(SimEngine, DeviceTimesDelayTheAnswers) {
         {"erase time per sector, 8 sectors", 'I', cmd::FlashDone, 8 * 50000},
         {"programming time", 'T', cmd::FlashDone, 7000},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Line line;
         line.engine.Device().SetTiming(30, 50, 7);
@@ -150,7 +150,7 @@ TEST(SimEngine, DropEveryLosesEveryNthAnswerOnly) {
         line.Send(test::VolumeFrame(-1000 * i));
         line.Send(test::ShortFrame(cmd::KeepAlive, static_cast<uint8_t>(i)));
         line.RunMs(10);
-        for (const Received &r : line.Take())
+        for (const Received& r : line.Take())
             answered.push_back(r.bytes[2]);
     }
     EXPECT_EQ(answered, (std::vector<int>{1, 2, 4, 5, 7}));
@@ -227,7 +227,7 @@ TEST(SimEngine, FramesNobodyAskedForWaitUntilTheClientSpeaks) {
     line.RunUntil(2100000 - 1);
     const auto got = line.Take();
     EXPECT_EQ(got.size(), 20u);
-    for (const Received &r : got)
+    for (const Received& r : got)
         EXPECT_EQ(r.bytes[1], cmd::Meter);
 
     // Nobody talks to the device at all: it starts on its own after a while.
