@@ -1,5 +1,6 @@
 #include "ampconf/picture_convert.h"
 
+#include "ampconf/gif_decoder.h"
 #include "ampconf/picture_path.h"
 
 #include <wx/image.h>
@@ -94,45 +95,6 @@ bool SizeAcceptable(uint64_t w, uint64_t h) {
            w * h <= kMaxPictureDots;
 }
 
-// Every frame of a GIF is decoded at the size its descriptor gives.
-bool GifSizesAcceptable(const std::vector<unsigned char> &b) {
-    if (b.size() < 13 || !SizeAcceptable(Le16(&b[6]), Le16(&b[8])))
-        return false;
-    std::size_t pos = 13;
-    if (b[10] & 0x80)
-        pos += 3u << ((b[10] & 7) + 1);
-    auto skipSubBlocks = [&b, &pos]() {
-        while (pos < b.size() && b[pos] != 0)
-            pos += b[pos] + 1u;
-        ++pos;
-    };
-    bool sawFrame = false;
-    while (pos < b.size()) {
-        unsigned char tag = b[pos];
-        if (tag == 0x3B)
-            break;
-        if (tag == 0x21) {
-            pos += 2;
-            skipSubBlocks();
-        } else if (tag == 0x2C) {
-            if (pos + 10 > b.size())
-                break;
-            if (!SizeAcceptable(Le16(&b[pos + 5]), Le16(&b[pos + 7])))
-                return false;
-            sawFrame = true;
-            unsigned char flags = b[pos + 9];
-            pos += 10;
-            if (flags & 0x80)
-                pos += 3u << ((flags & 7) + 1);
-            pos += 1; // LZW code size
-            skipSubBlocks();
-        } else {
-            break;
-        }
-    }
-    return sawFrame;
-}
-
 bool JpegSizeAcceptable(const std::vector<unsigned char> &b) {
     std::size_t pos = 2;
     while (pos + 4 <= b.size()) {
@@ -171,8 +133,8 @@ bool CheckPictureHeader(const std::vector<unsigned char> &b, wxBitmapType &type)
         return SizeAcceptable(Be32(&b[16]), Be32(&b[20]));
     }
     if (b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        type = wxBITMAP_TYPE_GIF;
-        return GifSizesAcceptable(b);
+        type = wxBITMAP_TYPE_GIF; // decoded by our own reader, which checks sizes itself
+        return true;
     }
     if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
         type = wxBITMAP_TYPE_JPEG;
@@ -219,6 +181,12 @@ bool DecodePicture(const std::string &storedPath, DecodedPicture &out) {
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
     if (!CheckPictureHeader(bytes, type))
         return false;
+    if (type == wxBITMAP_TYPE_GIF) {
+        if (DecodeGif(bytes.data(), bytes.size(), kMaxPictureDots, out.width, out.height, out.dots))
+            return true;
+        out = DecodedPicture{};
+        return false;
+    }
     InitPictureDecoders();
     wxImage image;
     {

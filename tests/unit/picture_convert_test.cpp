@@ -23,7 +23,7 @@ const Colour kBlack = Colour::Rgb(0, 0, 0);
 const Colour kWhite = Colour::Rgb(255, 255, 255);
 
 // Writes a picture whose dot (x, y) is Source(x, y), or what `paint` gives.
-std::string WritePicture(const test::ScratchDir &dir, const std::string &name, int w, int h,
+std::string WritePicture(const test::ScratchDir& dir, const std::string& name, int w, int h,
                          wxBitmapType type = wxBITMAP_TYPE_PNG,
                          std::function<Colour(int, int)> paint = Source) {
     InitPictureDecoders();
@@ -37,7 +37,7 @@ std::string WritePicture(const test::ScratchDir &dir, const std::string &name, i
     if (type == wxBITMAP_TYPE_GIF) {
         // The GIF writer wants a palette of its own.
         wxImage indexed;
-        wxPalette *palette = nullptr;
+        wxPalette* palette = nullptr;
         EXPECT_TRUE(wxQuantize::Quantize(image, indexed, &palette, 256, nullptr,
                                          wxQUANTIZE_FILL_DESTINATION_IMAGE));
         if (palette) {
@@ -52,8 +52,8 @@ std::string WritePicture(const test::ScratchDir &dir, const std::string &name, i
 
 // Fills a whole slot with a recognisable set colour, to see what a writer
 // touched and what it left.
-void Paint(PictureSlot &slot, const Colour &c) {
-    for (Colour &dot : slot)
+void Paint(PictureSlot& slot, const Colour& c) {
+    for (Colour& dot : slot)
         dot = c;
 }
 
@@ -62,13 +62,13 @@ void Paint(PictureSlot &slot, const Colour &c) {
 TEST(PictureConvert, BackgroundTakesTheTopLeftAndWhitensBeyondASmallPicture) {
     test::ScratchDir dir;
     struct Case {
-        const char *what;
+        const char* what;
         int w, h;
     };
     const Case cases[] = {{"larger than the display", 200, 150},
                           {"smaller than the display", 100, 50},
                           {"exactly the display", 160, 128}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string file = WritePicture(dir, "bg.png", c.w, c.h);
         PictureSlot slot(kBackgroundDots);
@@ -95,7 +95,7 @@ TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
     dir.Write("huge.png", huge + std::string(64, '\0'));
     const std::string files[] = {dir.File("missing.png"), dir.File("garbage.png"),
                                  dir.File("empty.jpg"), dir.File("text.bmp"), dir.File("huge.png")};
-    for (const std::string &file : files) {
+    for (const std::string& file : files) {
         SCOPED_TRACE(file);
         AmpSettingRecord r;
         const Colour stale = Colour::Rgb(1, 2, 3);
@@ -146,58 +146,58 @@ TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
 TEST(PictureConvert, SizedPicturesAreCutToTheirSlotAndPacked) {
     test::ScratchDir dir;
     struct Case {
-        const char *what;
+        const char* what;
         int w, h;
-        std::function<bool(AmpSettingRecord &, const std::string &)> load;
-        std::function<std::pair<int, int>(const AmpSettingRecord &)> size;
-        std::function<const Colour *(const AmpSettingRecord &)> start;
+        std::function<bool(AmpSettingRecord&, const std::string&)> load;
+        std::function<std::pair<int, int>(const AmpSettingRecord&)> size;
+        std::function<const Colour*(const AmpSettingRecord&)> start;
         int keptW, keptH;
     };
     const Case cases[] = {
         {"small digit 40 x 30", 40, 30,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 5, false, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadGlyph(r, 5, false, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.glyphSizes[5].smallWidth, r.glyphSizes[5].smallHeight);
          },
-         [](const AmpSettingRecord &r) { return r.smallGlyphPixels.data() + 5 * 864; }, 36, 24},
+         [](const AmpSettingRecord& r) { return r.smallGlyphPixels.data() + 5 * 864; }, 36, 24},
         {"large glyph 20 x 20 kept whole", 20, 20,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 12, true, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadGlyph(r, 12, true, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.glyphSizes[12].largeWidth, r.glyphSizes[12].largeHeight);
          },
-         [](const AmpSettingRecord &r) { return r.largeGlyphPixels.data() + 12 * 4096; }, 20, 20},
+         [](const AmpSettingRecord& r) { return r.largeGlyphPixels.data() + 12 * 4096; }, 20, 20},
         {"large glyph 70 x 80", 70, 80,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadGlyph(r, 0, true, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadGlyph(r, 0, true, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.glyphSizes[0].largeWidth, r.glyphSizes[0].largeHeight);
          },
-         [](const AmpSettingRecord &r) { return r.largeGlyphPixels.data(); }, 64, 64},
+         [](const AmpSettingRecord& r) { return r.largeGlyphPixels.data(); }, 64, 64},
         {"icon 70 x 30", 70, 30,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadIcon(r, 19, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadIcon(r, 19, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.iconSizes[19].width, r.iconSizes[19].height);
          },
-         [](const AmpSettingRecord &r) { return r.iconPixels.data() + 19 * 1536; }, 64, 24},
+         [](const AmpSettingRecord& r) { return r.iconPixels.data() + 19 * 1536; }, 64, 24},
         {"horizontal bar 200 x 10", 200, 10,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 0, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadMeterBar(r, 0, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.meterBarHWidth, r.meterBarHHeight);
          },
-         [](const AmpSettingRecord &r) { return r.meterPixels.data(); }, 160, 10},
+         [](const AmpSettingRecord& r) { return r.meterPixels.data(); }, 160, 10},
         {"vertical bar 10 x 200", 10, 200,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 1, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadMeterBar(r, 1, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.meterBarVWidth, r.meterBarVHeight);
          },
-         [](const AmpSettingRecord &r) { return r.meterPixels.data() + 5120; }, 10, 160},
+         [](const AmpSettingRecord& r) { return r.meterPixels.data() + 5120; }, 10, 160},
         {"square bar counts as landscape", 40, 40,
-         [](AmpSettingRecord &r, const std::string &f) { return LoadMeterBar(r, 1, f); },
-         [](const AmpSettingRecord &r) {
+         [](AmpSettingRecord& r, const std::string& f) { return LoadMeterBar(r, 1, f); },
+         [](const AmpSettingRecord& r) {
              return std::make_pair(r.meterBarVWidth, r.meterBarVHeight);
          },
-         [](const AmpSettingRecord &r) { return r.meterPixels.data() + 5120; }, 40, 32},
+         [](const AmpSettingRecord& r) { return r.meterPixels.data() + 5120; }, 40, 32},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string file = WritePicture(dir, "p.png", c.w, c.h);
         AmpSettingRecord r;
@@ -205,7 +205,7 @@ TEST(PictureConvert, SizedPicturesAreCutToTheirSlotAndPacked) {
         auto [w, h] = c.size(r);
         ASSERT_EQ(w, c.keptW);
         ASSERT_EQ(h, c.keptH);
-        const Colour *dots = c.start(r);
+        const Colour* dots = c.start(r);
         int mismatches = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -232,7 +232,7 @@ TEST(PictureConvert, AccentIsScaledToFitByIntegerRule) {
     const Case cases[] = {{48, 32, 24, 16}, {10, 40, 6, 24},  {8, 8, 8, 8},     {100, 50, 24, 12},
                           {100, 1, 24, 0},  {24, 24, 24, 24}, {25, 25, 24, 24}, {1, 30, 0, 24}};
     test::ScratchDir dir;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         int w = c.w, h = c.h;
         FitAccentSize(w, h);
@@ -269,7 +269,7 @@ TEST(PictureConvert, AccentScalingTakesTheNearestDotWithoutSmoothing) {
 TEST(PictureConvert, DecodesEveryFormatThePagesOffer) {
     test::ScratchDir dir;
     struct Case {
-        const char *name;
+        const char* name;
         wxBitmapType type;
         bool lossless;
     };
@@ -278,7 +278,7 @@ TEST(PictureConvert, DecodesEveryFormatThePagesOffer) {
                           {"p.gif", wxBITMAP_TYPE_GIF, false},
                           {"p.jpg", wxBITMAP_TYPE_JPEG, false}};
     auto flat = [](int x, int) { return x < 6 ? Colour::Rgb(255, 255, 255) : kBlack; };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = WritePicture(dir, c.name, 12, 5, c.type, flat);
         // The format comes from the content, not the name.
@@ -311,7 +311,7 @@ TEST(PictureConvert, FileNamesFollowTheRecordsDirectoriesAndSuffixes) {
         {IconFileName("x", 8, 3), "x\\SPDIF.png"},
         {IconFileName("x", 15, 3), ""},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected);
 }
 
@@ -344,7 +344,7 @@ TEST(PictureConvert, DefaultRecordFindsEveryShippedPicture) {
     EXPECT_EQ(r.meterBarVHeight, 8);
     for (int g = 0; g < kGlyphCount; ++g) {
         SCOPED_TRACE("glyph " + std::to_string(g));
-        const GlyphSize &s = r.glyphSizes[g];
+        const GlyphSize& s = r.glyphSizes[g];
         int smallMaxWidth = g <= kGlyphMinus ? kSmallDigitMaxSide : kSmallGlyphMaxWidth;
         EXPECT_GT(s.smallWidth, 0);
         EXPECT_LE(s.smallWidth, smallMaxWidth);
@@ -358,7 +358,84 @@ TEST(PictureConvert, DefaultRecordFindsEveryShippedPicture) {
     // A background that failed to load would be black in its top-left corner
     // and everywhere else; the shipped ones carry something.
     int lit = 0;
-    for (const Colour &c : r.startupPixels)
+    for (const Colour& c : r.startupPixels)
         lit += c.Red() + c.Green() + c.Blue() > 0;
     EXPECT_GT(lit, 100);
+}
+
+// GIF goes through a reader of our own (the toolkit's overruns its buffers on
+// damaged files), so it is checked against an independent writer.
+TEST(PictureConvert, GifReaderMatchesTheToolkitsWriter) {
+    test::ScratchDir dir;
+    // Noise in up to 256 colours fills the LZW table, so the code size grows
+    // to 12 bits and the writer has to clear the table on the way.
+    auto noise = [](int x, int y) {
+        unsigned v = (x * 2654435761u) ^ (y * 40503u) ^ (x * y * 7919u);
+        return Colour::Rgb((v >> 3) & 0xE0, (v >> 9) & 0xE0, (v >> 15) & 0xC0);
+    };
+    std::string file = WritePicture(dir, "noise.gif", 90, 70, wxBITMAP_TYPE_GIF, noise);
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(wxString::FromUTF8(file.c_str()), wxBITMAP_TYPE_GIF));
+    DecodedPicture p;
+    ASSERT_TRUE(DecodePicture(file, p));
+    ASSERT_EQ(p.width, 90);
+    ASSERT_EQ(p.height, 70);
+    int mismatches = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x)
+            mismatches +=
+                p.At(x, y) != Colour::Rgb(reference.GetRed(x, y), reference.GetGreen(x, y),
+                                          reference.GetBlue(x, y));
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PictureConvert, GifReaderPutsInterlacedRowsInPlace) {
+    // 2 x 17, row y in palette colour y (y * 15, 250 - y * 14, 3 * y).
+    std::vector<unsigned char> gif = {
+        0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x02, 0x00, 0x11, 0x00, 0x84, 0x00, 0x00,
+        0x00, 0xfa, 0x00, 0x0f, 0xec, 0x03, 0x1e, 0xde, 0x06, 0x2d, 0xd0, 0x09, 0x3c,
+        0xc2, 0x0c, 0x4b, 0xb4, 0x0f, 0x5a, 0xa6, 0x12, 0x69, 0x98, 0x15, 0x78, 0x8a,
+        0x18, 0x87, 0x7c, 0x1b, 0x96, 0x6e, 0x1e, 0xa5, 0x60, 0x21, 0xb4, 0x52, 0x24,
+        0xc3, 0x44, 0x27, 0xd2, 0x36, 0x2a, 0xe1, 0x28, 0x2d, 0xf0, 0x1a, 0x30};
+    gif.resize(gif.size() + 15 * 3, 0); // the rest of the 32-colour table
+    const std::vector<unsigned char> frame = {
+        0x2c, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x11, 0x00, 0x00, 0x08, 0x29, 0x00, 0x01,
+        0x00, 0x08, 0x10, 0x40, 0x80, 0x80, 0x01, 0x03, 0x08, 0x10, 0x28, 0x50, 0xc0, 0x80,
+        0x81, 0x03, 0x07, 0x10, 0x20, 0x48, 0x90, 0x40, 0x81, 0x82, 0x05, 0x0b, 0x18, 0x30,
+        0x68, 0xd0, 0xc0, 0x81, 0x83, 0x07, 0x0f, 0x20, 0x40, 0x08, 0x08, 0x00, 0x3b};
+    const std::size_t flagsAt = gif.size() + 9;
+    gif.insert(gif.end(), frame.begin(), frame.end());
+    auto colour = [](int i) { return Colour::Rgb(i * 15, 250 - i * 14, 3 * i); };
+
+    test::ScratchDir dir;
+    struct Case {
+        const char* what;
+        unsigned char flags;
+        std::vector<int> storedRowOf; // actual row -> row in the stream
+    };
+    const Case cases[] = {
+        {"in order", 0x00, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        // passes: rows 0 8 16 | 4 12 | 2 6 10 14 | 1 3 5 ... 15
+        {"interlaced", 0x40, {0, 9, 5, 10, 3, 11, 6, 12, 1, 13, 7, 14, 4, 15, 8, 16, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gif[flagsAt] = c.flags;
+        dir.Write("rows.gif", std::string(gif.begin(), gif.end()));
+        DecodedPicture p;
+        ASSERT_TRUE(DecodePicture(dir.File("rows.gif"), p));
+        ASSERT_EQ(p.height, 17);
+        for (int y = 0; y < 17; ++y)
+            EXPECT_EQ(p.At(1, y), colour(c.storedRowOf[y])) << "row " << y;
+    }
+    // Cut off inside the pixel data: what arrived is kept, the rest is
+    // colour 0 rather than anything read past the end.
+    gif[flagsAt] = 0;
+    gif.resize(gif.size() - 30);
+    dir.Write("cut.gif", std::string(gif.begin(), gif.end()));
+    DecodedPicture cut;
+    ASSERT_TRUE(DecodePicture(dir.File("cut.gif"), cut));
+    EXPECT_EQ(cut.At(0, 0), colour(0));
+    EXPECT_EQ(cut.At(0, 1), colour(1));
+    EXPECT_EQ(cut.At(1, 16), colour(0));
 }
