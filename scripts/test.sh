@@ -9,7 +9,7 @@ build=${VARNEL_BUILD_DIR:-$root/build}
 
 status=0
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --output-on-failure --timeout 300 -j2 || status=1
 
 # Fuzzers: a separate clang build with the sanitizers; a short run each.

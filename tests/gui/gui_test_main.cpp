@@ -7,11 +7,15 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -90,11 +94,23 @@ int main(int argc, char** argv) {
     if (listing)
         return RUN_ALL_TESTS();
 
+    // An X server without clients resets itself, and refuses connections
+    // while it does: hold one connection open until the toolkit has its own.
+    Display* holding = nullptr;
+    for (int attempt = 0; attempt < 50 && !holding; ++attempt) {
+        holding = XOpenDisplay(nullptr);
+        if (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Whatever the toolkit says while starting goes to the test's output.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "cannot start the window system (is DISPLAY set? run under xvfb-run)\n");
         return 1;
     }
+    if (holding)
+        XCloseDisplay(holding);
     wxSetAssertHandler(FailOnAssert);
     AnswerModals hook;
     hook.Register();
