@@ -13,15 +13,15 @@ const Colour kBlack = Colour::Rgb(0, 0, 0);
 // come from definition files too, so they are checked against the slot before
 // a single dot is read: a picture that would not fit draws nothing.
 struct SlotPicture {
-    const Colour *dots = nullptr;
+    const Colour* dots = nullptr;
     int width = 0;
     int height = 0;
 
     bool Empty() const { return dots == nullptr; }
-    const Colour &At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x]; }
+    const Colour& At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x]; }
 };
 
-SlotPicture PictureIn(const PictureSlot &slot, std::size_t start, std::size_t capacity, int width,
+SlotPicture PictureIn(const PictureSlot& slot, std::size_t start, std::size_t capacity, int width,
                       int height) {
     SlotPicture p;
     if (width <= 0 || height <= 0 || start >= slot.size())
@@ -35,17 +35,17 @@ SlotPicture PictureIn(const PictureSlot &slot, std::size_t start, std::size_t ca
     return p;
 }
 
-SlotPicture IconPicture(const AmpSettingRecord &record, int slot) {
+SlotPicture IconPicture(const AmpSettingRecord& record, int slot) {
     if (slot < 0 || slot >= kIconSlotCount)
         return {};
-    const IconSize &s = record.iconSizes[slot];
+    const IconSize& s = record.iconSizes[slot];
     return PictureIn(record.iconPixels, kIconSlotDots * slot, kIconSlotDots, s.width, s.height);
 }
 
-SlotPicture GlyphPicture(const AmpSettingRecord &record, int glyph, bool large) {
+SlotPicture GlyphPicture(const AmpSettingRecord& record, int glyph, bool large) {
     if (glyph < 0 || glyph >= kGlyphCount)
         return {};
-    const GlyphSize &s = record.glyphSizes[glyph];
+    const GlyphSize& s = record.glyphSizes[glyph];
     if (large)
         return PictureIn(record.largeGlyphPixels, kLargeGlyphSlotDots * glyph, kLargeGlyphSlotDots,
                          s.largeWidth, s.largeHeight);
@@ -55,7 +55,7 @@ SlotPicture GlyphPicture(const AmpSettingRecord &record, int glyph, bool large) 
 
 // Positions come from the record and may be anything a file held; they are
 // worked out in 64 bits so that no sum overflows before the clipping.
-void Blit(DisplayBuffer &buffer, const SlotPicture &p, long long left, long long top) {
+void Blit(DisplayBuffer& buffer, const SlotPicture& p, long long left, long long top) {
     for (int y = 0; y < p.height; ++y) {
         long long by = top + y;
         if (by < 0 || by >= buffer.Height())
@@ -74,7 +74,7 @@ bool OffAnySurface(long long x, long long y) {
     return x < -kFar || x > kFar || y < -kFar || y > kFar;
 }
 
-int IconWidth(const AmpSettingRecord &record, int slot) {
+int IconWidth(const AmpSettingRecord& record, int slot) {
     SlotPicture p = IconPicture(record, slot);
     return p.Empty() ? 0 : p.width;
 }
@@ -90,12 +90,12 @@ DisplayBuffer::DisplayBuffer(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       dots_(static_cast<std::size_t>(width_) * height_, kBlack) {}
 
-void DisplayBuffer::Fill(const Colour &c) {
+void DisplayBuffer::Fill(const Colour& c) {
     std::fill(dots_.begin(), dots_.end(), c);
 }
 
-void FillBackground(DisplayBuffer &buffer, int kind, const Colour &colour,
-                    const PictureSlot &picture) {
+void FillBackground(DisplayBuffer& buffer, int kind, const Colour& colour,
+                    const PictureSlot& picture) {
     if (kind == 1) {
         buffer.Fill(Colour::Rgb(colour.Red(), colour.Green(), colour.Blue()));
         return;
@@ -122,7 +122,7 @@ std::vector<int> VolumeGlyphs(int volumeDb) {
     return glyphs;
 }
 
-void DrawVolume(DisplayBuffer &buffer, const AmpSettingRecord &record, int x, int y, int volumeDb,
+void DrawVolume(DisplayBuffer& buffer, const AmpSettingRecord& record, int x, int y, int volumeDb,
                 bool large) {
     std::vector<int> glyphs = VolumeGlyphs(volumeDb);
     int spacing = large ? record.largeDigitSpace : record.smallDigitSpace;
@@ -144,7 +144,7 @@ void DrawVolume(DisplayBuffer &buffer, const AmpSettingRecord &record, int x, in
     }
 }
 
-void DrawIcon(DisplayBuffer &buffer, const AmpSettingRecord &record, int slot, int x, int y) {
+void DrawIcon(DisplayBuffer& buffer, const AmpSettingRecord& record, int slot, int x, int y) {
     SlotPicture p = IconPicture(record, slot);
     if (p.Empty())
         return;
@@ -152,7 +152,7 @@ void DrawIcon(DisplayBuffer &buffer, const AmpSettingRecord &record, int slot, i
          kDisplayHeight - static_cast<long long>(y) - p.height / 2);
 }
 
-void DrawIconInBox(DisplayBuffer &buffer, const AmpSettingRecord &record, int slot, int boxWidth,
+void DrawIconInBox(DisplayBuffer& buffer, const AmpSettingRecord& record, int slot, int boxWidth,
                    int boxHeight) {
     SlotPicture p = IconPicture(record, slot);
     if (p.Empty())
@@ -160,7 +160,7 @@ void DrawIconInBox(DisplayBuffer &buffer, const AmpSettingRecord &record, int sl
     Blit(buffer, p, (boxWidth - p.width) / 2, (boxHeight - p.height) / 2);
 }
 
-void DrawGlyphInBox(DisplayBuffer &buffer, const AmpSettingRecord &record, int glyph, bool large,
+void DrawGlyphInBox(DisplayBuffer& buffer, const AmpSettingRecord& record, int glyph, bool large,
                     int boxWidth, int boxHeight) {
     SlotPicture p = GlyphPicture(record, glyph, large);
     if (p.Empty())
@@ -168,7 +168,7 @@ void DrawGlyphInBox(DisplayBuffer &buffer, const AmpSettingRecord &record, int g
     Blit(buffer, p, (boxWidth - p.width) / 2, (boxHeight - p.height) / 2);
 }
 
-void DrawMeter(DisplayBuffer &buffer, const AmpSettingRecord &record, bool vertical, int x, int y,
+void DrawMeter(DisplayBuffer& buffer, const AmpSettingRecord& record, bool vertical, int x, int y,
                int thickness, int levelDb) {
     int level = levelDb > 10 ? 130 : (levelDb <= -121 ? 0 : levelDb + 120);
     bool useHorizontalPicture;
@@ -236,10 +236,10 @@ void DrawMeter(DisplayBuffer &buffer, const AmpSettingRecord &record, bool verti
     }
 }
 
-void DrawDisplay(DisplayBuffer &buffer, const AmpSettingRecord &record,
-                 const std::array<DisplayItem, kDisplayItemCount> &items, int barThickness,
-                 const DisplayState &state) {
-    const DisplayItem &jacket = items[kItemJacket];
+void DrawDisplay(DisplayBuffer& buffer, const AmpSettingRecord& record,
+                 const std::array<DisplayItem, kDisplayItemCount>& items, int barThickness,
+                 const DisplayState& state) {
+    const DisplayItem& jacket = items[kItemJacket];
     if (jacket.shown) {
         // The preview holds no jacket picture: a grey frame marks its place.
         long long w = record.jacketWidth;
@@ -256,14 +256,14 @@ void DrawDisplay(DisplayBuffer &buffer, const AmpSettingRecord &record,
                                ? edge
                                : fill);
     }
-    const DisplayItem &large = items[kItemLargeVolume];
+    const DisplayItem& large = items[kItemLargeVolume];
     if (large.shown)
         DrawVolume(buffer, record, large.x, large.y, state.volumeDb, true);
-    const DisplayItem &small = items[kItemSmallVolume];
+    const DisplayItem& small = items[kItemSmallVolume];
     if (small.shown)
         DrawVolume(buffer, record, small.x, small.y, state.volumeDb, false);
 
-    const DisplayItem &freq = items[kItemFrequency];
+    const DisplayItem& freq = items[kItemFrequency];
     if (freq.shown) {
         int figure = std::clamp(state.frequencyIndex, 0, 5);
         int wf = IconWidth(record, figure);
@@ -276,12 +276,12 @@ void DrawDisplay(DisplayBuffer &buffer, const AmpSettingRecord &record,
             DrawIcon(buffer, record, 6, static_cast<int>(xk), freq.y);
         }
     }
-    const DisplayItem &input = items[kItemInput];
+    const DisplayItem& input = items[kItemInput];
     if (input.shown)
         DrawIcon(buffer, record, 7 + std::clamp(state.inputIndex, 0, 2), input.x, input.y);
 
-    const DisplayItem &ocLeft = items[kItemOverCurrentLeft];
-    const DisplayItem &ocRight = items[kItemOverCurrentRight];
+    const DisplayItem& ocLeft = items[kItemOverCurrentLeft];
+    const DisplayItem& ocRight = items[kItemOverCurrentRight];
     int left = state.overCurrentLeft ? 1 : 0;
     int right = state.overCurrentRight ? 1 : 0;
     bool together = ocLeft.shown && ocRight.shown && ocLeft.x == ocRight.x && ocLeft.y == ocRight.y;
@@ -290,12 +290,12 @@ void DrawDisplay(DisplayBuffer &buffer, const AmpSettingRecord &record,
     if (ocRight.shown && !together)
         DrawIcon(buffer, record, 10 + right, ocRight.x, ocRight.y);
 
-    const DisplayItem &comm = items[kItemCommunication];
+    const DisplayItem& comm = items[kItemCommunication];
     if (comm.shown)
         DrawIcon(buffer, record, 12 + std::clamp(state.communication, 0, 2), comm.x, comm.y);
 
-    const DisplayItem &meterLeft = items[kItemMeterLeft];
-    const DisplayItem &meterRight = items[kItemMeterRight];
+    const DisplayItem& meterLeft = items[kItemMeterLeft];
+    const DisplayItem& meterRight = items[kItemMeterRight];
     if (meterLeft.shown || meterRight.shown) {
         bool vertical = meterLeft.shown != 0;
         DrawMeter(buffer, record, vertical, meterLeft.x, meterLeft.y, barThickness, state.volumeDb);
@@ -304,7 +304,7 @@ void DrawDisplay(DisplayBuffer &buffer, const AmpSettingRecord &record,
     }
 }
 
-double AccentBrightness(const AmpSettingRecord &record, int point, int step) {
+double AccentBrightness(const AmpSettingRecord& record, int point, int step) {
     const int high = record.blinkHigh;
     const int low = record.blinkLow;
     const int offset = static_cast<int8_t>(record.blinkOffset);
@@ -325,7 +325,7 @@ double AccentBrightness(const AmpSettingRecord &record, int point, int step) {
     }
 }
 
-void DrawAccent(DisplayBuffer &buffer, const AmpSettingRecord &record, int left, int top,
+void DrawAccent(DisplayBuffer& buffer, const AmpSettingRecord& record, int left, int top,
                 double brightness) {
     SlotPicture p =
         PictureIn(record.accentPixels, 0, kAccentSlotDots, record.accentWidth, record.accentHeight);
@@ -340,7 +340,7 @@ void DrawAccent(DisplayBuffer &buffer, const AmpSettingRecord &record, int left,
             if (bx < 0 || by < 0 || bx >= buffer.Width() || by >= buffer.Height())
                 continue;
             Colour under = buffer.At(static_cast<int>(bx), static_cast<int>(by));
-            const Colour &a = p.At(x, y);
+            const Colour& a = p.At(x, y);
             buffer.Put(static_cast<int>(bx), static_cast<int>(by),
                        Colour::Rgb(Mix(under.Red(), a.Red(), brightness),
                                    Mix(under.Green(), a.Green(), brightness),
@@ -349,32 +349,32 @@ void DrawAccent(DisplayBuffer &buffer, const AmpSettingRecord &record, int left,
     }
 }
 
-void DrawStartupPreview(DisplayBuffer &buffer, const AmpSettingRecord &record, int step,
-                        const std::array<bool, 3> &pointEnabled) {
+void DrawStartupPreview(DisplayBuffer& buffer, const AmpSettingRecord& record, int step,
+                        const std::array<bool, 3>& pointEnabled) {
     FillBackground(buffer, record.startupBackground, record.startupColour, record.startupPixels);
     if (!record.accentEnable)
         return;
     for (int k = 0; k < 3; ++k) {
         if (!pointEnabled[k])
             continue;
-        const AccentPoint &point = record.accentPoints[k];
+        const AccentPoint& point = record.accentPoints[k];
         DrawAccent(buffer, record, point.left, point.top, AccentBrightness(record, k, step));
     }
 }
 
-void DrawStartupScreen(DisplayBuffer &buffer, const AmpSettingRecord &record) {
+void DrawStartupScreen(DisplayBuffer& buffer, const AmpSettingRecord& record) {
     FillBackground(buffer, record.startupBackground, record.startupColour, record.startupPixels);
     if (!record.accentEnable)
         return;
     for (int k = 0; k < 3; ++k) {
-        const AccentPoint &point = record.accentPoints[k];
+        const AccentPoint& point = record.accentPoints[k];
         if (point.enabled)
             DrawAccent(buffer, record, point.left, point.top, 1.0);
     }
 }
 
-void DrawScreen(DisplayBuffer &buffer, const AmpSettingRecord &record, bool volumeChange,
-                const DisplayState &state) {
+void DrawScreen(DisplayBuffer& buffer, const AmpSettingRecord& record, bool volumeChange,
+                const DisplayState& state) {
     if (volumeChange) {
         FillBackground(buffer, record.changeBackground, record.changeColour, record.changePixels);
         DrawDisplay(buffer, record, record.changeItems, record.meterBarWidth, state);

@@ -8,7 +8,7 @@ namespace {
 
 class Reader {
 public:
-    Reader(const uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool Has(std::size_t n) const { return size_ - pos_ >= n; }
     uint8_t Byte() { return Has(1) ? data_[pos_++] : 0; }
@@ -17,7 +17,7 @@ public:
         return static_cast<uint16_t>(lo | (Byte() << 8));
     }
     void Skip(std::size_t n) { pos_ += Has(n) ? n : size_ - pos_; }
-    const uint8_t *Here() const { return data_ + pos_; }
+    const uint8_t* Here() const { return data_ + pos_; }
 
     // Skips a chain of sub-blocks up to and including its terminator.
     void SkipSubBlocks() {
@@ -44,14 +44,14 @@ public:
     }
 
 private:
-    const uint8_t *data_;
+    const uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
 };
 
 using Palette = std::vector<Colour>;
 
-Palette ReadPalette(Reader &in, uint8_t flags) {
+Palette ReadPalette(Reader& in, uint8_t flags) {
     Palette palette;
     if (!(flags & 0x80))
         return palette;
@@ -71,7 +71,7 @@ Palette ReadPalette(Reader &in, uint8_t flags) {
 // Variable-length LZW as GIF uses it, into `indices` (already sized); stops at
 // the end code, at the end of the data, at a code that cannot be valid, or
 // when every dot is filled.
-void Lzw(const std::vector<uint8_t> &data, int minCodeSize, std::vector<uint8_t> &indices) {
+void Lzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>& indices) {
     constexpr int kMaxCodes = 4096;
     std::array<uint16_t, kMaxCodes> prefix{};
     std::array<uint8_t, kMaxCodes> suffix{};
@@ -148,8 +148,8 @@ void Lzw(const std::vector<uint8_t> &data, int minCodeSize, std::vector<uint8_t>
 
 } // namespace
 
-bool DecodeGif(const uint8_t *data, std::size_t size, std::size_t maxDots, int &width, int &height,
-               std::vector<Colour> &dots) {
+bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& width, int& height,
+               std::vector<Colour>& dots) {
     Reader in(data, size);
     if (!in.Has(13) || in.Byte() != 'G' || in.Byte() != 'I' || in.Byte() != 'F')
         return false;
@@ -177,7 +177,7 @@ bool DecodeGif(const uint8_t *data, std::size_t size, std::size_t maxDots, int &
         if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * h > maxDots)
             return false;
         Palette local = ReadPalette(in, flags);
-        const Palette &palette = local.empty() ? global : local;
+        const Palette& palette = local.empty() ? global : local;
         if (palette.empty() || !in.Has(1))
             return false;
         int minCodeSize = in.Byte();

@@ -16,7 +16,7 @@ namespace varnel {
 // that ends early or breaks off leaves the remaining dots in colour index 0.
 // False for anything that is not a GIF with a frame and a palette, or whose
 // frame is larger than maxDots.
-bool DecodeGif(const uint8_t *data, std::size_t size, std::size_t maxDots, int &width, int &height,
-               std::vector<Colour> &dots);
+bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& width, int& height,
+               std::vector<Colour>& dots);
 
 } // namespace varnel

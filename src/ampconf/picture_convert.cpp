@@ -11,24 +11,25 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 namespace varnel {
 
 namespace {
 
-const char *const kGlyphNames[kGlyphCount] = {"0", "1", "2", "3", "4",  "5",       "6",
+const char* const kGlyphNames[kGlyphCount] = {"0", "1", "2", "3", "4",  "5",       "6",
                                               "7", "8", "9", "-", "db", "infinity"};
 
-const char *const kIconNames[kIconsInUse] = {"44.1",   "88.2",     "176.4",  "48",       "96",
+const char* const kIconNames[kIconsInUse] = {"44.1",   "88.2",     "176.4",  "48",       "96",
                                              "192",    "kHz",      "USB",    "SPDIF",    "ANALOG",
                                              "normal", "overcurr", "online", "download", "offline"};
 
 // Writes the top-left part of a picture (at most maxWidth x maxHeight) packed
 // with its kept width into the slot from `start`, never beyond `capacity`
 // colours. Returns the kept size.
-void StorePacked(const DecodedPicture &picture, int maxWidth, int maxHeight, PictureSlot &slot,
-                 std::size_t start, std::size_t capacity, int32_t &keptWidth, int32_t &keptHeight) {
+void StorePacked(const DecodedPicture& picture, int maxWidth, int maxHeight, PictureSlot& slot,
+                 std::size_t start, std::size_t capacity, int32_t& keptWidth, int32_t& keptHeight) {
     int w = std::min(picture.width, maxWidth);
     int h = std::min(picture.height, maxHeight);
     if (start >= slot.size())
@@ -43,7 +44,7 @@ void StorePacked(const DecodedPicture &picture, int maxWidth, int maxHeight, Pic
     keptHeight = h;
 }
 
-void FillBlack(PictureSlot &slot, std::size_t start, std::size_t count) {
+void FillBlack(PictureSlot& slot, std::size_t start, std::size_t count) {
     for (std::size_t i = start; i < start + count && i < slot.size(); ++i)
         slot[i] = Colour::Rgb(0, 0, 0);
 }
@@ -56,8 +57,13 @@ constexpr std::size_t kMaxPictureFileBytes = 64u << 20;
 constexpr uint32_t kMaxPictureSide = 16384;
 constexpr uint64_t kMaxPictureDots = 8192u * 4096u;
 
-bool ReadWholeFile(const std::string &path, std::vector<unsigned char> &bytes) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    // A directory, a device or a pipe is no picture, and reading one could
+    // block or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
     bytes.clear();
@@ -77,16 +83,16 @@ bool ReadWholeFile(const std::string &path, std::vector<unsigned char> &bytes) {
     return ok;
 }
 
-uint32_t Be16(const unsigned char *p) {
+uint32_t Be16(const unsigned char* p) {
     return (uint32_t(p[0]) << 8) | p[1];
 }
-uint32_t Be32(const unsigned char *p) {
+uint32_t Be32(const unsigned char* p) {
     return (Be16(p) << 16) | Be16(p + 2);
 }
-uint32_t Le16(const unsigned char *p) {
+uint32_t Le16(const unsigned char* p) {
     return (uint32_t(p[1]) << 8) | p[0];
 }
-uint32_t Le32(const unsigned char *p) {
+uint32_t Le32(const unsigned char* p) {
     return (Le16(p + 2) << 16) | Le16(p);
 }
 
@@ -95,7 +101,7 @@ bool SizeAcceptable(uint64_t w, uint64_t h) {
            w * h <= kMaxPictureDots;
 }
 
-bool JpegSizeAcceptable(const std::vector<unsigned char> &b) {
+bool JpegSizeAcceptable(const std::vector<unsigned char>& b) {
     std::size_t pos = 2;
     while (pos + 4 <= b.size()) {
         if (b[pos] != 0xFF)
@@ -126,7 +132,7 @@ bool JpegSizeAcceptable(const std::vector<unsigned char> &b) {
 
 // Tells the format from the file's first bytes (only the four formats the
 // amplifier's pictures come in) and refuses sizes no display picture has.
-bool CheckPictureHeader(const std::vector<unsigned char> &b, wxBitmapType &type) {
+bool CheckPictureHeader(const std::vector<unsigned char>& b, wxBitmapType& type) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() >= 24 && std::equal(kPng, kPng + 8, b.begin())) {
         type = wxBITMAP_TYPE_PNG;
@@ -170,7 +176,7 @@ void InitPictureDecoders() {
     });
 }
 
-bool DecodePicture(const std::string &storedPath, DecodedPicture &out) {
+bool DecodePicture(const std::string& storedPath, DecodedPicture& out) {
     out = DecodedPicture{};
     std::string path = ResolvePicturePath(storedPath);
     if (path.empty())
@@ -199,7 +205,7 @@ bool DecodePicture(const std::string &storedPath, DecodedPicture &out) {
     }
     int w = image.GetWidth();
     int h = image.GetHeight();
-    const unsigned char *rgb = image.GetData();
+    const unsigned char* rgb = image.GetData();
     if (w <= 0 || h <= 0 || rgb == nullptr)
         return false;
     out.width = w;
@@ -210,26 +216,26 @@ bool DecodePicture(const std::string &storedPath, DecodedPicture &out) {
     return true;
 }
 
-const char *PictureSuffix(int suffixIndex) {
-    static const char *const kSuffixes[] = {".bmp", ".gif", ".jpg", ".png"};
+const char* PictureSuffix(int suffixIndex) {
+    static const char* const kSuffixes[] = {".bmp", ".gif", ".jpg", ".png"};
     if (suffixIndex < 0 || suffixIndex > 3)
         return kSuffixes[0];
     return kSuffixes[suffixIndex];
 }
 
-std::string GlyphFileName(const std::string &directory, int glyph, bool large, int suffixIndex) {
+std::string GlyphFileName(const std::string& directory, int glyph, bool large, int suffixIndex) {
     if (glyph < 0 || glyph >= kGlyphCount)
         return {};
     return directory + "\\" + (large ? "L" : "S") + kGlyphNames[glyph] + PictureSuffix(suffixIndex);
 }
 
-std::string IconFileName(const std::string &directory, int slot, int suffixIndex) {
+std::string IconFileName(const std::string& directory, int slot, int suffixIndex) {
     if (slot < 0 || slot >= kIconsInUse)
         return {};
     return directory + "\\" + kIconNames[slot] + PictureSuffix(suffixIndex);
 }
 
-void FitAccentSize(int &width, int &height) {
+void FitAccentSize(int& width, int& height) {
     if (height < width && width > kAccentMaxSide) {
         height = height * kAccentMaxSide / width;
         width = kAccentMaxSide;
@@ -239,7 +245,7 @@ void FitAccentSize(int &width, int &height) {
     }
 }
 
-bool LoadBackground(const std::string &storedPath, PictureSlot &slot) {
+bool LoadBackground(const std::string& storedPath, PictureSlot& slot) {
     DecodedPicture picture;
     if (!DecodePicture(storedPath, picture)) {
         FillBlack(slot, 0, kBackgroundDots);
@@ -257,7 +263,7 @@ bool LoadBackground(const std::string &storedPath, PictureSlot &slot) {
     return true;
 }
 
-bool LoadAccent(AmpSettingRecord &record, const std::string &storedPath) {
+bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath) {
     DecodedPicture picture;
     if (!DecodePicture(storedPath, picture)) {
         record.accentWidth = 0;
@@ -287,13 +293,13 @@ bool LoadAccent(AmpSettingRecord &record, const std::string &storedPath) {
     return true;
 }
 
-bool LoadGlyph(AmpSettingRecord &record, int glyph, bool large, const std::string &storedPath) {
+bool LoadGlyph(AmpSettingRecord& record, int glyph, bool large, const std::string& storedPath) {
     if (glyph < 0 || glyph >= kGlyphCount)
         return false;
-    GlyphSize &size = record.glyphSizes[glyph];
-    int32_t &width = large ? size.largeWidth : size.smallWidth;
-    int32_t &height = large ? size.largeHeight : size.smallHeight;
-    PictureSlot &slot = large ? record.largeGlyphPixels : record.smallGlyphPixels;
+    GlyphSize& size = record.glyphSizes[glyph];
+    int32_t& width = large ? size.largeWidth : size.smallWidth;
+    int32_t& height = large ? size.largeHeight : size.smallHeight;
+    PictureSlot& slot = large ? record.largeGlyphPixels : record.smallGlyphPixels;
     std::size_t slotDots = large ? kLargeGlyphSlotDots : kSmallGlyphSlotDots;
     std::size_t start = slotDots * glyph;
     DecodedPicture picture;
@@ -308,18 +314,18 @@ bool LoadGlyph(AmpSettingRecord &record, int glyph, bool large, const std::strin
     return true;
 }
 
-void LoadGlyphs(AmpSettingRecord &record, int suffixIndex) {
+void LoadGlyphs(AmpSettingRecord& record, int suffixIndex) {
     for (int i = 0; i < kGlyphCount; ++i) {
         LoadGlyph(record, i, false, GlyphFileName(record.fontDirectory, i, false, suffixIndex));
         LoadGlyph(record, i, true, GlyphFileName(record.fontDirectory, i, true, suffixIndex));
     }
 }
 
-bool LoadMeterBar(AmpSettingRecord &record, int bar, const std::string &storedPath) {
+bool LoadMeterBar(AmpSettingRecord& record, int bar, const std::string& storedPath) {
     if (bar != 0 && bar != 1)
         return false;
-    int32_t &width = bar == 0 ? record.meterBarHWidth : record.meterBarVWidth;
-    int32_t &height = bar == 0 ? record.meterBarHHeight : record.meterBarVHeight;
+    int32_t& width = bar == 0 ? record.meterBarHWidth : record.meterBarVWidth;
+    int32_t& height = bar == 0 ? record.meterBarHHeight : record.meterBarVHeight;
     std::size_t start = bar == 0 ? 0 : kMeterBarVStart;
     DecodedPicture picture;
     if (!DecodePicture(storedPath, picture)) {
@@ -334,10 +340,10 @@ bool LoadMeterBar(AmpSettingRecord &record, int bar, const std::string &storedPa
     return true;
 }
 
-bool LoadIcon(AmpSettingRecord &record, int slot, const std::string &storedPath) {
+bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath) {
     if (slot < 0 || slot >= kIconSlotCount)
         return false;
-    IconSize &size = record.iconSizes[slot];
+    IconSize& size = record.iconSizes[slot];
     std::size_t start = kIconSlotDots * slot;
     DecodedPicture picture;
     if (!DecodePicture(storedPath, picture)) {
@@ -350,12 +356,12 @@ bool LoadIcon(AmpSettingRecord &record, int slot, const std::string &storedPath)
     return true;
 }
 
-void LoadIcons(AmpSettingRecord &record) {
+void LoadIcons(AmpSettingRecord& record) {
     for (int i = 0; i < kIconsInUse; ++i)
         LoadIcon(record, i, IconFileName(record.indicatorDirectory, i, record.indicatorSuffix));
 }
 
-void ConvertAllPictures(AmpSettingRecord &record) {
+void ConvertAllPictures(AmpSettingRecord& record) {
     LoadBackground(record.startupImageFile, record.startupPixels);
     LoadBackground(record.operationImageFile, record.operationPixels);
     LoadBackground(record.changeImageFile, record.changePixels);

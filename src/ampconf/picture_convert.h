@@ -29,54 +29,54 @@ struct DecodedPicture {
 
 // Resolves the stored path (see picture_path.h) and decodes the file. False,
 // with an empty picture, when the file is missing or cannot be decoded.
-bool DecodePicture(const std::string &storedPath, DecodedPicture &out);
+bool DecodePicture(const std::string& storedPath, DecodedPicture& out);
 
 // File extension for a suffix index: 0 ".bmp", 1 ".gif", 2 ".jpg", 3 ".png";
 // anything else counts as ".bmp", like an empty extension choice.
-const char *PictureSuffix(int suffixIndex);
+const char* PictureSuffix(int suffixIndex);
 
 // "<directory>\S0.jpg" and the like: prefix "S" or "L", then "0" to "9", "-",
 // "db" or "infinity". Kept in the record's backslash form.
-std::string GlyphFileName(const std::string &directory, int glyph, bool large, int suffixIndex);
+std::string GlyphFileName(const std::string& directory, int glyph, bool large, int suffixIndex);
 
 // "<directory>\44.1.jpg" and the like, for icon slots 0 to 14; empty for others.
-std::string IconFileName(const std::string &directory, int slot, int suffixIndex);
+std::string IconFileName(const std::string& directory, int slot, int suffixIndex);
 
 // Scales an accent picture's size to fit 24 x 24 keeping its proportions, by
 // integer arithmetic (48 x 32 gives 24 x 16; 100 x 1 gives 24 x 0).
-void FitAccentSize(int &width, int &height);
+void FitAccentSize(int& width, int& height);
 
 // Background: the full 160 x 128 from the picture's top-left, white beyond a
 // smaller picture; black when the file is missing or undecodable. Writes at
 // most the slot's size.
-bool LoadBackground(const std::string &storedPath, PictureSlot &slot);
+bool LoadBackground(const std::string& storedPath, PictureSlot& slot);
 
 // Accent: scaled to fit 24 x 24 (nearest dot). A missing or undecodable file
 // sets the size to 0 x 0 and leaves the slot as it was.
-bool LoadAccent(AmpSettingRecord &record, const std::string &storedPath);
+bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath);
 
 // Glyph 0 to 12, small (at most 36 x 24) or large (at most 64 x 64).
-bool LoadGlyph(AmpSettingRecord &record, int glyph, bool large, const std::string &storedPath);
+bool LoadGlyph(AmpSettingRecord& record, int glyph, bool large, const std::string& storedPath);
 
 // All 26 glyphs from record.fontDirectory with the given suffix index (the
 // font page passes what its extension choice shows, which may still differ
 // from record.fontSuffix while it loads).
-void LoadGlyphs(AmpSettingRecord &record, int suffixIndex);
+void LoadGlyphs(AmpSettingRecord& record, int suffixIndex);
 
 // Meter bar 0 (horizontal, from colour 0) or 1 (vertical, from colour 5120):
 // at most 160 x 32 when wider than high or square, else at most 32 x 160.
-bool LoadMeterBar(AmpSettingRecord &record, int bar, const std::string &storedPath);
+bool LoadMeterBar(AmpSettingRecord& record, int bar, const std::string& storedPath);
 
 // Icon slot 0 to 19 (20 or more: nothing happens), at most 64 x 24. A missing
 // file gives size 0 x 0 and all 64 x 24 dots of the slot black.
-bool LoadIcon(AmpSettingRecord &record, int slot, const std::string &storedPath);
+bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath);
 
 // Icons 0 to 14 from record.indicatorDirectory with record.indicatorSuffix.
-void LoadIcons(AmpSettingRecord &record);
+void LoadIcons(AmpSettingRecord& record);
 
 // Converts every picture the record names: the three backgrounds, the accent,
 // all glyphs (fontSuffix), both meter bars and the 15 icons. Used after the
 // defaults are applied so the record holds what the editor would show.
-void ConvertAllPictures(AmpSettingRecord &record);
+void ConvertAllPictures(AmpSettingRecord& record);
 
 } // namespace varnel

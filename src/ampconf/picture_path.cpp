@@ -11,7 +11,7 @@ namespace varnel {
 
 namespace {
 
-bool SameIgnoringCase(const std::string &a, const std::string &b) {
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -22,7 +22,7 @@ bool SameIgnoringCase(const std::string &a, const std::string &b) {
     return true;
 }
 
-bool Exists(const fs::path &p) {
+bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
 }
@@ -30,8 +30,8 @@ bool Exists(const fs::path &p) {
 // Walks the components of a relative path below base, taking the exact name
 // where it exists and otherwise the first entry that matches without regard to
 // case (sorted, so the choice does not depend on directory order).
-std::string WalkComponents(fs::path base, const std::vector<std::string> &parts) {
-    for (const std::string &part : parts) {
+std::string WalkComponents(fs::path base, const std::vector<std::string>& parts) {
+    for (const std::string& part : parts) {
         if (part == ".")
             continue;
         fs::path exact = base / part;
@@ -59,7 +59,7 @@ std::string WalkComponents(fs::path base, const std::vector<std::string> &parts)
     return Exists(base) ? base.string() : std::string();
 }
 
-std::vector<std::string> SplitComponents(const std::string &path) {
+std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
     std::string current;
     for (char c : path) {
@@ -86,7 +86,7 @@ std::string ExecutableDirectory() {
 
 } // namespace
 
-std::string NativeSeparators(const std::string &stored) {
+std::string NativeSeparators(const std::string& stored) {
     std::string out = stored;
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
@@ -109,7 +109,7 @@ std::vector<std::string> PictureSearchRoots() {
     return roots;
 }
 
-std::string ResolvePicturePathIn(const std::string &stored, const std::vector<std::string> &roots) {
+std::string ResolvePicturePathIn(const std::string& stored, const std::vector<std::string>& roots) {
     std::string path = NativeSeparators(stored);
     // Trailing blanks come from hand-edited files and never name a real file.
     while (!path.empty() && (path.back() == ' ' || path.back() == '\t'))
@@ -122,7 +122,7 @@ std::string ResolvePicturePathIn(const std::string &stored, const std::vector<st
             return path;
         return WalkComponents("/", parts);
     }
-    for (const std::string &root : roots) {
+    for (const std::string& root : roots) {
         if (root.empty())
             continue;
         fs::path exact = fs::path(root) / path;
@@ -131,7 +131,7 @@ std::string ResolvePicturePathIn(const std::string &stored, const std::vector<st
     }
     // Only after every root missed the exact name: a case-insensitive match in
     // the working directory must not hide an exact one in the installed folder.
-    for (const std::string &root : roots) {
+    for (const std::string& root : roots) {
         if (root.empty())
             continue;
         std::string found = WalkComponents(root, parts);
@@ -141,13 +141,13 @@ std::string ResolvePicturePathIn(const std::string &stored, const std::vector<st
     return {};
 }
 
-std::string ResolvePicturePath(const std::string &stored) {
+std::string ResolvePicturePath(const std::string& stored) {
     return ResolvePicturePathIn(stored, PictureSearchRoots());
 }
 
-bool IsPictureFileName(const std::string &name) {
-    static const char *const kExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg", ".png"};
-    for (const char *ext : kExtensions) {
+bool IsPictureFileName(const std::string& name) {
+    static const char* const kExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg", ".png"};
+    for (const char* ext : kExtensions) {
         std::string e(ext);
         if (name.size() > e.size() && SameIgnoringCase(name.substr(name.size() - e.size()), e))
             return true;
@@ -155,7 +155,7 @@ bool IsPictureFileName(const std::string &name) {
     return false;
 }
 
-std::vector<std::string> ListPictureFiles(const std::string &storedDirectory) {
+std::vector<std::string> ListPictureFiles(const std::string& storedDirectory) {
     std::vector<std::string> names;
     std::string dir = ResolvePicturePath(storedDirectory);
     if (dir.empty())

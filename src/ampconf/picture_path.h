@@ -12,7 +12,7 @@
 namespace varnel {
 
 // Backslashes become '/'; nothing else changes.
-std::string NativeSeparators(const std::string &stored);
+std::string NativeSeparators(const std::string& stored);
 
 // The folders a relative picture path is tried against, in order: the working
 // directory, the installed picture folder (<executable dir>/../<data subdir>)
@@ -23,16 +23,16 @@ std::vector<std::string> PictureSearchRoots();
 // them). Each path component that does not exist under its exact name is
 // matched without regard to case. Returns the existing file or directory, or
 // an empty string when there is none.
-std::string ResolvePicturePathIn(const std::string &stored, const std::vector<std::string> &roots);
+std::string ResolvePicturePathIn(const std::string& stored, const std::vector<std::string>& roots);
 
 // ResolvePicturePathIn with PictureSearchRoots().
-std::string ResolvePicturePath(const std::string &stored);
+std::string ResolvePicturePath(const std::string& stored);
 
 // True for names ending in .bmp, .gif, .jpg, .jpeg or .png, in any case.
-bool IsPictureFileName(const std::string &name);
+bool IsPictureFileName(const std::string& name);
 
 // The picture files (by IsPictureFileName) directly inside a stored directory
 // path, names only, sorted; empty when the directory cannot be found.
-std::vector<std::string> ListPictureFiles(const std::string &storedDirectory);
+std::vector<std::string> ListPictureFiles(const std::string& storedDirectory);
 
 } // namespace varnel

@@ -15,8 +15,8 @@ namespace {
 
 // Every picture filled at its largest size, so the figure is the worst case
 // rather than what today's default pictures happen to need.
-void FillRecord(AmpSettingRecord &r) {
-    auto fill = [](PictureSlot &slot) {
+void FillRecord(AmpSettingRecord& r) {
+    auto fill = [](PictureSlot& slot) {
         for (std::size_t i = 0; i < slot.size(); ++i)
             slot[i] = Colour::Rgb(i & 0xFF, (i >> 8) & 0xFF, 0x40);
     };
@@ -25,11 +25,11 @@ void FillRecord(AmpSettingRecord &r) {
     fill(r.largeGlyphPixels);
     fill(r.meterPixels);
     fill(r.iconPixels);
-    for (GlyphSize &g : r.glyphSizes)
+    for (GlyphSize& g : r.glyphSizes)
         g = {24, 24, 64, 64};
     r.glyphSizes[kGlyphDb].smallWidth = 36;
     r.glyphSizes[kGlyphInfinity].smallWidth = 36;
-    for (IconSize &s : r.iconSizes)
+    for (IconSize& s : r.iconSizes)
         s = {64, 24};
     r.meterBarHWidth = 160;
     r.meterBarHHeight = 32;
@@ -37,7 +37,7 @@ void FillRecord(AmpSettingRecord &r) {
     r.meterBarVHeight = 160;
     r.meterBarWidth = 32;
     r.operationBackground = 2;
-    for (DisplayItem &item : r.operationItems)
+    for (DisplayItem& item : r.operationItems)
         item.shown = 1;
     r.operationItems[kItemMeterRight].shown = 0; // vertical meters
 }

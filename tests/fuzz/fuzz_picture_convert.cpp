@@ -38,13 +38,15 @@ void Check(bool ok) {
 // The toolkit's GIF decoder leaks a frame's buffers on some damaged files.
 // That is the system library's to fix and costs a few kilobytes per bad file;
 // it must not hide the faults this target is looking for in our own code.
-extern "C" const char* __lsan_default_suppressions() { return "leak:wxGIFDecoder::LoadGIF\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:wxGIFDecoder::LoadGIF\n";
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024)
         return 0;
     const std::string path = TempFile();
-    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
     if (size > 0)
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fclose(f);
 
     static AmpSettingRecord record;
-    AmpSettingRecord &r = record;
+    AmpSettingRecord& r = record;
     LoadBackground(path, r.operationPixels);
     LoadAccent(r, path);
     LoadGlyph(r, 0, false, path);

@@ -26,7 +26,7 @@ Colour IconColour(int slot) {
 // Puts a w x h picture into a slot from `start`, every dot `c`, or the colour
 // `dot` gives for (column, row) when set.
 template <typename Dot>
-void PutPicture(PictureSlot &slot, std::size_t start, int w, int h, Dot dot) {
+void PutPicture(PictureSlot& slot, std::size_t start, int w, int h, Dot dot) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             slot[start + y * w + x] = dot(x, y);
@@ -54,17 +54,17 @@ struct GlyphRun {
     int glyph;
     int left;
     int width;
-    bool operator==(const GlyphRun &o) const {
+    bool operator==(const GlyphRun& o) const {
         return glyph == o.glyph && left == o.left && width == o.width;
     }
 };
 
-std::ostream &operator<<(std::ostream &os, const GlyphRun &r) {
+std::ostream& operator<<(std::ostream& os, const GlyphRun& r) {
     return os << "{glyph " << r.glyph << " at " << r.left << " width " << r.width << "}";
 }
 
 // Runs of one glyph colour along a row, left to right.
-std::vector<GlyphRun> GlyphRuns(const DisplayBuffer &b, int row) {
+std::vector<GlyphRun> GlyphRuns(const DisplayBuffer& b, int row) {
     std::vector<GlyphRun> runs;
     for (int x = 0; x < b.Width(); ++x) {
         Colour c = b.At(x, row);
@@ -83,9 +83,9 @@ std::vector<GlyphRun> GlyphRuns(const DisplayBuffer &b, int row) {
     return runs;
 }
 
-int CountNot(const DisplayBuffer &b, const Colour &c) {
+int CountNot(const DisplayBuffer& b, const Colour& c) {
     int n = 0;
-    for (const Colour &d : b.Dots())
+    for (const Colour& d : b.Dots())
         n += d != c;
     return n;
 }
@@ -103,7 +103,7 @@ TEST(Rgb565, TruncatesEachChannel) {
         {Colour::Rgb(8, 4, 8), 0x0821},         {Colour::Rgb(7, 3, 7), 0x0000},
         {Colour{255, 255, 255, false}, 0x0000}, // unset draws as black
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.in.r) + "," + std::to_string(c.in.g) + "," +
                      std::to_string(c.in.b));
         EXPECT_EQ(ToRgb565(c.in), c.expected);
@@ -127,7 +127,7 @@ TEST(DrawVolume, LaysOutTheFigureCentredOnTheItem) {
         {-120, {{12, 77, 6}}},
         {-121, {{12, 77, 6}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("volume " + std::to_string(c.volume));
         DisplayBuffer b;
         DrawVolume(b, r, 80, 64, c.volume, false);
@@ -145,7 +145,7 @@ TEST(DrawVolume, CentresEachGlyphVerticallyOnItsOwn) {
     };
     // total 4 + 6 + 10 + 2 * 4 = 28: minus at 66, 5 at 74, dB at 84
     const Case cases[] = {{66, 96, 99}, {74, 94, 101}, {84, 92, 103}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("column " + std::to_string(c.x));
         EXPECT_EQ(b.At(c.x, c.firstRow - 1), kBlack);
         EXPECT_NE(b.At(c.x, c.firstRow), kBlack);
@@ -160,7 +160,7 @@ TEST(DrawIcon, PlacesClipsAndSkipsEmptyIcons) {
     PutPicture(r.iconPixels, 3 * kIconSlotDots, 4, 6, [](int, int) { return IconColour(3); });
 
     struct Case {
-        const char *what;
+        const char* what;
         int x, y;
         int left, top;   // expected top-left on the buffer
         int visibleDots; // after clipping
@@ -171,7 +171,7 @@ TEST(DrawIcon, PlacesClipsAndSkipsEmptyIcons) {
         {"left edge", 0, 64, -2, 61, 12},
         {"far outside", 100000, -100000, 0, 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DisplayBuffer b;
         DrawIcon(b, r, 3, c.x, c.y);
@@ -230,7 +230,7 @@ TEST(FillBackground, ChoosesPictureColourOrBlack) {
     };
     const Case cases[] = {
         {2, Colour::Rgb(159, 127, 7)}, {1, green}, {0, kBlack}, {3, kBlack}, {-1, kBlack}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
         DisplayBuffer b;
         b.Fill(Colour::Rgb(9, 9, 9));
@@ -252,7 +252,7 @@ struct MeterResult {
     int minX = 1000, maxX = -1000, minY = 1000, maxY = -1000;
 };
 
-MeterResult Measure(const DisplayBuffer &b) {
+MeterResult Measure(const DisplayBuffer& b) {
     MeterResult m;
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
@@ -280,7 +280,7 @@ TEST(DrawMeter, FillsFromTheStartInAllFourCasesAtBothEndsOfTheScale) {
     PutPicture(r.meterPixels, kMeterBarVStart, 3, 40, BarDot);
 
     struct Case {
-        const char *what;
+        const char* what;
         bool vertical;
         bool hEnable, vEnable;
         int level;
@@ -310,7 +310,7 @@ TEST(DrawMeter, FillsFromTheStartInAllFourCasesAtBothEndsOfTheScale) {
         {"neither picture enabled", false, false, false, 10, 0, 1000, -1000, 1000, -1000, 0, 0,
          kBlack},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         r.meterBarHEnable = c.hEnable;
         r.meterBarVEnable = c.vEnable;
@@ -339,7 +339,7 @@ TEST(DrawMeter, LevelMapsOntoTheScale) {
     // Column i is lit while i <= (level + 120) * 130 / 130.
     const Case cases[] = {{-121, 1}, {-120, 1}, {-119, 2}, {0, 121},
                           {9, 130},  {10, 130}, {11, 130}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         DisplayBuffer b;
         DrawMeter(b, r, false, 65, 64, 1, c.level);
@@ -359,14 +359,14 @@ TEST(DrawDisplay, DrawsIndicatorsFromTheirSlots) {
     std::array<DisplayItem, kDisplayItemCount> none{};
 
     struct Case {
-        const char *what;
+        const char* what;
         std::array<DisplayItem, kDisplayItemCount> items;
         DisplayState state;
         std::vector<std::pair<int, int>> expected; // (slot, left) along the row
     };
     auto with = [&none](std::initializer_list<std::pair<int, DisplayItem>> set) {
         auto items = none;
-        for (auto &[i, item] : set)
+        for (auto& [i, item] : set)
             items[i] = item;
         return items;
     };
@@ -394,7 +394,7 @@ TEST(DrawDisplay, DrawsIndicatorsFromTheirSlots) {
          rightOver,
          {{10, 33}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DisplayBuffer b;
         DrawDisplay(b, r, c.items, 4, c.state);
@@ -420,7 +420,7 @@ TEST(DrawDisplay, MeterTypeFollowsTheVerticalFlag) {
     DisplayState state;
     state.volumeDb = 10;
     struct Case {
-        const char *what;
+        const char* what;
         uint8_t vertical, horizontal;
         int dots, width, height;
     };
@@ -428,7 +428,7 @@ TEST(DrawDisplay, MeterTypeFollowsTheVerticalFlag) {
                           {"both flags: vertical wins", 1, 1, 2 * 4 * 40, 4, 40},
                           {"horizontal", 0, 1, 2 * 4 * 40, 40, 4},
                           {"neither: no meters", 0, 0, 0, 0, 0}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::array<DisplayItem, kDisplayItemCount> items{};
         items[kItemMeterLeft] = {c.vertical, 30, 64};

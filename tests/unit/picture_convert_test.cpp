@@ -7,8 +7,11 @@
 #include <wx/palette.h>
 #include <wx/quantize.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace varnel;
 
@@ -93,8 +96,14 @@ TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
     std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0",
                      33);
     dir.Write("huge.png", huge + std::string(64, '\0'));
+    // Not files at all: a folder, and a pipe that nobody writes (reading it
+    // would wait for ever).
+    std::filesystem::create_directory(dir.File("folder.png"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
     const std::string files[] = {dir.File("missing.png"), dir.File("garbage.png"),
-                                 dir.File("empty.jpg"), dir.File("text.bmp"), dir.File("huge.png")};
+                                 dir.File("empty.jpg"),   dir.File("text.bmp"),
+                                 dir.File("huge.png"),    dir.File("folder.png"),
+                                 dir.File("pipe.png")};
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         AmpSettingRecord r;

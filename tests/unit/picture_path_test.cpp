@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Touch(const fs::path &file) {
+void Touch(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
 }
@@ -22,7 +22,7 @@ void Touch(const fs::path &file) {
 // Restores the working directory however the test ends.
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const std::string &dir) : saved_(fs::current_path()) {
+    explicit WorkingDirectory(const std::string& dir) : saved_(fs::current_path()) {
         fs::current_path(dir);
     }
     ~WorkingDirectory() { fs::current_path(saved_); }
@@ -39,7 +39,7 @@ TEST(PicturePath, ResolvesStoredFormsAgainstARoot) {
     Touch(fs::path(dir.Path()) / "image/amp/icons/WHITE DOT.jpg");
     const std::string root = dir.Path();
     struct Case {
-        const char *what;
+        const char* what;
         std::string stored;
         std::string expected; // relative to the root; empty: not found
     };
@@ -56,7 +56,7 @@ TEST(PicturePath, ResolvesStoredFormsAgainstARoot) {
         {"a missing directory on the way", "image\\pc\\Sdb.jpg", ""},
         {"empty", "", ""},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string found = ResolvePicturePathIn(c.stored, {root});
         if (c.expected.empty())
@@ -124,7 +124,7 @@ TEST(PicturePath, FallsBackToTheInstalledPictureFolder) {
 TEST(PicturePath, ListsOnlyPictureFilesSorted) {
     test::ScratchDir dir;
     fs::path d = fs::path(dir.Path()) / "icons";
-    for (const char *name : {"b.png", "A.JPG", "c.jpeg", "d.Gif", "e.bmp", "notes.txt", "png"})
+    for (const char* name : {"b.png", "A.JPG", "c.jpeg", "d.Gif", "e.bmp", "notes.txt", "png"})
         Touch(d / name);
     fs::create_directories(d / "folder.png");
     WorkingDirectory cwd(dir.Path());
