@@ -9,11 +9,27 @@ build=${VARNEL_BUILD_DIR:-$root/build}
 
 status=0
 cd "$build"
+# -noreset: an X server left without clients resets itself and refuses
+# connections meanwhile, which would fail whichever window test starts then.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --output-on-failure --timeout 300 -j2 || status=1
+    ctest --output-on-failure --timeout 300 -j2 2>&1 | tee "$build/ctest.log" || true
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$build/ctest.log" | tail -1)
+failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+[ -n "$summary" ] || { failed=1; total=1; status=1; }
 
 # Fuzzers: a separate clang build with the sanitizers; a short run each.
+fuzz_failed=0
+fuzz_total=0
 if [ "${VARNEL_SKIP_FUZZ:-0}" != 1 ]; then
-    "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-20}" || status=1
+    "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-20}" | tee "$build/fuzz.log" || true
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    fuzz_total=$(grep -c '^fuzz: .* for ' "$build/fuzz.log" || true)
+    fuzz_failed=$(grep -c '^fuzz: .* FAILED' "$build/fuzz.log" || true)
 fi
+
+failed=$((failed + fuzz_failed))
+passed=$((total + fuzz_total - failed))
+echo "tests: $passed passed, $failed failed"
 exit $status
