@@ -11,9 +11,11 @@ status=0
 cd "$build"
 # -noreset: an X server left without clients resets itself and refuses
 # connections meanwhile, which would fail whichever window test starts then.
+set +e
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --output-on-failure --timeout 300 -j2 2>&1 | tee "$build/ctest.log" || true
+    ctest --output-on-failure --timeout 300 -j2 2>&1 | tee "$build/ctest.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+set -e
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$build/ctest.log" | tail -1)
 failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
 total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
@@ -23,8 +25,10 @@ total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
 fuzz_failed=0
 fuzz_total=0
 if [ "${VARNEL_SKIP_FUZZ:-0}" != 1 ]; then
-    "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-20}" | tee "$build/fuzz.log" || true
+    set +e
+    "$root/scripts/fuzz.sh" "${VARNEL_FUZZ_SECONDS:-20}" 2>&1 | tee "$build/fuzz.log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    set -e
     fuzz_total=$(grep -c '^fuzz: .* for ' "$build/fuzz.log" || true)
     fuzz_failed=$(grep -c '^fuzz: .* FAILED' "$build/fuzz.log" || true)
 fi
