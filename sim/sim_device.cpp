@@ -13,23 +13,7 @@ std::size_t ShortAnswer(uint8_t* out, uint8_t command, uint8_t argument) {
 
 } // namespace
 
-SimDevice::SimDevice() : eeprom(kEepromSize, 0xFF), sectors(kFlashSize / kSectorSize) {}
-
-std::vector<uint8_t> SimDevice::ReadFlash(uint32_t address, std::size_t size) const {
-    if (address >= kFlashSize)
-        return {};
-    size = std::min<std::size_t>(size, kFlashSize - address);
-    std::vector<uint8_t> out(size, 0xFF);
-    for (std::size_t i = 0; i < size;) {
-        const uint32_t at = address + static_cast<uint32_t>(i);
-        const std::size_t inSector =
-            std::min<std::size_t>(kSectorSize - at % kSectorSize, size - i);
-        if (const auto& sector = sectors[at / kSectorSize])
-            std::memcpy(out.data() + i, sector.get() + at % kSectorSize, inSector);
-        i += inSector;
-    }
-    return out;
-}
+SimDevice::SimDevice() : eeprom(kEepromSize, 4096, 0xFF), flash(kFlashSize, kSectorSize, 0xFF) {}
 
 void SimDevice::SetVolume(int32_t mdb) {
     hasVolume = true;
@@ -51,10 +35,7 @@ void SimDevice::SetTiming(int eepromWrite, int erasePerSector, int program) {
 }
 
 bool SimDevice::LoadEeprom(const uint8_t* bytes, std::size_t size) {
-    if (size > eeprom.size())
-        return false;
-    std::memcpy(eeprom.data(), bytes, size);
-    return true;
+    return eeprom.Write(0, bytes, size);
 }
 
 bool SimDevice::Handle(const uint8_t* frame, std::size_t count, Answer* answer) {
@@ -127,7 +108,7 @@ bool SimDevice::HandleWriteBlock(const uint8_t* frame, std::size_t, Answer* answ
     // The address lines above the fitted parts are not wired: addresses wrap.
     const uint32_t address = GetU24(frame + 3);
     for (std::size_t i = 0; i < kBlockSize; ++i)
-        eeprom[(address + i) % kEepromSize] = frame[6 + i];
+        eeprom.Write((address + i) % kEepromSize, frame + 6 + i, 1);
     ++counters.eepromWrites;
     answer->length = ShortAnswer(answer->bytes, cmd::WriteBlockAck, 0);
     answer->delayMs = eepromWriteMs;
@@ -138,7 +119,7 @@ bool SimDevice::HandleReadBlock(const uint8_t* frame, std::size_t, Answer* answe
     const uint32_t address = GetU24(frame + 3);
     uint8_t block[kBlockSize];
     for (std::size_t i = 0; i < kBlockSize; ++i)
-        block[i] = eeprom[(address + i) % kEepromSize];
+        block[i] = eeprom.Byte((address + i) % kEepromSize);
     ++counters.eepromReads;
     answer->length = BuildReadBlockAnswer(answer->bytes, address, block);
     return true;
@@ -155,8 +136,7 @@ bool SimDevice::HandleErase(const uint8_t* frame, std::size_t, Answer* answer) {
         answer->length = BuildFlashErrorFrame(answer->bytes, kErrorSectorCount);
         return true;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        sectors[i].reset();
+    flash.Blank(0, count);
     answer->length = ShortAnswer(answer->bytes, cmd::FlashDone, 0);
     answer->delayMs =
         static_cast<int>(std::min<int64_t>(int64_t(eraseMsPerSector) * count, 24 * 3600 * 1000));
@@ -170,15 +150,7 @@ bool SimDevice::HandleFirmwareBlock(const uint8_t* frame, std::size_t, Answer* a
         return true;
     }
     // Programming can only clear bits; only an erase sets them again.
-    for (std::size_t i = 0; i < kBlockSize; ++i) {
-        const uint32_t at = offset + static_cast<uint32_t>(i);
-        auto& sector = sectors[at / kSectorSize];
-        if (!sector) {
-            sector.reset(new uint8_t[kSectorSize]);
-            std::memset(sector.get(), 0xFF, kSectorSize);
-        }
-        sector[at % kSectorSize] &= frame[6 + i];
-    }
+    flash.And(offset, frame + 6, kBlockSize);
     ++counters.flashWrites;
     answer->length = ShortAnswer(answer->bytes, cmd::FlashDone, 0);
     answer->delayMs = programMs;

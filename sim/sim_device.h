@@ -4,10 +4,10 @@
 #pragma once
 
 #include "link/frame_codec.h"
+#include "paged_memory.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace varnel {
@@ -63,9 +63,14 @@ public:
     int EraseError() const { return eraseError; }
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
-    const std::vector<uint8_t>& Eeprom() const { return eeprom; }
+    // `size` bytes of the EEPROM from `address` (clipped to the parts).
+    std::vector<uint8_t> ReadEeprom(uint32_t address, std::size_t size) const {
+        return eeprom.Read(address, size);
+    }
     // `size` bytes of the flash from `address` (clipped to the chip).
-    std::vector<uint8_t> ReadFlash(uint32_t address, std::size_t size) const;
+    std::vector<uint8_t> ReadFlash(uint32_t address, std::size_t size) const {
+        return flash.Read(address, size);
+    }
     // Loads the start of the EEPROM; returns false when `size` is too large.
     bool LoadEeprom(const uint8_t* bytes, std::size_t size);
     const Counters& Count() const { return counters; }
@@ -87,11 +92,8 @@ private:
     int eepromWriteMs = 0;
     int eraseMsPerSector = 0;
     int programMs = 0;
-    std::vector<uint8_t> eeprom;
-    // The flash is kept by sector and a sector only takes memory once it is
-    // programmed: an erased sector reads as 0xFF. Starting a simulator (many
-    // per test run, one per fuzz input) then costs no 4 MiB fill.
-    std::vector<std::unique_ptr<uint8_t[]>> sectors;
+    PagedMemory eeprom; // blank parts read 0xFF, as shipped
+    PagedMemory flash;  // by 64 KiB sector, the unit of erasing
     Counters counters;
 };
 

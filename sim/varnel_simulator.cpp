@@ -545,11 +545,7 @@ uint8_t VarnelSimulator::NFlag() const {
 
 std::vector<uint8_t> VarnelSimulator::Eeprom(uint32_t address, std::size_t size) const {
     std::lock_guard<std::mutex> lk(lock);
-    const auto& e = engine.Device().Eeprom();
-    if (address >= e.size())
-        return {};
-    size = std::min<std::size_t>(size, e.size() - address);
-    return std::vector<uint8_t>(e.begin() + address, e.begin() + address + size);
+    return engine.Device().ReadEeprom(address, size);
 }
 
 std::vector<uint8_t> VarnelSimulator::Flash(uint32_t address, std::size_t size) const {
@@ -687,7 +683,7 @@ bool VarnelSimulator::SaveMemories(std::string* error) {
     {
         std::lock_guard<std::mutex> lk(lock);
         if (!options.eepromOut.empty())
-            eeprom = engine.Device().Eeprom();
+            eeprom = engine.Device().ReadEeprom(0, SimDevice::kEepromSize);
         if (!options.flashOut.empty())
             flash = engine.Device().ReadFlash(0, SimDevice::kFlashSize);
     }

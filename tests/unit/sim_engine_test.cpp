@@ -249,7 +249,7 @@ TEST(SimEngine, AnswersForAClientThatLeftNeverReachTheNext) {
     line.RunMs(500);
     EXPECT_TRUE(line.Take().empty());
     // The block itself was written: the device finished what it was doing.
-    EXPECT_EQ(line.engine.Device().Eeprom()[0x80], test::Pattern(1)[0]);
+    EXPECT_EQ(line.engine.Device().ReadEeprom(0x80, 1)[0], test::Pattern(1)[0]);
 }
 
 TEST(SimEngine, FloodingPcMeetsBackPressure) {
