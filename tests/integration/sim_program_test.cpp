@@ -251,3 +251,22 @@ TEST(SimProgram, ComesBackAfterAHangupOnTheSameLink) {
     ASSERT_TRUE(DecodeStatusFrame(f.data(), f.size(), &r));
     EXPECT_EQ(r.volume, -400) << "the device forgot its state";
 }
+
+TEST(SimProgram, HangupAndReturnCommandsUnplugAndPlugBackIn) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    ASSERT_FALSE(c.Ask(WriteBlock(0x80, Pattern(3)), cmd::WriteBlockAck).empty());
+    ASSERT_TRUE(sim.Command("hangup"));
+    ASSERT_TRUE(sim.WaitForLinkGone(3000));
+    c.port.Close();
+    EXPECT_FALSE(c.Open(sim.LinkPath()));
+    ASSERT_TRUE(sim.Command("return"));
+    ASSERT_TRUE(sim.WaitForLink(3000));
+    ASSERT_TRUE(c.Open(sim.LinkPath())) << c.port.GetLastError();
+    const Frame u = c.Ask(ReadBlock(0x80), cmd::ReadBlockAnswer);
+    ASSERT_EQ(u.size(), 6 + kBlockSize);
+    EXPECT_EQ(Frame(u.begin() + 6, u.end()), Pattern(3));
+}
