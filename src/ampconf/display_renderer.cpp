@@ -349,6 +349,15 @@ void DrawAccent(DisplayBuffer& buffer, const AmpSettingRecord& record, int left,
     }
 }
 
+void DrawAccentInBox(DisplayBuffer& buffer, const AmpSettingRecord& record, int boxWidth,
+                     int boxHeight) {
+    SlotPicture p =
+        PictureIn(record.accentPixels, 0, kAccentSlotDots, record.accentWidth, record.accentHeight);
+    if (p.Empty())
+        return;
+    Blit(buffer, p, (boxWidth - p.width) / 2, (boxHeight - p.height) / 2);
+}
+
 void DrawStartupPreview(DisplayBuffer& buffer, const AmpSettingRecord& record, int step,
                         const std::array<bool, 3>& pointEnabled) {
     FillBackground(buffer, record.startupBackground, record.startupColour, record.startupPixels);

@@ -94,6 +94,11 @@ double AccentBrightness(const AmpSettingRecord& record, int point, int step);
 void DrawAccent(DisplayBuffer& buffer, const AmpSettingRecord& record, int left, int top,
                 double brightness);
 
+// The accent picture centred in a preview box (the startup page's 24 x 24
+// accent view); nothing when it has no size.
+void DrawAccentInBox(DisplayBuffer& buffer, const AmpSettingRecord& record, int boxWidth,
+                     int boxHeight);
+
 // One frame of the startup page's preview: the startup background and, when
 // the accent is enabled, the points whose flag in `pointEnabled` is set, at
 // step s of the blink cycle.
