@@ -1,38 +1,13 @@
 #include "sim_command_line.h"
 
+#include "number_text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 namespace varnel {
-
-namespace {
-
-bool ToLong(const std::string& text, long min, long max, long* value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != 0 || v < min || v > max)
-        return false;
-    *value = v;
-    return true;
-}
-
-bool ToSeconds(const std::string& text, double* value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != 0 || !std::isfinite(v) || v < 0 || v > 1e6)
-        return false;
-    *value = v;
-    return true;
-}
-
-} // namespace
 
 std::string SimCommandLine::Help() {
     return "Usage: varnel-sim [options]\n"
@@ -110,7 +85,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string>& ar
         auto number = [&](long min, long max, long* v) {
             if (!take())
                 return false;
-            if (!ToLong(value, min, max, v)) {
+            if (!ParseLong(value, min, max, v)) {
                 *error = name + " takes a whole number from " + std::to_string(min) + " to " +
                          std::to_string(max) + ", not \"" + value + "\"";
                 return false;
@@ -120,7 +95,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string>& ar
         auto seconds = [&](double* v) {
             if (!take())
                 return false;
-            if (!ToSeconds(value, v)) {
+            if (!ParseDouble(value, 0, 1e6, v)) {
                 *error = name + " takes a time in seconds, not \"" + value + "\"";
                 return false;
             }
@@ -160,7 +135,7 @@ SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string>& ar
                 return Outcome::Error;
             if (value == "none") {
                 o->hasVolume = false;
-            } else if (ToLong(value, -10000000, 10000000, &n)) {
+            } else if (ParseLong(value, -10000000, 10000000, &n)) {
                 o->hasVolume = true;
                 o->volumeMdb = static_cast<int32_t>(n);
             } else {

@@ -1,5 +1,7 @@
 #include "varnel_simulator.h"
 
+#include "number_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -99,29 +101,6 @@ void RemoveLink(const std::string& link, const std::string& target) {
     buffer[n] = 0;
     if (target == buffer)
         unlink(link.c_str());
-}
-
-bool ParseLong(const std::string& text, long min, long max, long* value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != 0 || v < min || v > max)
-        return false;
-    *value = v;
-    return true;
-}
-
-bool ParseDouble(const std::string& text, double min, double max, double* value) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != 0 || !std::isfinite(v) || v < min || v > max)
-        return false;
-    *value = v;
-    return true;
 }
 
 bool ParseOnOff(const std::string& text, bool* value) {
