@@ -1,5 +1,7 @@
 #include "link/frame_codec.h"
 
+#include "byte_list.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,14 +9,7 @@
 
 using namespace varnel;
 
-namespace {
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-    std::vector<uint8_t> out;
-    for (int v : values)
-        out.push_back(static_cast<uint8_t>(v));
-    return out;
-}
-} // namespace
+using varnel::test::Bytes;
 
 TEST(FrameBuilders, LayOutEveryPcFrame) {
     std::array<uint8_t, 134> block{};

@@ -1,6 +1,8 @@
 #include "link/frame_codec.h"
 #include "link/monitor_log.h"
 
+#include "byte_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +10,7 @@
 
 using namespace varnel;
 
-namespace {
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-    std::vector<uint8_t> out;
-    for (int v : values)
-        out.push_back(static_cast<uint8_t>(v));
-    return out;
-}
-} // namespace
+using varnel::test::Bytes;
 
 // Each case hands the formatter exactly the bytes the caller holds, so a read
 // past them shows up under the address sanitizer as well as in the text.
