@@ -35,13 +35,6 @@ void Check(bool ok) {
 
 } // namespace
 
-// The toolkit's GIF decoder leaks a frame's buffers on some damaged files.
-// That is the system library's to fix and costs a few kilobytes per bad file;
-// it must not hide the faults this target is looking for in our own code.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:wxGIFDecoder::LoadGIF\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024)
         return 0;
