@@ -59,12 +59,12 @@ const char kHelp[] =
     "directory, then in the installed picture folder.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
 
-int Usage(const std::string &message) {
+int Usage(const std::string& message) {
     std::fprintf(stderr, "varnelctl: %s\nTry 'varnelctl --help'.\n", message.c_str());
     return kUsage;
 }
 
-int Failure(const std::string &message) {
+int Failure(const std::string& message) {
     std::fprintf(stderr, "varnelctl: %s\n", message.c_str());
     return kFailed;
 }
@@ -74,15 +74,15 @@ struct Options {
     std::map<std::string, std::string> values;
     std::string error;
 
-    bool Has(const std::string &name) const { return values.count(name) != 0; }
-    std::string Get(const std::string &name) const {
+    bool Has(const std::string& name) const { return values.count(name) != 0; }
+    std::string Get(const std::string& name) const {
         const auto it = values.find(name);
         return it == values.end() ? std::string() : it->second;
     }
 };
 
-Options ParseOptions(const std::vector<std::string> &args,
-                     const std::map<std::string, std::string> &known) {
+Options ParseOptions(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& known) {
     Options out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -115,11 +115,11 @@ Options ParseOptions(const std::vector<std::string> &args,
     return out;
 }
 
-bool ParseInt(const std::string &text, int low, int high, int &value) {
+bool ParseInt(const std::string& text, int low, int high, int& value) {
     if (text.empty())
         return false;
     errno = 0;
-    char *end = nullptr;
+    char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < low || v > high)
         return false;
@@ -130,7 +130,7 @@ bool ParseInt(const std::string &text, int low, int high, int &value) {
 // Loads a definition into a default record as "Load Definition" does. A file
 // that ends early is refused here: a partial configuration is not what the
 // user meant to build from.
-bool LoadInto(AmpSettingRecord &record, const std::string &path) {
+bool LoadInto(AmpSettingRecord& record, const std::string& path) {
     const DefinitionResult result = LoadDefinition(record, path);
     if (!result.ok) {
         Failure(result.message);
@@ -144,7 +144,7 @@ bool LoadInto(AmpSettingRecord &record, const std::string &path) {
 }
 
 // Every picture file the record names, with what it is for.
-std::vector<std::pair<std::string, std::string>> NamedPictures(const AmpSettingRecord &r) {
+std::vector<std::pair<std::string, std::string>> NamedPictures(const AmpSettingRecord& r) {
     std::vector<std::pair<std::string, std::string>> out = {
         {"startup background", r.startupImageFile},
         {"operation background", r.operationImageFile},
@@ -163,7 +163,7 @@ std::vector<std::pair<std::string, std::string>> NamedPictures(const AmpSettingR
     return out;
 }
 
-int Defaults(const std::vector<std::string> &args) {
+int Defaults(const std::vector<std::string>& args) {
     const Options opt = ParseOptions(args, {{"-o", "out"}, {"--output", "out"}});
     if (!opt.error.empty())
         return Usage(opt.error);
@@ -172,12 +172,12 @@ int Defaults(const std::vector<std::string> &args) {
 
     auto record = std::make_unique<AmpSettingRecord>();
     std::vector<std::string> missing;
-    for (const auto &[what, path] : NamedPictures(*record)) {
+    for (const auto& [what, path] : NamedPictures(*record)) {
         if (ResolvePicturePath(path).empty())
             missing.push_back(what + " \"" + path + "\"");
     }
     if (!missing.empty()) {
-        for (const std::string &m : missing)
+        for (const std::string& m : missing)
             std::fprintf(stderr, "varnelctl: picture not found: %s\n", m.c_str());
         return Failure("the default pictures are missing; is the program installed completely? "
                        "Nothing was written.");
@@ -189,7 +189,7 @@ int Defaults(const std::vector<std::string> &args) {
     return kOk;
 }
 
-int Image(const std::vector<std::string> &args) {
+int Image(const std::vector<std::string>& args) {
     const Options opt = ParseOptions(
         args,
         {{"-d", "definition"}, {"--definition", "definition"}, {"-o", "out"}, {"--output", "out"}});
@@ -218,14 +218,14 @@ int Image(const std::vector<std::string> &args) {
 
     SafeFileWriter writer(opt.Get("out"));
     if (!writer.Open() ||
-        !writer.Write(reinterpret_cast<const char *>(image->imageBytes.data()),
+        !writer.Write(reinterpret_cast<const char*>(image->imageBytes.data()),
                       image->imageBytes.size()) ||
         !writer.Commit())
         return Failure("the image was not written (" + writer.Error() + ")");
     return kOk;
 }
 
-int Render(const std::vector<std::string> &args) {
+int Render(const std::vector<std::string>& args) {
     const Options opt = ParseOptions(args, {{"-d", "definition"},
                                             {"--definition", "definition"},
                                             {"-o", "out"},
@@ -249,9 +249,9 @@ int Render(const std::vector<std::string> &args) {
     DisplayState state;
     int zoom = 1;
     struct Number {
-        const char *name;
+        const char* name;
         int low, high;
-        int *value;
+        int* value;
     };
     const Number numbers[] = {
         {"volume", -121, 10, &state.volumeDb},
@@ -262,7 +262,7 @@ int Render(const std::vector<std::string> &args) {
         {"comm", 0, 2, &state.communication},
         {"zoom", 1, 16, &zoom},
     };
-    for (const Number &n : numbers) {
+    for (const Number& n : numbers) {
         if (opt.Has(n.name) && !ParseInt(opt.Get(n.name), n.low, n.high, *n.value))
             return Usage(std::string("--") + n.name + " takes a whole number from " +
                          std::to_string(n.low) + " to " + std::to_string(n.high) + ", not '" +
@@ -284,8 +284,8 @@ int Render(const std::vector<std::string> &args) {
         DrawScreen(buffer, *record, screen == "change", state);
 
     wxImage picture(buffer.Width(), buffer.Height());
-    unsigned char *rgb = picture.GetData();
-    for (const Colour &c : buffer.Dots()) {
+    unsigned char* rgb = picture.GetData();
+    for (const Colour& c : buffer.Dots()) {
         *rgb++ = c.Red();
         *rgb++ = c.Green();
         *rgb++ = c.Blue();
@@ -303,7 +303,7 @@ int Render(const std::vector<std::string> &args) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage("no command given");
@@ -313,7 +313,7 @@ int main(int argc, char **argv) {
         std::fputs(kHelp, stdout);
         return kOk;
     }
-    for (const std::string &a : args)
+    for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return kOk;

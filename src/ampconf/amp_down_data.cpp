@@ -34,7 +34,7 @@ Size Checked(int32_t width, int32_t height, std::size_t slotDots) {
 
 } // namespace
 
-AmpDownData::AmpDownData(const AmpSettingRecord &record)
+AmpDownData::AmpDownData(const AmpSettingRecord& record)
     : imageBytes(kImageSize, 0), record_(record) {}
 
 uint32_t AmpDownData::PutBytes(uint32_t value, uint32_t address, int count) {
@@ -51,14 +51,14 @@ void AmpDownData::PutWord(uint32_t value) {
     imageEnd += 2;
 }
 
-void AmpDownData::AppendPicture(uint32_t pointerAddress, const Colour *dots, std::size_t count) {
+void AmpDownData::AppendPicture(uint32_t pointerAddress, const Colour* dots, std::size_t count) {
     PutBytes(imageEnd, pointerAddress, 4);
     for (std::size_t i = 0; i < count; ++i)
         PutWord(ToRgb565(dots[i]));
 }
 
 void AmpDownData::BuildImage() {
-    const AmpSettingRecord &r = record_;
+    const AmpSettingRecord& r = record_;
     downloadAddress = 0;
     imageEnd = kImageHeaderSize;
     if (r.eeprom1Type == 0)
@@ -69,7 +69,7 @@ void AmpDownData::BuildImage() {
     const Size accent = Checked(r.accentWidth, r.accentHeight, kAccentSlotDots);
     Size small[kGlyphCount], large[kGlyphCount];
     for (int g = 0; g < kGlyphCount; ++g) {
-        const GlyphSize &s = r.glyphSizes[g];
+        const GlyphSize& s = r.glyphSizes[g];
         small[g] = Checked(s.smallWidth, s.smallHeight, kSmallGlyphSlotDots);
         large[g] = Checked(s.largeWidth, s.largeHeight, kLargeGlyphSlotDots);
     }
@@ -105,7 +105,7 @@ void AmpDownData::BuildImage() {
     PutBytes(r.blinkOffset, 36, 1);
     uint32_t accentBits = 0;
     for (int i = 0; i < kAccentPointCount; ++i) {
-        const AccentPoint &p = r.accentPoints[i];
+        const AccentPoint& p = r.accentPoints[i];
         accentBits |= Flag(p.enabled) << i;
         PutBytes(Bits(p.left), 38 + 2 * i, 1);
         PutBytes(Bits(p.top), 39 + 2 * i, 1);
@@ -115,7 +115,7 @@ void AmpDownData::BuildImage() {
     PutBytes(0x80u | (Bits(r.operationBackground) & 3u) << 5 | (r.showStatus ? 6u : 0u), 48, 1);
     uint32_t shown = 0;
     for (int i = 0; i < kDisplayItemCount; ++i) {
-        const DisplayItem &item = r.operationItems[i];
+        const DisplayItem& item = r.operationItems[i];
         shown |= Flag(item.shown) << i;
         PutBytes(Bits(item.x), 51 + 2 * i, 1);
         PutBytes(Bits(item.y), 52 + 2 * i, 1);
@@ -126,7 +126,7 @@ void AmpDownData::BuildImage() {
              71, 1);
     shown = 0;
     for (int i = 0; i < kDisplayItemCount; ++i) {
-        const DisplayItem &item = r.changeItems[i];
+        const DisplayItem& item = r.changeItems[i];
         shown |= Flag(item.shown) << i;
         PutBytes(Bits(item.x), 74 + 2 * i, 1);
         PutBytes(Bits(item.y), 75 + 2 * i, 1);
@@ -209,7 +209,7 @@ std::string AmpDownData::FormatDump() const {
     return out;
 }
 
-DumpResult AmpDownData::DumpImage(const std::string &path) const {
+DumpResult AmpDownData::DumpImage(const std::string& path) const {
     DumpResult result;
     const std::string text = FormatDump();
     SafeFileWriter writer(path);

@@ -17,7 +17,7 @@ constexpr uint32_t kEepromSize = 0x20000; // one AT24C1024 or 24FC1025
 constexpr uint32_t kImageSize = 2 * kEepromSize;
 constexpr uint32_t kImageHeaderSize = 512;
 constexpr uint32_t kImageBlockSize = 128; // one download frame
-constexpr const char *kRomDumpFileName = "romDump.txt";
+constexpr const char* kRomDumpFileName = "romDump.txt";
 
 // Header addresses the download and the tests refer to.
 namespace image_address {
@@ -42,7 +42,7 @@ struct DumpResult {
 class AmpDownData {
 public:
     // Keeps a reference to the record; the record must outlive this object.
-    explicit AmpDownData(const AmpSettingRecord &record);
+    explicit AmpDownData(const AmpSettingRecord& record);
 
     // Rewrites the header and every picture byte up to the new imageEnd.
     // Bytes beyond it keep what an earlier build left there.
@@ -64,7 +64,7 @@ public:
     // The first EEPROM's 128 KiB as text, 32 bytes a line.
     std::string FormatDump() const;
     // Writes FormatDump to path (replacing it only once complete).
-    DumpResult DumpImage(const std::string &path = kRomDumpFileName) const;
+    DumpResult DumpImage(const std::string& path = kRomDumpFileName) const;
 
     std::vector<uint8_t> imageBytes;      // kImageSize bytes, zero at construction
     uint32_t downloadAddress = 0;         // next address the download sends
@@ -72,9 +72,9 @@ public:
     uint32_t imageEnd = kImageHeaderSize; // bytes the image needs: header and pictures
 
 private:
-    void AppendPicture(uint32_t pointerAddress, const Colour *dots, std::size_t count);
+    void AppendPicture(uint32_t pointerAddress, const Colour* dots, std::size_t count);
 
-    const AmpSettingRecord &record_;
+    const AmpSettingRecord& record_;
 };
 
 } // namespace varnel

@@ -115,7 +115,7 @@ uint32_t AmpSettingRecord::HexDigitValue(char c) {
     return u <= '9' ? (u & 0x0Fu) : (u & 0x0Fu) + 9u;
 }
 
-const char *AmpSettingRecord::ReadHex(const char *text, int digits, uint32_t &value) {
+const char* AmpSettingRecord::ReadHex(const char* text, int digits, uint32_t& value) {
     uint32_t v = 0;
     for (int i = 0; i < digits; ++i)
         v = v * 16u + HexDigitValue(text[i]);

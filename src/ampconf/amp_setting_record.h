@@ -109,7 +109,7 @@ public:
     // Reads `digits` (1 to 8) characters as a big-endian number into value and
     // returns the position after them. Eight digits give the full 32 bits, so
     // two's complement text reads back as the negative number it was.
-    static const char *ReadHex(const char *text, int digits, uint32_t &value);
+    static const char* ReadHex(const char* text, int digits, uint32_t& value);
 
     // Hardware.
     uint8_t modified;

@@ -21,10 +21,10 @@ struct Colour {
     constexpr uint8_t Blue() const { return set ? b : 0; }
 };
 
-constexpr bool operator==(const Colour &a, const Colour &b) {
+constexpr bool operator==(const Colour& a, const Colour& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.set == b.set;
 }
-constexpr bool operator!=(const Colour &a, const Colour &b) {
+constexpr bool operator!=(const Colour& a, const Colour& b) {
     return !(a == b);
 }
 

@@ -20,8 +20,8 @@ constexpr char kLowerHex[] = "0123456789abcdef";
 
 // Only the low digits of the value are written, so an out-of-range field can
 // never widen its column and shift every field after it.
-void AppendHex(std::string &out, uint32_t value, int digits, bool lowerCase = false) {
-    const char *table = lowerCase ? kLowerHex : kUpperHex;
+void AppendHex(std::string& out, uint32_t value, int digits, bool lowerCase = false) {
+    const char* table = lowerCase ? kLowerHex : kUpperHex;
     for (int i = digits - 1; i >= 0; --i)
         out.push_back(table[(value >> (4 * i)) & 0x0Fu]);
 }
@@ -30,54 +30,54 @@ template <class T> uint32_t Bits(T value) {
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
-void H1(std::string &out, uint32_t v) {
+void H1(std::string& out, uint32_t v) {
     AppendHex(out, v, 1);
 }
-void H2(std::string &out, uint32_t v) {
+void H2(std::string& out, uint32_t v) {
     AppendHex(out, v, 2);
 }
-void H3(std::string &out, uint32_t v) {
+void H3(std::string& out, uint32_t v) {
     AppendHex(out, v, 3);
 }
-void H8(std::string &out, uint32_t v) {
+void H8(std::string& out, uint32_t v) {
     AppendHex(out, v, 8);
 }
 
-void Rgb(std::string &out, const Colour &c) {
+void Rgb(std::string& out, const Colour& c) {
     H2(out, c.Red());
     H2(out, c.Green());
     H2(out, c.Blue());
 }
 
-void Items(std::string &out, const std::array<DisplayItem, kDisplayItemCount> &items) {
-    for (const DisplayItem &item : items) {
+void Items(std::string& out, const std::array<DisplayItem, kDisplayItemCount>& items) {
+    for (const DisplayItem& item : items) {
         H1(out, item.shown);
         H2(out, Bits(item.x));
         H2(out, Bits(item.y));
     }
 }
 
-void StringRecord(ConfBlockManager &m, const char *name, int number, const std::string &text) {
+void StringRecord(ConfBlockManager& m, const char* name, int number, const std::string& text) {
     m.BeginRecord(name, number);
     m.AppendText(text.data(), text.size());
     m.AppendText("\r\n", 2);
     m.EndRecord();
 }
 
-void DataRecord(ConfBlockManager &m, const char *name, int number, std::string data) {
+void DataRecord(ConfBlockManager& m, const char* name, int number, std::string data) {
     data += "\r\n";
     m.BeginRecord(name, number);
     m.AppendText(data.data(), data.size());
     m.EndRecord();
 }
 
-void PictureBlock(ConfBlockManager &m, const char *name, int number, const Colour *dots,
+void PictureBlock(ConfBlockManager& m, const char* name, int number, const Colour* dots,
                   std::size_t count) {
     m.BeginBlock(name, number);
     char chunk[6 * 1024];
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const Colour &c = dots[i];
+        const Colour& c = dots[i];
         const uint8_t rgb[3] = {c.Red(), c.Green(), c.Blue()};
         for (uint8_t v : rgb) {
             chunk[used++] = kUpperHex[v >> 4];
@@ -93,13 +93,13 @@ void PictureBlock(ConfBlockManager &m, const char *name, int number, const Colou
 }
 
 struct NamedString {
-    const char *what;
-    const std::string *text;
+    const char* what;
+    const std::string* text;
 };
 
 // Writes every block in file order through sink(data, count); false as soon
 // as the sink fails.
-template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
+template <class Sink> bool WriteBlocks(const AmpSettingRecord& r, Sink&& sink) {
     ConfBlockManager m;
     auto flush = [&]() {
         const std::size_t n = m.EndBlock();
@@ -141,7 +141,7 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
     d.clear();
     H2(d, Bits(r.accentWidth));
     H2(d, Bits(r.accentHeight));
-    for (const AccentPoint &p : r.accentPoints) {
+    for (const AccentPoint& p : r.accentPoints) {
         AppendHex(d, p.enabled, 1, true);
         H2(d, Bits(p.left));
         H2(d, Bits(p.top));
@@ -182,7 +182,7 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
     H2(d, Bits(r.largeDigitSpace));
     DataRecord(m, "suff", 2, d);
     d.clear();
-    for (const GlyphSize &g : r.glyphSizes) {
+    for (const GlyphSize& g : r.glyphSizes) {
         H3(d, Bits(g.smallWidth));
         H3(d, Bits(g.smallHeight));
         H3(d, Bits(g.largeWidth));
@@ -212,7 +212,7 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
     d.clear();
     H1(d, Bits(r.freqSpace));
     H1(d, Bits(r.indicatorSuffix));
-    for (const IconSize &s : r.iconSizes) {
+    for (const IconSize& s : r.iconSizes) {
         H2(d, Bits(s.width));
         H2(d, Bits(s.height));
     }
@@ -221,9 +221,9 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
         return false;
 
     struct Picture {
-        const char *name;
+        const char* name;
         int number;
-        const Colour *dots;
+        const Colour* dots;
         std::size_t count;
     };
     const Picture pictures[] = {
@@ -238,7 +238,7 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
         {"JACKET_1", 81, r.jacketPixels.data(), kJacketHalfDots},
         {"JACKET_2", 82, r.jacketPixels.data() + kJacketHalfDots, kJacketHalfDots},
     };
-    for (const Picture &p : pictures) {
+    for (const Picture& p : pictures) {
         PictureBlock(m, p.name, p.number, p.dots, p.count);
         if (!flush())
             return false;
@@ -247,7 +247,7 @@ template <class Sink> bool WriteBlocks(const AmpSettingRecord &r, Sink &&sink) {
 }
 
 // A string the loader would cut short; saving it would not come back intact.
-const NamedString *OverlongString(const AmpSettingRecord &r) {
+const NamedString* OverlongString(const AmpSettingRecord& r) {
     static thread_local NamedString found;
     const NamedString strings[] = {
         {"startup picture", &r.startupImageFile},
@@ -259,7 +259,7 @@ const NamedString *OverlongString(const AmpSettingRecord &r) {
         {"vertical meter bar picture", &r.meterBarVFile},
         {"indicator folder", &r.indicatorDirectory},
     };
-    for (const NamedString &s : strings)
+    for (const NamedString& s : strings)
         if (s.text->size() > kMaxStringRecord) {
             found = s;
             return &found;
@@ -284,7 +284,7 @@ class FieldReader {
 public:
     explicit FieldReader(std::string_view data) : data_(data) {}
 
-    bool Hex(int digits, uint32_t &value) {
+    bool Hex(int digits, uint32_t& value) {
         if (data_.size() - pos_ < static_cast<std::size_t>(digits)) {
             pos_ = data_.size();
             return false;
@@ -293,17 +293,17 @@ public:
         pos_ += static_cast<std::size_t>(digits);
         return true;
     }
-    template <class T> void Value(int digits, T &field) {
+    template <class T> void Value(int digits, T& field) {
         uint32_t v;
         if (Hex(digits, v))
             field = static_cast<T>(v);
     }
-    template <class T> void Flag(T &field) {
+    template <class T> void Flag(T& field) {
         uint32_t v;
         if (Hex(1, v))
             field = v != 0 ? 1 : 0;
     }
-    void Rgb(Colour &colour) {
+    void Rgb(Colour& colour) {
         uint32_t r, g, b;
         if (data_.size() - pos_ < 6) {
             pos_ = data_.size();
@@ -315,8 +315,8 @@ public:
         colour =
             Colour::Rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
     }
-    void Items(std::array<DisplayItem, kDisplayItemCount> &items) {
-        for (DisplayItem &item : items) {
+    void Items(std::array<DisplayItem, kDisplayItemCount>& items) {
+        for (DisplayItem& item : items) {
             Flag(item.shown);
             Value(2, item.x);
             Value(2, item.y);
@@ -356,7 +356,7 @@ struct RecordView {
     std::string_view text;
 };
 
-void HardwareRecord(AmpSettingRecord &r, const RecordView &rec) {
+void HardwareRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     f.Value(1, r.volumeControlType);
     f.Value(2, r.controlInterval);
@@ -381,7 +381,7 @@ void HardwareRecord(AmpSettingRecord &r, const RecordView &rec) {
     f.Flag(r.showStatus);
 }
 
-void StartupRecord(AmpSettingRecord &r, const RecordView &rec) {
+void StartupRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     switch (rec.number) {
     case 1:
@@ -399,7 +399,7 @@ void StartupRecord(AmpSettingRecord &r, const RecordView &rec) {
     case 4:
         f.Value(2, r.accentWidth);
         f.Value(2, r.accentHeight);
-        for (AccentPoint &p : r.accentPoints) {
+        for (AccentPoint& p : r.accentPoints) {
             f.Value(1, p.enabled);
             f.Value(2, p.left);
             f.Value(2, p.top);
@@ -416,7 +416,7 @@ void StartupRecord(AmpSettingRecord &r, const RecordView &rec) {
     }
 }
 
-void DisplayRecord(AmpSettingRecord &r, const RecordView &rec) {
+void DisplayRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     switch (rec.number) {
     case 1:
@@ -442,7 +442,7 @@ void DisplayRecord(AmpSettingRecord &r, const RecordView &rec) {
     }
 }
 
-void VolumeRecord(AmpSettingRecord &r, const RecordView &rec) {
+void VolumeRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     switch (rec.number) {
     case 1:
@@ -454,7 +454,7 @@ void VolumeRecord(AmpSettingRecord &r, const RecordView &rec) {
         f.Value(2, r.largeDigitSpace);
         break;
     case 3:
-        for (GlyphSize &g : r.glyphSizes) {
+        for (GlyphSize& g : r.glyphSizes) {
             f.Value(3, g.smallWidth);
             f.Value(3, g.smallHeight);
             f.Value(3, g.largeWidth);
@@ -466,7 +466,7 @@ void VolumeRecord(AmpSettingRecord &r, const RecordView &rec) {
     }
 }
 
-void MeterRecord(AmpSettingRecord &r, const RecordView &rec) {
+void MeterRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     switch (rec.number) {
     case 1:
@@ -492,7 +492,7 @@ void MeterRecord(AmpSettingRecord &r, const RecordView &rec) {
     }
 }
 
-void IndicatorRecord(AmpSettingRecord &r, const RecordView &rec) {
+void IndicatorRecord(AmpSettingRecord& r, const RecordView& rec) {
     FieldReader f(rec.fields);
     switch (rec.number) {
     case 1:
@@ -501,7 +501,7 @@ void IndicatorRecord(AmpSettingRecord &r, const RecordView &rec) {
     case 2:
         f.Value(1, r.freqSpace);
         f.Value(1, r.indicatorSuffix);
-        for (IconSize &s : r.iconSizes) {
+        for (IconSize& s : r.iconSizes) {
             f.Value(2, s.width);
             f.Value(2, s.height);
         }
@@ -511,9 +511,9 @@ void IndicatorRecord(AmpSettingRecord &r, const RecordView &rec) {
     }
 }
 
-using RecordParser = void (*)(AmpSettingRecord &, const RecordView &);
+using RecordParser = void (*)(AmpSettingRecord&, const RecordView&);
 
-void ParseRecords(AmpSettingRecord &r, std::string_view body, RecordParser parser,
+void ParseRecords(AmpSettingRecord& r, std::string_view body, RecordParser parser,
                   bool firstIsBase) {
     std::size_t from = 0;
     bool first = true;
@@ -543,14 +543,14 @@ void ParseRecords(AmpSettingRecord &r, std::string_view body, RecordParser parse
     }
 }
 
-void HardwareBlockRecord(AmpSettingRecord &r, const RecordView &rec) {
+void HardwareBlockRecord(AmpSettingRecord& r, const RecordView& rec) {
     if (rec.number == 1)
         HardwareRecord(r, rec);
 }
 
-void ParsePicture(std::string_view body, Colour *dots, std::size_t count) {
+void ParsePicture(std::string_view body, Colour* dots, std::size_t count) {
     count = std::min(count, body.size() / 6);
-    const char *p = body.data();
+    const char* p = body.data();
     for (std::size_t i = 0; i < count; ++i, p += 6) {
         uint32_t red, green, blue;
         AmpSettingRecord::ReadHex(p, 2, red);
@@ -562,7 +562,7 @@ void ParsePicture(std::string_view body, Colour *dots, std::size_t count) {
 }
 
 // Returns false for a block number this program does not know.
-bool ParseBlock(AmpSettingRecord &r, int number, std::string_view body) {
+bool ParseBlock(AmpSettingRecord& r, int number, std::string_view body) {
     switch (number) {
     case 1:
         ParseRecords(r, body, HardwareBlockRecord, true);
@@ -620,19 +620,19 @@ bool ParseBlock(AmpSettingRecord &r, int number, std::string_view body) {
 
 // Sizes that claim more dots than their slot holds cannot describe a picture
 // this program stored; they become "no picture" so no reader runs off a slot.
-void DropImpossibleSizes(AmpSettingRecord &r) {
-    auto check = [](int32_t &w, int32_t &h, std::size_t slot) {
+void DropImpossibleSizes(AmpSettingRecord& r) {
+    auto check = [](int32_t& w, int32_t& h, std::size_t slot) {
         if (!PictureFitsSlot(w, h, slot))
             w = h = 0;
     };
     check(r.accentWidth, r.accentHeight, kAccentSlotDots);
-    for (GlyphSize &g : r.glyphSizes) {
+    for (GlyphSize& g : r.glyphSizes) {
         check(g.smallWidth, g.smallHeight, kSmallGlyphSlotDots);
         check(g.largeWidth, g.largeHeight, kLargeGlyphSlotDots);
     }
     check(r.meterBarHWidth, r.meterBarHHeight, kMeterBarSlotDots);
     check(r.meterBarVWidth, r.meterBarVHeight, kMeterBarSlotDots);
-    for (IconSize &s : r.iconSizes)
+    for (IconSize& s : r.iconSizes)
         check(s.width, s.height, kIconSlotDots);
 }
 
@@ -641,7 +641,7 @@ struct ParseOutcome {
     bool truncated = false;
 };
 
-ParseOutcome ParseDefinition(AmpSettingRecord &r, std::string_view text) {
+ParseOutcome ParseDefinition(AmpSettingRecord& r, std::string_view text) {
     ParseOutcome out;
     std::size_t pos = 0;
     for (;;) {
@@ -674,7 +674,7 @@ ParseOutcome ParseDefinition(AmpSettingRecord &r, std::string_view text) {
     return out;
 }
 
-std::string Quoted(const std::string &path) {
+std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
@@ -684,11 +684,11 @@ std::string Quoted(const std::string &path) {
 
 ConfBlockManager::ConfBlockManager() : buffer_(kConfBufferSize) {}
 
-void ConfBlockManager::BeginBlock(const char *name, int number) {
+void ConfBlockManager::BeginBlock(const char* name, int number) {
     char header[kBlockHeaderLength + 1];
     std::snprintf(header, sizeof header, ":bbbbbb-%02u-%-9.9s\r\n",
                   static_cast<unsigned>(number) % 100u, name);
-    for (char *c = header + 11; c < header + 20; ++c)
+    for (char* c = header + 11; c < header + 20; ++c)
         if (*c == ' ')
             *c = '-';
     std::memcpy(buffer_.data(), header, kBlockHeaderLength);
@@ -696,7 +696,7 @@ void ConfBlockManager::BeginBlock(const char *name, int number) {
     inRecord_ = false;
 }
 
-void ConfBlockManager::BeginRecord(const char *name, int number) {
+void ConfBlockManager::BeginRecord(const char* name, int number) {
     if (blockLength_ + kRecordHeaderLength > buffer_.size()) {
         overflowed_ = true;
         return;
@@ -704,7 +704,7 @@ void ConfBlockManager::BeginRecord(const char *name, int number) {
     char header[kRecordHeaderLength + 1];
     std::snprintf(header, sizeof header, "*rrrr-%02u-%-4.4s-", static_cast<unsigned>(number) % 100u,
                   name);
-    for (char *c = header + 9; c < header + 13; ++c)
+    for (char* c = header + 9; c < header + 13; ++c)
         if (*c == ' ')
             *c = '-';
     std::memcpy(buffer_.data() + blockLength_, header, kRecordHeaderLength);
@@ -714,7 +714,7 @@ void ConfBlockManager::BeginRecord(const char *name, int number) {
     inRecord_ = true;
 }
 
-void ConfBlockManager::AppendText(const char *text, std::size_t count) {
+void ConfBlockManager::AppendText(const char* text, std::size_t count) {
     if (count > buffer_.size() - blockLength_) {
         overflowed_ = true;
         count = buffer_.size() - blockLength_;
@@ -741,20 +741,20 @@ std::size_t ConfBlockManager::EndBlock() {
     return blockLength_;
 }
 
-std::string FormatDefinition(const AmpSettingRecord &record) {
+std::string FormatDefinition(const AmpSettingRecord& record) {
     std::string text;
     text.reserve(1600000);
-    WriteBlocks(record, [&](const char *data, std::size_t n) {
+    WriteBlocks(record, [&](const char* data, std::size_t n) {
         text.append(data, n);
         return true;
     });
     return text;
 }
 
-DefinitionResult SaveDefinition(const AmpSettingRecord &record, const std::string &path,
-                                const SafeFileWriter::BeforeReplace &beforeReplace) {
+DefinitionResult SaveDefinition(const AmpSettingRecord& record, const std::string& path,
+                                const SafeFileWriter::BeforeReplace& beforeReplace) {
     DefinitionResult result;
-    if (const NamedString *s = OverlongString(record)) {
+    if (const NamedString* s = OverlongString(record)) {
         result.message = std::string("The definition was not saved: the ") + s->what +
                          " path is longer than " + std::to_string(kMaxStringRecord) +
                          " characters. Choose a shorter path.";
@@ -762,7 +762,7 @@ DefinitionResult SaveDefinition(const AmpSettingRecord &record, const std::strin
     }
     SafeFileWriter writer(path);
     bool ok = writer.Open() &&
-              WriteBlocks(record, [&](const char *d, std::size_t n) { return writer.Write(d, n); });
+              WriteBlocks(record, [&](const char* d, std::size_t n) { return writer.Write(d, n); });
     if (ok)
         ok = writer.Commit(beforeReplace);
     if (!ok) {
@@ -777,7 +777,7 @@ DefinitionResult SaveDefinition(const AmpSettingRecord &record, const std::strin
     return result;
 }
 
-DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord &record, std::string_view text) {
+DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text) {
     DefinitionResult result;
     // Parsing touches the record only inside blocks it recognises, so a text
     // without any leaves the record exactly as it was.
@@ -795,7 +795,7 @@ DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord &record, std::string_v
     return result;
 }
 
-DefinitionResult LoadDefinition(AmpSettingRecord &record, const std::string &path) {
+DefinitionResult LoadDefinition(AmpSettingRecord& record, const std::string& path) {
     DefinitionResult result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -16,7 +16,7 @@
 
 namespace varnel {
 
-constexpr const char *kDefinitionFileName = "varnelamp.cnf";
+constexpr const char* kDefinitionFileName = "varnelamp.cnf";
 constexpr std::size_t kConfBufferSize = 500000;
 constexpr std::size_t kBlockHeaderLength = 22;
 constexpr std::size_t kRecordHeaderLength = 14;
@@ -31,14 +31,14 @@ class ConfBlockManager {
 public:
     ConfBlockManager();
 
-    void BeginBlock(const char *name, int number);
-    void BeginRecord(const char *name, int number);
-    void AppendText(const char *text, std::size_t count);
+    void BeginBlock(const char* name, int number);
+    void BeginRecord(const char* name, int number);
+    void AppendText(const char* text, std::size_t count);
     void EndRecord();
     // Writes the block length into its header and returns it.
     std::size_t EndBlock();
 
-    const char *Data() const { return buffer_.data(); }
+    const char* Data() const { return buffer_.data(); }
     // Set when a block did not fit the buffer; its text is then incomplete.
     bool Overflowed() const { return overflowed_; }
 
@@ -59,18 +59,18 @@ struct DefinitionResult {
 };
 
 // The file text for a record, exactly as SaveDefinition writes it.
-std::string FormatDefinition(const AmpSettingRecord &record);
+std::string FormatDefinition(const AmpSettingRecord& record);
 
 // Replaces the file at path only once the new text is complete on disk; on
 // any failure the previous file is left as it was and the result says why.
-DefinitionResult SaveDefinition(const AmpSettingRecord &record,
-                                const std::string &path = kDefinitionFileName,
-                                const SafeFileWriter::BeforeReplace &beforeReplace = {});
+DefinitionResult SaveDefinition(const AmpSettingRecord& record,
+                                const std::string& path = kDefinitionFileName,
+                                const SafeFileWriter::BeforeReplace& beforeReplace = {});
 
 // Overwrites the fields and pictures the file holds; the rest keep their
 // values. A file that cannot be read or holds no block changes nothing.
-DefinitionResult LoadDefinition(AmpSettingRecord &record,
-                                const std::string &path = kDefinitionFileName);
-DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord &record, std::string_view text);
+DefinitionResult LoadDefinition(AmpSettingRecord& record,
+                                const std::string& path = kDefinitionFileName);
+DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text);
 
 } // namespace varnel

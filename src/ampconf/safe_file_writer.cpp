@@ -13,7 +13,7 @@ namespace varnel {
 namespace {
 std::atomic<unsigned> tempCounter{0};
 
-std::string DirectoryOf(const std::string &path) {
+std::string DirectoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
@@ -27,7 +27,7 @@ SafeFileWriter::~SafeFileWriter() {
     Discard();
 }
 
-bool SafeFileWriter::Fail(const std::string &what, int err) {
+bool SafeFileWriter::Fail(const std::string& what, int err) {
     error_ = what + ": " + std::strerror(err);
     Discard();
     return false;
@@ -72,7 +72,7 @@ bool SafeFileWriter::Open() {
     return Fail("Cannot create a temporary file next to \"" + path_ + "\"", EEXIST);
 }
 
-bool SafeFileWriter::Write(const char *data, std::size_t count) {
+bool SafeFileWriter::Write(const char* data, std::size_t count) {
     if (fd_ < 0) {
         if (error_.empty())
             error_ = "The file is not open";
@@ -91,7 +91,7 @@ bool SafeFileWriter::Write(const char *data, std::size_t count) {
     return true;
 }
 
-bool SafeFileWriter::Commit(const BeforeReplace &beforeReplace) {
+bool SafeFileWriter::Commit(const BeforeReplace& beforeReplace) {
     if (fd_ < 0) {
         if (error_.empty())
             error_ = "The file is not open";

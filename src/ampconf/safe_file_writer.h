@@ -15,23 +15,23 @@ public:
     // Called after the temporary file is complete and before it replaces the
     // target; returning false abandons the write (the temporary file is
     // removed, the target untouched). Tests use it to stop a save midway.
-    using BeforeReplace = std::function<bool(const std::string &tempPath)>;
+    using BeforeReplace = std::function<bool(const std::string& tempPath)>;
 
     explicit SafeFileWriter(std::string path);
     ~SafeFileWriter(); // removes the temporary file unless Commit succeeded
-    SafeFileWriter(const SafeFileWriter &) = delete;
-    SafeFileWriter &operator=(const SafeFileWriter &) = delete;
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     bool Open();
-    bool Write(const char *data, std::size_t count);
-    bool Commit(const BeforeReplace &beforeReplace = {});
+    bool Write(const char* data, std::size_t count);
+    bool Commit(const BeforeReplace& beforeReplace = {});
 
     // What went wrong, in words a user can act on; empty while all is well.
-    const std::string &Error() const { return error_; }
-    const std::string &TempPath() const { return tempPath_; }
+    const std::string& Error() const { return error_; }
+    const std::string& TempPath() const { return tempPath_; }
 
 private:
-    bool Fail(const std::string &what, int err);
+    bool Fail(const std::string& what, int err);
     void Discard();
 
     std::string path_;

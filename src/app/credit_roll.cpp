@@ -4,13 +4,13 @@
 
 namespace varnel {
 
-const char *const kCreditHeader[kCreditHeaderLines] = {
+const char* const kCreditHeader[kCreditHeaderLines] = {
     "Varnel Control",
     "Release 0.1.0",
     "(C) 2026 The Varnel project",
 };
 
-const char *const kCreditRollLines[] = {
+const char* const kCreditRollLines[] = {
     "Bench Notes, Winter Issue",
     "The Varnel Amplifier Project",
     " ",
@@ -47,25 +47,25 @@ const char *const kCreditRollLines[] = {
     "",
 };
 
-int CountRollLines(const char *const *lines) {
+int CountRollLines(const char* const* lines) {
     int count = 0;
     while (lines[count][0] != '\0')
         ++count;
     return count + 1;
 }
 
-bool IsNameLine(const std::string &line) {
+bool IsNameLine(const std::string& line) {
     return !line.empty() && line[0] == ' ';
 }
 
-std::string RollLineText(const std::string &line) {
+std::string RollLineText(const std::string& line) {
     if (!IsNameLine(line))
         return line;
     const std::size_t first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-int RollLineOffset(const std::string &line) {
+int RollLineOffset(const std::string& line) {
     if (IsNameLine(line))
         return 0;
     return -static_cast<int>(line.size() / 3);

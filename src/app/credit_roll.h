@@ -12,19 +12,19 @@ namespace varnel {
 
 constexpr int kCreditHeaderLines = 3;
 // Title, release, rights.
-extern const char *const kCreditHeader[kCreditHeaderLines];
+extern const char* const kCreditHeader[kCreditHeaderLines];
 // Ends with "".
-extern const char *const kCreditRollLines[];
+extern const char* const kCreditRollLines[];
 
 // Entries up to and including the terminating empty string.
-int CountRollLines(const char *const *lines);
+int CountRollLines(const char* const* lines);
 
-bool IsNameLine(const std::string &line);
+bool IsNameLine(const std::string& line);
 // A name line without its leading spaces; a heading unchanged.
-std::string RollLineText(const std::string &line);
+std::string RollLineText(const std::string& line);
 // Headings sit a little left of centre, by a third of their length in pixels,
 // so a bold heading looks centred over the normal-weight names below it.
-int RollLineOffset(const std::string &line);
+int RollLineOffset(const std::string& line);
 // Left edge of a line `textWidth` wide in a roll `rollWidth` wide; never below 0.
 int RollLineX(int rollWidth, int textWidth, int offset);
 

@@ -195,9 +195,9 @@ void LinkSession::HandleStatus(std::size_t count) {
     listener.LogFrame(frameBuffer, 'R');
     StatusReport report;
     DecodeStatusFrame(frameBuffer, count, &report);
-    const int32_t raw = static_cast<int32_t>(
-        uint32_t(frameBuffer[6]) | (uint32_t(frameBuffer[7]) << 8) |
-        (uint32_t(frameBuffer[8]) << 16) | (uint32_t(frameBuffer[9]) << 24));
+    const int32_t raw =
+        static_cast<int32_t>(uint32_t(frameBuffer[6]) | (uint32_t(frameBuffer[7]) << 8) |
+                             (uint32_t(frameBuffer[8]) << 16) | (uint32_t(frameBuffer[9]) << 24));
     char line[64];
     std::snprintf(line, sizeof line, "VOL:%d/%d/%d", raw, currentVolume, sentVolume);
     listener.LogText(line, "R", true);

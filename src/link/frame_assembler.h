@@ -25,7 +25,7 @@ public:
     int64_t ExpiryUs() const { return index > 0 ? lastByteUs + kSilenceDropUs : -1; }
     void Reset();
 
-    const uint8_t *Frame() const { return data; }
+    const uint8_t* Frame() const { return data; }
     std::size_t Size() const { return frameSize; }
     std::size_t Pending() const { return index; }
     // Partial frames thrown away by the silence rule or the size limit.

@@ -61,8 +61,7 @@ std::size_t BuildWriteBlockFrame(uint8_t* out, uint32_t address, const uint8_t* 
     return kWriteBlockFrameLength;
 }
 
-std::size_t BuildEraseFrame(uint8_t* out, uint32_t imageSize, uint8_t sectorCount,
-                            bool eraseOnly) {
+std::size_t BuildEraseFrame(uint8_t* out, uint32_t imageSize, uint8_t sectorCount, bool eraseOnly) {
     out[0] = kEraseFrameLength;
     out[1] = cmd::Erase;
     PutU32(out + 2, imageSize);

@@ -8,14 +8,14 @@ namespace {
 
 // Formatting runs on the timer tick for every frame; two table look-ups per
 // byte are much cheaper than a printf call.
-void AppendHexByte(std::string &out, unsigned value) {
+void AppendHexByte(std::string& out, unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
     out += digits[(value >> 4) & 0xF];
     out += digits[value & 0xF];
 }
 
 // The length and command bytes as "LL/CC"; "--" for a byte the caller lacks.
-void AppendHead(std::string &out, const uint8_t *frame, std::size_t available) {
+void AppendHead(std::string& out, const uint8_t* frame, std::size_t available) {
     if (frame && available >= 1)
         AppendHexByte(out, frame[0]);
     else
@@ -29,7 +29,7 @@ void AppendHead(std::string &out, const uint8_t *frame, std::size_t available) {
 
 } // namespace
 
-std::size_t LoggedLength(const uint8_t *frame, std::size_t available) {
+std::size_t LoggedLength(const uint8_t* frame, std::size_t available) {
     if (!frame || available == 0)
         return 0;
     std::size_t length = frame[0];
@@ -48,8 +48,8 @@ std::string TimeStamp(std::time_t when) {
     return std::string(text, n);
 }
 
-std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char direction,
-                            const std::string &stamp) {
+std::string FormatFrameLine(const uint8_t* frame, std::size_t available, char direction,
+                            const std::string& stamp) {
     std::string line;
     line.reserve(stamp.size() + 16 + 3 * (available < kFrameCapacity ? available : 16));
     line += stamp;
@@ -67,8 +67,8 @@ std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char di
     return line;
 }
 
-std::string FormatTextLine(const std::string &text, const std::string &direction,
-                           const std::string &stamp) {
+std::string FormatTextLine(const std::string& text, const std::string& direction,
+                           const std::string& stamp) {
     std::string line;
     line.reserve(stamp.size() + direction.size() + text.size() + 3);
     line += stamp;
@@ -80,7 +80,7 @@ std::string FormatTextLine(const std::string &text, const std::string &direction
     return line;
 }
 
-std::string FormatMeterLine(const uint8_t *frame, std::size_t available) {
+std::string FormatMeterLine(const uint8_t* frame, std::size_t available) {
     std::string line;
     AppendHead(line, frame, available);
     const std::size_t length = LoggedLength(frame, available);
@@ -96,7 +96,7 @@ std::string FormatMeterLine(const uint8_t *frame, std::size_t available) {
     return line;
 }
 
-std::string ProgressColumn::Mark(const std::string &text) {
+std::string ProgressColumn::Mark(const std::string& text) {
     std::string out;
     if (column > kWrapAfter) {
         out += '\n';

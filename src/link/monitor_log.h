@@ -16,23 +16,23 @@ namespace varnel {
 // Bytes of `frame` a log line shows: the stated length, limited to `available`
 // and 264. A length byte of 0 or 1 still shows the length and command bytes
 // when they are there, and no payload.
-std::size_t LoggedLength(const uint8_t *frame, std::size_t available);
+std::size_t LoggedLength(const uint8_t* frame, std::size_t available);
 
 // The local date and time in the locale's own representation ("%c").
 std::string TimeStamp(std::time_t when);
 
 // "<stamp> S:03/32, 01\n": direction, length and command, then each payload byte.
 // A byte the caller does not have is shown as "--".
-std::string FormatFrameLine(const uint8_t *frame, std::size_t available, char direction,
-                            const std::string &stamp);
+std::string FormatFrameLine(const uint8_t* frame, std::size_t available, char direction,
+                            const std::string& stamp);
 
 // "<stamp> M:text\n".
-std::string FormatTextLine(const std::string &text, const std::string &direction,
-                           const std::string &stamp);
+std::string FormatTextLine(const std::string& text, const std::string& direction,
+                           const std::string& stamp);
 
 // "12/6E 00/. 41/A ...\n": length and command, then each payload byte with
 // itself as a character when printable, else ".". No time stamp.
-std::string FormatMeterLine(const uint8_t *frame, std::size_t available);
+std::string FormatMeterLine(const uint8_t* frame, std::size_t available);
 
 // Untimed progress marks (the firmware writer's dots) run on along one line
 // until it has passed 128 characters; the next mark then starts a new line.
@@ -42,7 +42,7 @@ public:
 
     // What to append for one mark: the mark itself, preceded by a line break
     // when the line already holds more than 128 characters.
-    std::string Mark(const std::string &text);
+    std::string Mark(const std::string& text);
     // What to append before a complete (timed or frame) line: a line break when
     // progress marks left the current line open, so the line starts on its own.
     std::string CloseOpenLine();

@@ -5,7 +5,7 @@
 namespace varnel {
 
 namespace {
-std::string Thousands(const char *format, unsigned value) {
+std::string Thousands(const char* format, unsigned value) {
     char text[48];
     std::snprintf(text, sizeof text, format, value / 1000, value % 1000);
     return text;
@@ -22,11 +22,11 @@ unsigned SpeedAt(int index) {
     return kLinkSpeeds[static_cast<std::size_t>(index)];
 }
 
-std::string OpenSucceededText(const std::string &storedName, unsigned speed) {
+std::string OpenSucceededText(const std::string& storedName, unsigned speed) {
     return "OPEN:SUCCESS " + storedName + Thousands(" / %u,%03u\n", speed);
 }
 
-std::string OpenFailedText(const std::string &reason) {
+std::string OpenFailedText(const std::string& reason) {
     std::string text = "OPEN:FAILED\n";
     if (!reason.empty()) {
         text += reason;
@@ -48,7 +48,7 @@ int AcceptedSelection(bool linkOpen, int accepted, int chosen) {
     return linkOpen ? accepted : chosen;
 }
 
-PortButtons ButtonsFor(const std::string &storedName, bool isOpen) {
+PortButtons ButtonsFor(const std::string& storedName, bool isOpen) {
     PortButtons b;
     const bool open = !storedName.empty() && isOpen;
     b.open = !open;

@@ -20,9 +20,9 @@ std::string SpeedLabel(unsigned speed);
 unsigned SpeedAt(int index);
 
 // "OPEN:SUCCESS /dev/ttyUSB0 / 9,600\n" from the link port's stored name and speed.
-std::string OpenSucceededText(const std::string &storedName, unsigned speed);
+std::string OpenSucceededText(const std::string& storedName, unsigned speed);
 // "OPEN:FAILED\n", then the port's own explanation on a line of its own.
-std::string OpenFailedText(const std::string &reason);
+std::string OpenFailedText(const std::string& reason);
 std::string CloseSucceededText();
 std::string CloseNotOpenedText();
 
@@ -36,6 +36,6 @@ struct PortButtons {
     bool testPanel = false;
 };
 // The link counts as open only when it has a stored name and is open.
-PortButtons ButtonsFor(const std::string &storedName, bool isOpen);
+PortButtons ButtonsFor(const std::string& storedName, bool isOpen);
 
 } // namespace varnel

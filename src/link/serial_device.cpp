@@ -22,23 +22,36 @@ namespace {
 
 speed_t SpeedConstant(unsigned baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 14400: return B9600; // no POSIX constant; never offered for real use
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 14400:
+        return B9600; // no POSIX constant; never offered for real use
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
 #ifdef B460800
-    case 460800: return B460800;
+    case 460800:
+        return B460800;
 #endif
 #ifdef B921600
-    case 921600: return B921600;
+    case 921600:
+        return B921600;
 #endif
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -75,7 +88,9 @@ std::string SerialDevice::OpenErrorText(const std::string& path, int err) {
     }
 }
 
-SerialDevice::SerialDevice() { wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+SerialDevice::SerialDevice() {
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
 
 SerialDevice::~SerialDevice() {
     Close();

@@ -98,7 +98,9 @@ void SerialPort::Close() {
     DiscardQueued();
 }
 
-bool SerialPort::Reopen() { return Open(GetPortName(), baudRate); }
+bool SerialPort::Reopen() {
+    return Open(GetPortName(), baudRate);
+}
 
 std::string SerialPort::GetPortName() const {
     std::lock_guard<std::mutex> lk(nameLock);

@@ -54,8 +54,7 @@ public:
     // Takes the oldest frame; copies at most `capacity` bytes.
     bool TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count);
     // As TakeFrame, but waits up to `timeoutMs` for a frame to arrive.
-    bool WaitFrame(uint8_t* destination, std::size_t capacity, std::size_t* count,
-                   int timeoutMs);
+    bool WaitFrame(uint8_t* destination, std::size_t capacity, std::size_t* count, int timeoutMs);
 
     // Called on the reader thread, outside any lock, after a frame is queued.
     // Keep it short and thread-safe (post to the GUI thread).

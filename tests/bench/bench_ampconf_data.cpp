@@ -23,7 +23,7 @@ struct Figure {
     double worstMs;
 };
 
-Figure Measure(int runs, const std::function<void()> &work) {
+Figure Measure(int runs, const std::function<void()>& work) {
     std::vector<double> ms;
     work(); // warm the caches and the allocator
     for (int i = 0; i < runs; ++i) {
@@ -36,7 +36,7 @@ Figure Measure(int runs, const std::function<void()> &work) {
     return {ms[ms.size() / 2], ms.back()};
 }
 
-void Print(const char *what, const Figure &f, double goalMs) {
+void Print(const char* what, const Figure& f, double goalMs) {
     std::printf("%-34s median %8.3f ms  worst %8.3f ms  goal %5.1f ms  %s\n", what, f.medianMs,
                 f.worstMs, goalMs, f.medianMs <= goalMs ? "ok" : "OVER");
 }
@@ -48,9 +48,9 @@ int main() {
     test::ChangeEveryField(*record);
     test::FillEveryPicture(*record, 1);
     // Largest pictures, so the image build writes as many dots as it can.
-    for (GlyphSize &g : record->glyphSizes)
+    for (GlyphSize& g : record->glyphSizes)
         g = {36, 24, 64, 64};
-    for (IconSize &s : record->iconSizes)
+    for (IconSize& s : record->iconSizes)
         s = {64, 24};
 
     test::ScratchDir dir;

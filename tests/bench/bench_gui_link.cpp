@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
             while (Clock::now() < end) {
                 const auto t0 = Clock::now();
                 dialog->MainTick();
-                tickUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                tickUs.push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
                 Pump(loop, 25);
                 amp.Read(1 << 16, 0); // keep the line drained
             }
@@ -136,8 +137,7 @@ int main(int argc, char** argv) {
                         " %zu ticks:\n",
                         onArrival ? "on arrival" : "in the tick", tickUs.size());
             std::printf("  median %.0f us, p99 %.0f us, max %.0f us (goal: p99 <= 2000 us)\n",
-                        Percentile(tickUs, 0.5), Percentile(tickUs, 0.99),
-                        Percentile(tickUs, 1.0));
+                        Percentile(tickUs, 0.5), Percentile(tickUs, 0.99), Percentile(tickUs, 1.0));
         }
         dialog->Destroy();
         Pump(loop, 20);

@@ -60,8 +60,9 @@ int main() {
     std::sort(latencyUs.begin(), latencyUs.end());
     auto pct = [&](double p) { return latencyUs[std::size_t(p * (latencyUs.size() - 1))]; };
     std::printf("frame last byte written -> queued, %d frames over a pty:\n", rounds);
-    std::printf("  median %.1f us, p90 %.1f us, p99 %.1f us, max %.1f us (goal: median <= 1000 us)\n",
-                pct(0.5), pct(0.9), pct(0.99), latencyUs.back());
+    std::printf(
+        "  median %.1f us, p90 %.1f us, p99 %.1f us, max %.1f us (goal: median <= 1000 us)\n",
+        pct(0.5), pct(0.9), pct(0.99), latencyUs.back());
 
     const uint64_t before = port.ReaderWakeups();
     const double seconds = 3;

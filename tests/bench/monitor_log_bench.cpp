@@ -27,7 +27,7 @@ double NsSince(Clock::time_point start, long count) {
 }
 
 void PumpEvents() {
-    if (wxEventLoopBase *loop = wxEventLoopBase::GetActive()) {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
         while (loop->Pending())
             loop->Dispatch();
     }
@@ -62,8 +62,8 @@ void MeasureFormatting() {
 }
 
 void MeasureAppends() {
-    auto *frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    auto *log = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(960, 320),
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    auto* log = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(960, 320),
                                wxTE_MULTILINE | wxTE_READONLY);
     frame->Show();
     PumpEvents();
@@ -112,7 +112,7 @@ void MeasureAppends() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     MeasureFormatting();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

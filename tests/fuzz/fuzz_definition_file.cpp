@@ -22,23 +22,23 @@ void RequireFits(int32_t width, int32_t height, std::size_t slot) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static auto record = std::make_unique<AmpSettingRecord>();
     static auto image = std::make_unique<AmpDownData>(*record);
     record->ApplyDefaults();
 
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     LoadDefinitionFromBytes(*record, text);
 
-    const AmpSettingRecord &r = *record;
+    const AmpSettingRecord& r = *record;
     RequireFits(r.accentWidth, r.accentHeight, kAccentSlotDots);
-    for (const GlyphSize &g : r.glyphSizes) {
+    for (const GlyphSize& g : r.glyphSizes) {
         RequireFits(g.smallWidth, g.smallHeight, kSmallGlyphSlotDots);
         RequireFits(g.largeWidth, g.largeHeight, kLargeGlyphSlotDots);
     }
     RequireFits(r.meterBarHWidth, r.meterBarHHeight, kMeterBarSlotDots);
     RequireFits(r.meterBarVWidth, r.meterBarVHeight, kMeterBarSlotDots);
-    for (const IconSize &s : r.iconSizes)
+    for (const IconSize& s : r.iconSizes)
         RequireFits(s.width, s.height, kIconSlotDots);
     if (r.meterBarWidth < 1 || r.meterBarWidth > 32)
         std::abort();

@@ -21,7 +21,7 @@ struct Counts {
 };
 
 // Pixels of `image` in rows [top, bottom), columns [1, W-1).
-Counts CountPixels(const wxImage &image, int top, int bottom) {
+Counts CountPixels(const wxImage& image, int top, int bottom) {
     Counts c;
     const wxColour bg = Credit::Background();
     for (int y = top; y < bottom; ++y)
@@ -57,8 +57,8 @@ protected:
         return target.ConvertToImage();
     }
 
-    wxFrame *frame = nullptr;
-    wxPanel *panel = nullptr;
+    wxFrame* frame = nullptr;
+    wxPanel* panel = nullptr;
     Credit credit;
 };
 

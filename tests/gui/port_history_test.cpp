@@ -17,7 +17,7 @@ using varnel::test::WaitFor;
 
 namespace {
 
-std::vector<std::string> Lines(const wxTextCtrl *log) {
+std::vector<std::string> Lines(const wxTextCtrl* log) {
     std::vector<std::string> lines;
     const std::string text = log->GetValue().utf8_string();
     std::size_t start = 0;
@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const wxTextCtrl *log) {
     return lines;
 }
 
-bool EndsWith(const std::string &s, const std::string &tail) {
+bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -44,11 +44,11 @@ protected:
         monitor->Show();
         ASSERT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); }));
     }
-    void Press(wxWindow *control, wxEventType type) {
+    void Press(wxWindow* control, wxEventType type) {
         wxCommandEvent event(type, control->GetId());
         event.SetEventObject(control);
         if (type == wxEVT_TOGGLEBUTTON)
-            event.SetInt(static_cast<wxToggleButton *>(control)->GetValue());
+            event.SetInt(static_cast<wxToggleButton*>(control)->GetValue());
         control->ProcessWindowEvent(event);
     }
     void LogSamples() {
@@ -61,21 +61,21 @@ protected:
         monitor->LogMeterFrame(meter);
     }
 
-    PortHistory *monitor = nullptr;
+    PortHistory* monitor = nullptr;
 };
 
 } // namespace
 
 TEST_F(PortHistoryTest, HasTheMonitorControls) {
     struct Case {
-        const char *name;
-        const char *label;
+        const char* name;
+        const char* label;
     };
     const Case cases[] = {
         {"ID_STATICTEXT1", "COMMUNICATION MONITOR"}, {"ID_STOPLOG", "STOP"}, {"ID_CLEAR", "CLEAR"}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxWindow *w = wxWindow::FindWindowByName(c.name, monitor);
+        wxWindow* w = wxWindow::FindWindowByName(c.name, monitor);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->GetLabel(), c.label);
     }
@@ -168,7 +168,7 @@ TEST_F(PortHistoryTest, DragsByTheTitleRow) {
     ShowMonitor();
     monitor->Move(100, 100);
     ASSERT_TRUE(WaitFor([&] { return monitor->GetScreenPosition() == wxPoint(100, 100); }));
-    wxWindow *title = wxWindow::FindWindowByName("ID_PANEL1", monitor);
+    wxWindow* title = wxWindow::FindWindowByName("ID_PANEL1", monitor);
     ASSERT_NE(title, nullptr);
     const wxPoint start = title->ClientToScreen(wxPoint(200, 5));
     const wxPoint before = monitor->GetScreenPosition();

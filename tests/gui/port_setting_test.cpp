@@ -35,14 +35,14 @@ protected:
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
     }
-    void Click(wxButton *button) {
+    void Click(wxButton* button) {
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
     }
     // What a user's pick in a choice list does: the selection changes, then
     // the choice reports it.
-    void Choose(wxChoice *choice, int index) {
+    void Choose(wxChoice* choice, int index) {
         choice->SetSelection(index);
         wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
         event.SetEventObject(choice);
@@ -59,21 +59,21 @@ protected:
 
     PtyPair pty;
     PortManager manager;
-    PortSetting *dialog = nullptr;
+    PortSetting* dialog = nullptr;
 };
 
 } // namespace
 
 TEST_F(PortSettingTest, StartsAt115200WithThePortsThatOpen) {
     ShowDialog();
-    wxChoice *speeds = dialog->SpeedChoice();
+    wxChoice* speeds = dialog->SpeedChoice();
     ASSERT_EQ(speeds->GetCount(), 6u);
     EXPECT_EQ(speeds->GetString(0), "   9,600 baud");
     EXPECT_EQ(speeds->GetStringSelection(), " 115,200 baud");
     EXPECT_NE(PtyIndex(), wxNOT_FOUND) << "the test's port is offered";
     EXPECT_EQ(dialog->PortChoice()->GetSelection(), dialog->selectedPortIndex);
     ExpectButtons(true, false);
-    for (const char *name : {"ID_PANEL1", "ID_PANEL2", "ID_STATICTEXT1", "ID_REFRESHLIST",
+    for (const char* name : {"ID_PANEL1", "ID_PANEL2", "ID_STATICTEXT1", "ID_REFRESHLIST",
                              "ID_TESTPANEL", "ID_READROM", "ID_COMMANDRESULT"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(wxWindow::FindWindowByName(name, dialog), nullptr);

@@ -20,7 +20,7 @@ namespace {
 
 // The dialog deletes itself on close; tests watch it through a weak reference.
 struct MainWindow {
-    explicit MainWindow(const AppOptions &options = {})
+    explicit MainWindow(const AppOptions& options = {})
         : window(new VarnelDialog(nullptr, wxID_ANY, options)) {
         window->Show();
         window->InitDialog();
@@ -30,13 +30,13 @@ struct MainWindow {
             window->Destroy();
         PumpEvents(20);
     }
-    VarnelDialog *operator->() { return window.get(); }
+    VarnelDialog* operator->() { return window.get(); }
     wxWeakRef<VarnelDialog> window;
 };
 
-std::vector<std::string> MenuLabels(wxMenu *menu) {
+std::vector<std::string> MenuLabels(wxMenu* menu) {
     std::vector<std::string> out;
-    for (wxMenuItem *item : menu->GetMenuItems())
+    for (wxMenuItem* item : menu->GetMenuItems())
         out.push_back(item->IsSeparator() ? "----" : item->GetItemLabelText().utf8_string());
     return out;
 }
@@ -74,11 +74,11 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
     EXPECT_EQ(MenuLabels(w->GetPopupMenu()), expected);
 
     // Entries whose windows are not in the program yet are there but disabled.
-    for (const char *label : {"Meter Panel", "Amp Setting", "FPGA Update", "TEST3 upload"}) {
+    for (const char* label : {"Meter Panel", "Amp Setting", "FPGA Update", "TEST3 upload"}) {
         SCOPED_TRACE(label);
         EXPECT_FALSE(w->GetPopupMenu()->IsEnabled(w->MenuId(label)));
     }
-    for (const char *label : {"Show Credit", "Credit Height", "PortSetting", "CommHistory",
+    for (const char* label : {"Show Credit", "Credit Height", "PortSetting", "CommHistory",
                               "TEST1 statusReport", "Minimize", "SetGain 0dB", "Close"}) {
         SCOPED_TRACE(label);
         EXPECT_TRUE(w->GetPopupMenu()->IsEnabled(w->MenuId(label)));
@@ -130,10 +130,10 @@ TEST(MainWindow, ShowCreditShowsTheRollWithNothingDocked) {
 TEST(MainWindow, SetGainCommandsSetTheMeterGain) {
     MainWindow w;
     const struct {
-        const char *label;
+        const char* label;
         int gain;
     } cases[] = {{"SetGain +40db", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         w->RunMenuCommand(c.label);
         EXPECT_EQ(w->link.meterGain, c.gain);

@@ -76,11 +76,13 @@ TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
     Collector log;
     LinkSession link(ports, log);
     ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200)) << ports.linkPort.GetLastError();
-    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 80));
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return link.linkState == 2; }, 80));
     EXPECT_EQ(link.currentVolume, -3000);
 
     ASSERT_TRUE(sim.Command("volume -20"));
-    ASSERT_TRUE(TickUntil(link, [&] { return link.currentVolume == -2000; }, 80));
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return link.currentVolume == -2000; }, 80));
     for (int i = 0; i < 10; ++i) {
         link.Tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -97,10 +99,13 @@ TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
     LinkSession link(ports, log);
     link.autoRecovery = true;
     ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
-    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 80));
-    ASSERT_TRUE(TickUntil(link, [&] { return !ports.linkPort.IsOpen(); }, 200));
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return link.linkState == 2; }, 80));
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return !ports.linkPort.IsOpen(); }, 200));
     EXPECT_TRUE(log.Saw("M:ERROR:COMMUNICATION PORT " + sim.LinkPath() + " CLOSED."));
-    ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 400));
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return link.linkState == 2; }, 400));
     EXPECT_TRUE(log.Saw("M:TRY:PORT_REOPEN " + sim.LinkPath()));
 }
 
@@ -122,7 +127,8 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
         Collector log;
         LinkSession link(ports, log);
         ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
-        ASSERT_TRUE(TickUntil(link, [&] { return link.linkState == 2; }, 200));
+        ASSERT_TRUE(TickUntil(
+            link, [&] { return link.linkState == 2; }, 200));
         const int before = log.meterFrames;
         for (int i = 0; i < 120; ++i) {
             link.Tick();

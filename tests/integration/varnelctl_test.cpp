@@ -28,7 +28,7 @@ struct CtlRun {
     std::string err;
 };
 
-std::string Quote(const std::string &s) {
+std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -43,9 +43,9 @@ protected:
     }
 
     // Runs in `work`, which holds nothing but what the tests put there.
-    CtlRun Ctl(const std::vector<std::string> &args) {
+    CtlRun Ctl(const std::vector<std::string>& args) {
         std::string command = "cd " + Quote(work.Path()) + " && exec " + Quote(kBinary);
-        for (const std::string &a : args)
+        for (const std::string& a : args)
             command += " " + Quote(a);
         command += " >" + Quote(captures.File("out")) + " 2>" + Quote(captures.File("err"));
         CtlRun r;
@@ -61,7 +61,7 @@ protected:
 };
 
 // Width and height from a PNG's header chunk.
-std::pair<int, int> PngSize(const std::string &png) {
+std::pair<int, int> PngSize(const std::string& png) {
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return {0, 0};
     auto be32 = [&](std::size_t at) {
@@ -88,7 +88,7 @@ TEST_F(VarnelCtl, DefaultsWritesTheDefinitionWithTheInstalledPictures) {
     EXPECT_GT(record->glyphSizes[kGlyphDb].smallWidth, 0);
     EXPECT_GT(record->iconSizes[14].width, 0);
     bool anyLit = false;
-    for (const Colour &c : record->startupPixels)
+    for (const Colour& c : record->startupPixels)
         anyLit = anyLit || c.Red() || c.Green() || c.Blue();
     EXPECT_TRUE(anyLit) << "the startup background came out black";
     EXPECT_EQ(work.EntryCount(), 1);
@@ -117,7 +117,7 @@ TEST_F(VarnelCtl, ImageIsWhatBuildImageMakesOfTheLoadedDefinition) {
 TEST_F(VarnelCtl, RenderDrawsEachScreenAsPng) {
     ASSERT_EQ(Ctl({"defaults", "-o", "d.cnf"}).status, 0);
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::string> args;
         std::pair<int, int> size;
     };
@@ -129,7 +129,7 @@ TEST_F(VarnelCtl, RenderDrawsEachScreenAsPng) {
          {640, 512}},
         {"volume change", {"--screen=change", "--volume", "10", "--zoom", "2"}, {320, 256}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"render", "-o", "screen.png"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -145,10 +145,10 @@ TEST_F(VarnelCtl, BadInputGetsAMessageAndAFailingStatus) {
     const std::string full = FormatDefinition(*r);
     work.Write("cut.cnf", full.substr(0, full.size() / 2));
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::string> args;
         int status;
-        const char *mentions;
+        const char* mentions;
     };
     const Case cases[] = {
         {"no command", {}, 2, "no command"},
@@ -177,7 +177,7 @@ TEST_F(VarnelCtl, BadInputGetsAMessageAndAFailingStatus) {
          1,
          "no/dir/x.png"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CtlRun run = Ctl(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
@@ -189,6 +189,6 @@ TEST_F(VarnelCtl, BadInputGetsAMessageAndAFailingStatus) {
 TEST_F(VarnelCtl, HelpDescribesEveryCommand) {
     const CtlRun r = Ctl({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char *word : {"usage", "defaults", "image", "render", "--screen", "--zoom"})
+    for (const char* word : {"usage", "defaults", "image", "render", "--screen", "--zoom"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }

@@ -17,7 +17,9 @@ PtyPair::PtyPair() {
     slavePath = ptsname(master);
 }
 
-PtyPair::~PtyPair() { Hangup(); }
+PtyPair::~PtyPair() {
+    Hangup();
+}
 
 void PtyPair::Hangup() {
     if (master >= 0)

@@ -4,7 +4,7 @@
 
 namespace varnel::test {
 
-void ChangeEveryField(AmpSettingRecord &r) {
+void ChangeEveryField(AmpSettingRecord& r) {
     r.modified = 1;
     r.volumeControlType = 0;
     r.controlInterval = 10;
@@ -52,9 +52,9 @@ void ChangeEveryField(AmpSettingRecord &r) {
     r.changeColour = Colour::Rgb(1, 2, 3);
     r.changeImageFile = "image/amp/change2.bmp";
     for (int i = 0; i < kDisplayItemCount; ++i) {
-        const auto &op = r.operationItems[i];
+        const auto& op = r.operationItems[i];
         r.operationItems[i] = {static_cast<uint8_t>(op.shown ? 0 : 1), 159 - i, 3 + 11 * i};
-        const auto &ch = r.changeItems[i];
+        const auto& ch = r.changeItems[i];
         r.changeItems[i] = {static_cast<uint8_t>(ch.shown ? 0 : 1), 5 + 13 * i, 126 - i};
     }
 
@@ -88,12 +88,12 @@ void ChangeEveryField(AmpSettingRecord &r) {
     }
 }
 
-void FillEveryPicture(AmpSettingRecord &r, int seed) {
-    PictureSlot *slots[] = {&r.startupPixels,    &r.accentPixels,    &r.smallGlyphPixels,
+void FillEveryPicture(AmpSettingRecord& r, int seed) {
+    PictureSlot* slots[] = {&r.startupPixels,    &r.accentPixels,    &r.smallGlyphPixels,
                             &r.largeGlyphPixels, &r.operationPixels, &r.changePixels,
                             &r.jacketPixels,     &r.meterPixels,     &r.iconPixels};
     int n = 0;
-    for (PictureSlot *slot : slots) {
+    for (PictureSlot* slot : slots) {
         ++n;
         for (std::size_t i = 0; i < slot->size(); ++i)
             (*slot)[i] = Colour::Rgb(static_cast<uint8_t>(i * 7 + seed),
@@ -106,16 +106,16 @@ namespace {
 
 class Differences {
 public:
-    template <class T> void Check(const std::string &name, const T &a, const T &b) {
+    template <class T> void Check(const std::string& name, const T& a, const T& b) {
         if (!(a == b))
             names_.push_back(name);
     }
-    void Check(const std::string &name, const Colour &a, const Colour &b) {
+    void Check(const std::string& name, const Colour& a, const Colour& b) {
         if (a.Red() != b.Red() || a.Green() != b.Green() || a.Blue() != b.Blue())
             names_.push_back(name);
     }
-    void Items(const std::string &name, const std::array<DisplayItem, kDisplayItemCount> &a,
-               const std::array<DisplayItem, kDisplayItemCount> &b) {
+    void Items(const std::string& name, const std::array<DisplayItem, kDisplayItemCount>& a,
+               const std::array<DisplayItem, kDisplayItemCount>& b) {
         for (int i = 0; i < kDisplayItemCount; ++i) {
             const std::string at = name + "[" + std::to_string(i) + "].";
             Check(at + "shown", a[i].shown, b[i].shown);
@@ -130,8 +130,8 @@ public:
 
 } // namespace
 
-std::vector<std::string> DifferingSavedFields(const AmpSettingRecord &a,
-                                              const AmpSettingRecord &b) {
+std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a,
+                                              const AmpSettingRecord& b) {
     Differences d;
     CHECK_FIELD(volumeControlType);
     CHECK_FIELD(controlInterval);
@@ -214,8 +214,8 @@ std::vector<std::string> DifferingSavedFields(const AmpSettingRecord &a,
     return d.names_;
 }
 
-std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord &a,
-                                                const AmpSettingRecord &b) {
+std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,
+                                                const AmpSettingRecord& b) {
     Differences d;
     CHECK_FIELD(modified);
     CHECK_FIELD(jacketWidth);
@@ -227,11 +227,11 @@ std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord &a,
 
 #undef CHECK_FIELD
 
-std::vector<std::string> DifferingPictures(const AmpSettingRecord &a, const AmpSettingRecord &b) {
+std::vector<std::string> DifferingPictures(const AmpSettingRecord& a, const AmpSettingRecord& b) {
     struct Slot {
-        const char *name;
-        const PictureSlot &a;
-        const PictureSlot &b;
+        const char* name;
+        const PictureSlot& a;
+        const PictureSlot& b;
     };
     const Slot slots[] = {
         {"startupPixels", a.startupPixels, b.startupPixels},
@@ -245,7 +245,7 @@ std::vector<std::string> DifferingPictures(const AmpSettingRecord &a, const AmpS
         {"iconPixels", a.iconPixels, b.iconPixels},
     };
     std::vector<std::string> out;
-    for (const Slot &s : slots) {
+    for (const Slot& s : slots) {
         for (std::size_t i = 0; i < s.a.size(); ++i) {
             const Colour &x = s.a[i], &y = s.b[i];
             if (x.Red() != y.Red() || x.Green() != y.Green() || x.Blue() != y.Blue()) {
@@ -257,7 +257,7 @@ std::vector<std::string> DifferingPictures(const AmpSettingRecord &a, const AmpS
     return out;
 }
 
-std::string Join(const std::vector<std::string> &names) {
+std::string Join(const std::vector<std::string>& names) {
     std::ostringstream out;
     for (std::size_t i = 0; i < names.size(); ++i)
         out << (i ? ", " : "") << names[i];

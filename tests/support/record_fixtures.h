@@ -11,21 +11,21 @@ namespace varnel::test {
 // Gives every field a value unlike its default that the definition file can
 // still carry (H1 fields 0-15, H2 fields 0-255, sizes within their slots):
 // negative gains and limits, every hardware flag flipped, glyph sizes set.
-void ChangeEveryField(AmpSettingRecord &record);
+void ChangeEveryField(AmpSettingRecord& record);
 
 // Fills every dot of every slot with a set colour derived from seed and the
 // dot's index, so that a shifted or swapped slot shows up.
-void FillEveryPicture(AmpSettingRecord &record, int seed);
+void FillEveryPicture(AmpSettingRecord& record, int seed);
 
 // Names of the fields the definition file carries whose values differ.
-std::vector<std::string> DifferingSavedFields(const AmpSettingRecord &a, const AmpSettingRecord &b);
+std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a, const AmpSettingRecord& b);
 // The same for the fields the file does not carry (modified, jackets, remote).
-std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord &a,
-                                                const AmpSettingRecord &b);
+std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,
+                                                const AmpSettingRecord& b);
 // Slot names with the first differing dot, comparing what is drawn (an unset
 // dot equals a black one).
-std::vector<std::string> DifferingPictures(const AmpSettingRecord &a, const AmpSettingRecord &b);
+std::vector<std::string> DifferingPictures(const AmpSettingRecord& a, const AmpSettingRecord& b);
 
-std::string Join(const std::vector<std::string> &names);
+std::string Join(const std::vector<std::string>& names);
 
 } // namespace varnel::test

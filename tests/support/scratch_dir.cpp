@@ -23,23 +23,23 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void ScratchDir::Write(const std::string &name, const std::string &contents) const {
+void ScratchDir::Write(const std::string& name, const std::string& contents) const {
     std::ofstream out(File(name), std::ios::binary);
     out << contents;
 }
 
-std::string ScratchDir::Read(const std::string &name) const {
+std::string ScratchDir::Read(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool ScratchDir::Exists(const std::string &name) const {
+bool ScratchDir::Exists(const std::string& name) const {
     return std::filesystem::exists(File(name));
 }
 
 int ScratchDir::EntryCount() const {
     int n = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(path_))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_))
         ++n;
     return n;
 }

@@ -12,14 +12,14 @@ using namespace varnel::test;
 
 namespace {
 
-uint32_t Word32(const AmpDownData &image, uint32_t address) {
+uint32_t Word32(const AmpDownData& image, uint32_t address) {
     uint32_t v = 0;
     for (uint32_t i = 0; i < 4; ++i)
         v = v << 8 | image.GetByte(address + i);
     return v;
 }
 
-std::vector<int> BytesAt(const AmpDownData &image, uint32_t address, std::size_t count) {
+std::vector<int> BytesAt(const AmpDownData& image, uint32_t address, std::size_t count) {
     std::vector<int> out;
     for (std::size_t i = 0; i < count; ++i)
         out.push_back(image.GetByte(address + static_cast<uint32_t>(i)));
@@ -29,7 +29,7 @@ std::vector<int> BytesAt(const AmpDownData &image, uint32_t address, std::size_t
 struct Built {
     std::unique_ptr<AmpSettingRecord> record = std::make_unique<AmpSettingRecord>();
     std::unique_ptr<AmpDownData> image = std::make_unique<AmpDownData>(*record);
-    AmpDownData &Build() {
+    AmpDownData& Build() {
         image->BuildImage();
         return *image;
     }
@@ -39,9 +39,9 @@ struct Built {
 
 TEST(AmpDownData, HeaderOfTheDefaultRecord) {
     Built b;
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t address;
         std::vector<int> bytes;
     };
@@ -64,7 +64,7 @@ TEST(AmpDownData, HeaderOfTheDefaultRecord) {
         {"first remote code", 208, {0x1C, 0xE3, 0x21, 0xDE}},
         {"remote functions of keys 1 to 10", 256, {1, 2, 4, 8, 0, 0, 32, 33, 34, 16}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(BytesAt(image, c.address, c.bytes.size()), c.bytes);
     }
@@ -77,7 +77,7 @@ TEST(AmpDownData, OnlyTenRemoteKeysAreWritten) {
     Built b;
     b.record->remoteCodes.fill(0xFFFFFFFF);
     b.record->remoteFunctions.fill(0xFF);
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
     EXPECT_EQ(BytesAt(image, 244, 4), std::vector<int>(4, 0xFF));
     EXPECT_EQ(BytesAt(image, 248, 8), std::vector<int>(8, 0));
     EXPECT_EQ(BytesAt(image, 265, 3), (std::vector<int>{0xFF, 0, 0}));
@@ -85,14 +85,14 @@ TEST(AmpDownData, OnlyTenRemoteKeysAreWritten) {
 
 TEST(AmpDownData, EmptyPicturesTakeNoRoomAndShareTheNextAddress) {
     Built b; // defaults: no glyphs or icons, accent 8 x 8, bars 160 x 8 and 128 x 8
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
     const uint32_t startup = 512;
     const uint32_t accent = startup + 3 * 40960;
     const uint32_t barH = accent + 8 * 8 * 2;
     const uint32_t barV = barH + 160 * 8 * 2;
     const uint32_t end = barV + 128 * 8 * 2;
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t pointer;
         uint32_t expected;
     };
@@ -108,7 +108,7 @@ TEST(AmpDownData, EmptyPicturesTakeNoRoomAndShareTheNextAddress) {
         {"large glyph 12", image_address::kLargeGlyphs + 48, startup},
         {"icon 19", image_address::kIcons + 76, startup},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Word32(image, c.pointer), c.expected);
     }
@@ -117,7 +117,7 @@ TEST(AmpDownData, EmptyPicturesTakeNoRoomAndShareTheNextAddress) {
 
 TEST(AmpDownData, PicturesFollowEachOtherAsRgb565InTheirOrder) {
     Built b;
-    AmpSettingRecord &r = *b.record;
+    AmpSettingRecord& r = *b.record;
     r.glyphSizes[0] = {2, 1, 1, 1};
     r.smallGlyphPixels[0] = Colour::Rgb(255, 0, 0);
     r.smallGlyphPixels[1] = Colour::Rgb(8, 4, 8);
@@ -127,7 +127,7 @@ TEST(AmpDownData, PicturesFollowEachOtherAsRgb565InTheirOrder) {
     r.iconSizes[3] = {1, 2};
     r.iconPixels[3 * kIconSlotDots + 1] = Colour::Rgb(255, 255, 255);
     r.startupPixels[0] = Colour::Rgb(255, 255, 255);
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
 
     EXPECT_EQ(BytesAt(image, 512, 10),
               (std::vector<int>{0xF8, 0x00, 0x08, 0x21, 0x07, 0xE0, 0x00, 0x00, 0x00, 0x00}));
@@ -143,7 +143,7 @@ TEST(AmpDownData, PicturesFollowEachOtherAsRgb565InTheirOrder) {
 
 TEST(AmpDownData, ImageLimitFollowsTheFittedEeproms) {
     struct Case {
-        const char *what;
+        const char* what;
         uint8_t first, second;
         uint32_t limit;
         int fittedByte;
@@ -156,12 +156,12 @@ TEST(AmpDownData, ImageLimitFollowsTheFittedEeproms) {
         {"second only counts as none", 0, 2, 0, 0},
         {"none", 0, 0, 0, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Built b;
         b.record->eeprom1Type = c.first;
         b.record->eeprom2Type = c.second;
-        const AmpDownData &image = b.Build();
+        const AmpDownData& image = b.Build();
         EXPECT_EQ(image.imageLimit, c.limit);
         EXPECT_EQ(image.GetByte(image_address::kEepromsFitted), c.fittedByte);
         EXPECT_EQ(image.Fits(), c.limit != 0);
@@ -173,25 +173,25 @@ TEST(AmpDownData, ImageLimitFollowsTheFittedEeproms) {
 
 TEST(AmpDownData, ImageTooLargeIsCutAtTheLimitAndNeverWraps) {
     struct Case {
-        const char *what;
+        const char* what;
         uint8_t second;
     };
     const Case cases[] = {{"first EEPROM only", 0}, {"both EEPROMs", 1}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Built b;
-        AmpSettingRecord &r = *b.record;
+        AmpSettingRecord& r = *b.record;
         r.eeprom2Type = c.second;
-        for (GlyphSize &g : r.glyphSizes)
+        for (GlyphSize& g : r.glyphSizes)
             g = {36, 24, 64, 64};
-        for (IconSize &s : r.iconSizes)
+        for (IconSize& s : r.iconSizes)
             s = {64, 24};
-        PictureSlot *slots[] = {&r.smallGlyphPixels, &r.largeGlyphPixels, &r.iconPixels,
+        PictureSlot* slots[] = {&r.smallGlyphPixels, &r.largeGlyphPixels, &r.iconPixels,
                                 &r.startupPixels,    &r.operationPixels,  &r.changePixels};
-        for (PictureSlot *slot : slots)
-            for (Colour &dot : *slot)
+        for (PictureSlot* slot : slots)
+            for (Colour& dot : *slot)
                 dot = Colour::Rgb(255, 255, 255);
-        const AmpDownData &image = b.Build();
+        const AmpDownData& image = b.Build();
 
         const uint32_t needed = 512 + 13 * (864 + 4096) * 2 + 20 * 1536 * 2 + 3 * 40960 +
                                 8 * 8 * 2 + 160 * 8 * 2 + 128 * 8 * 2;
@@ -211,7 +211,7 @@ TEST(AmpDownData, SizesLargerThanTheirSlotGoOutAsNoPicture) {
     Built b;
     b.record->iconSizes[0] = {255, 255};
     b.record->glyphSizes[4] = {-3, 10, 64, 65};
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
     EXPECT_EQ(BytesAt(image, 153, 2), (std::vector<int>{0, 0}));
     EXPECT_EQ(BytesAt(image, 97 + 16, 4), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Word32(image, image_address::kIcons + 4), Word32(image, image_address::kIcons));
@@ -219,7 +219,7 @@ TEST(AmpDownData, SizesLargerThanTheirSlotGoOutAsNoPicture) {
 
 TEST(AmpDownData, PutBytesStoresBigEndianBelowTheLimitOnly) {
     Built b;
-    AmpDownData &image = b.Build(); // limit 0x20000
+    AmpDownData& image = b.Build(); // limit 0x20000
     EXPECT_EQ(image.PutBytes(0xAABBCCDD, 0x1FFFE, 4), 0x20002u);
     EXPECT_EQ(BytesAt(image, 0x1FFFE, 4), (std::vector<int>{0xAA, 0xBB, 0, 0}));
     EXPECT_EQ(image.GetByte(0x40000 + 0x1FFFF), 0xBB) << "reads wrap around the image";
@@ -229,7 +229,7 @@ TEST(AmpDownData, PutBytesStoresBigEndianBelowTheLimitOnly) {
 
 TEST(AmpDownData, DumpShowsTheFirstEepromThirtyTwoBytesALine) {
     Built b;
-    const AmpDownData &image = b.Build();
+    const AmpDownData& image = b.Build();
     const std::string dump = image.FormatDump();
     const std::string firstLine = "\n0:000:00 000000  00 00 7E F4 FF FE 8A F4 00 00 27 10 FF FE "
                                   "8A F4  FF FF D8 F0 00 00 4E 20 01 0A 05 0A 00 00 02 82";

@@ -20,20 +20,20 @@ TEST(AmpSettingRecord, ApplyDefaultsRestoresEveryFieldAndBlackensEverySlot) {
 
     EXPECT_EQ(Join(DifferingSavedFields(*r, *fresh)), "");
     EXPECT_EQ(Join(DifferingUnsavedFields(*r, *fresh)), "");
-    const PictureSlot *slots[] = {&r->startupPixels,    &r->accentPixels,    &r->smallGlyphPixels,
+    const PictureSlot* slots[] = {&r->startupPixels,    &r->accentPixels,    &r->smallGlyphPixels,
                                   &r->largeGlyphPixels, &r->operationPixels, &r->changePixels,
                                   &r->jacketPixels,     &r->meterPixels,     &r->iconPixels};
-    for (const PictureSlot *slot : slots)
-        for (const Colour &c : *slot)
+    for (const PictureSlot* slot : slots)
+        for (const Colour& c : *slot)
             ASSERT_FALSE(c.set);
 }
 
 TEST(AmpSettingRecord, DefaultPicturePathsNameTheShippedPictures) {
     const AmpSettingRecord r;
     struct Case {
-        const char *what;
-        const std::string &value;
-        const char *expected;
+        const char* what;
+        const std::string& value;
+        const char* expected;
     };
     const Case cases[] = {
         {"startup", r.startupImageFile, "image\\amp\\startup.jpg"},
@@ -45,7 +45,7 @@ TEST(AmpSettingRecord, DefaultPicturePathsNameTheShippedPictures) {
         {"vertical bar", r.meterBarVFile, "image\\amp\\meter\\meterbarV.bmp"},
         {"icon folder", r.indicatorDirectory, "image\\amp\\icons"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.value, c.expected);
     }
@@ -53,8 +53,8 @@ TEST(AmpSettingRecord, DefaultPicturePathsNameTheShippedPictures) {
 
 TEST(AmpSettingRecord, ReadsHexTextOfEveryWidth) {
     struct Case {
-        const char *what;
-        const char *text;
+        const char* what;
+        const char* text;
         int digits;
         uint32_t expected;
     };
@@ -70,10 +70,10 @@ TEST(AmpSettingRecord, ReadsHexTextOfEveryWidth) {
         {"six digits", "12abEF", 6, 0x12ABEF},
         {"a letter beyond F counts by its low bits plus 9", "G", 1, 16},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uint32_t value = 0xDEADBEEF;
-        const char *next = AmpSettingRecord::ReadHex(c.text, c.digits, value);
+        const char* next = AmpSettingRecord::ReadHex(c.text, c.digits, value);
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(next, c.text + c.digits);
     }

@@ -7,9 +7,9 @@
 using namespace varnel;
 
 TEST(CreditRollTexts, CountIncludesTheTerminator) {
-    const char *const tiny[] = {"Producer", " A Name", ""};
+    const char* const tiny[] = {"Producer", " A Name", ""};
     EXPECT_EQ(CountRollLines(tiny), 3);
-    const char *const empty[] = {""};
+    const char* const empty[] = {""};
     EXPECT_EQ(CountRollLines(empty), 1);
     EXPECT_EQ(CountRollLines(kCreditRollLines), 34);
 }
@@ -21,7 +21,7 @@ TEST(CreditRollTexts, HeaderHasTitleReleaseAndRights) {
 
 TEST(CreditRollLayout, HeadingsShiftLeftByAThirdOfTheirLength) {
     struct Case {
-        const char *line;
+        const char* line;
         std::string text;
         int offset;
     };
@@ -33,7 +33,7 @@ TEST(CreditRollLayout, HeadingsShiftLeftByAThirdOfTheirLength) {
         {"   indented", "indented", 0},
         {" ", "", 0}, // a blank line
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(RollLineText(c.line), c.text);
         EXPECT_EQ(RollLineOffset(c.line), c.offset);
@@ -80,7 +80,7 @@ TEST(CreditRollWindow, RisesFromTheBottomToTheSeparator) {
 
 TEST(CreditRollWindow, CopyStaysInsideRollAndFrameOverAWholeCycle) {
     struct Case {
-        const char *what;
+        const char* what;
         int panelW, panelH, rollW, rollH;
     };
     // The roll is prepared for the credit panel, drawn at the main window's
@@ -90,7 +90,7 @@ TEST(CreditRollWindow, CopyStaysInsideRollAndFrameOverAWholeCycle) {
         {"roll prepared on a small panel", kW, 640, 140, kLineHeight * kLines + 2 * 40},
         {"panel shorter than the header", 140, 40, 140, kRollHeight},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int limit = CreditWrapLimit(kLineHeight, kLines, c.panelH);
         for (int position = 0; position <= limit + 1; ++position) {

@@ -33,7 +33,7 @@ struct Block {
 };
 
 // Walks a well-formed file by its block lengths.
-std::vector<Block> Blocks(const std::string &text) {
+std::vector<Block> Blocks(const std::string& text) {
     std::vector<Block> out;
     std::size_t at = 0;
     while (at + kBlockHeaderLength <= text.size() && text[at] == ':') {
@@ -48,14 +48,14 @@ std::vector<Block> Blocks(const std::string &text) {
     return out;
 }
 
-std::string BlockText(const std::string &text, int number) {
-    for (const Block &b : Blocks(text))
+std::string BlockText(const std::string& text, int number) {
+    for (const Block& b : Blocks(text))
         if (b.number == number)
             return text.substr(b.offset, b.length);
     return {};
 }
 
-std::string MakeBlock(int number, const std::string &name, const std::string &body) {
+std::string MakeBlock(int number, const std::string& name, const std::string& body) {
     char header[32];
     std::snprintf(header, sizeof header, ":%06zu-%02d-%-9.9s\r\n", body.size() + 22, number,
                   name.c_str());
@@ -66,14 +66,14 @@ std::string MakeBlock(int number, const std::string &name, const std::string &bo
     return h + body;
 }
 
-std::string MakeRecord(int number, const std::string &name, const std::string &data) {
+std::string MakeRecord(int number, const std::string& name, const std::string& data) {
     char header[32];
     std::snprintf(header, sizeof header, "*%04zu-%02d-%-4.4s-", data.size() + 16, number,
                   name.c_str());
     return header + data + "\r\n";
 }
 
-std::string RecordBody(const std::string &block) {
+std::string RecordBody(const std::string& block) {
     return block.substr(kBlockHeaderLength);
 }
 
@@ -87,14 +87,14 @@ protected:
 
 TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
     struct Case {
-        const char *what;
+        const char* what;
         bool sourceChanged;
     };
     const Case cases[] = {
         {"defaults loaded into a record with every field changed", false},
         {"every field changed, loaded into defaults", true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto source = c.sourceChanged ? Changed(5) : Defaults();
         auto target = c.sourceChanged ? Defaults() : Changed(7);
@@ -146,7 +146,7 @@ TEST_F(DefinitionFile, WritesHeadersWithTheirLengthsAndBlocksInOrder) {
 
     struct Expected {
         int number;
-        const char *name;
+        const char* name;
         std::size_t length;
     };
     const std::size_t picture = 22 + 2; // header and the final line break
@@ -218,7 +218,7 @@ TEST_F(DefinitionFile, HardwareRecordLoadsWhateverItsName) {
 
 TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
     struct Case {
-        const char *written;
+        const char* written;
         int32_t expected;
     };
     const Case cases[] = {{"00", 12}, {"21", 12}, {"FF", 12}, {"20", 32}, {"01", 1}, {"05", 5}};
@@ -226,7 +226,7 @@ TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
     const std::size_t meter = Blocks(text)[4].offset;
     const std::size_t size = text.find("*0028-03-size-", meter);
     ASSERT_NE(size, std::string::npos);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         std::string edited = text;
         edited.replace(size + 14 + 10, 2, c.written);
@@ -239,9 +239,9 @@ TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
 
 TEST_F(DefinitionFile, PictureBlocksAreChosenByNumberNotName) {
     auto source = Defaults();
-    for (Colour &c : source->accentPixels)
+    for (Colour& c : source->accentPixels)
         c = Colour::Rgb(255, 0, 0);
-    for (Colour &c : source->meterPixels)
+    for (Colour& c : source->meterPixels)
         c = Colour::Rgb(0, 0, 255);
     const std::string text = FormatDefinition(*source);
     // Put block 53 before block 42: both are named DISP_CIRC.
@@ -278,13 +278,13 @@ TEST_F(DefinitionFile, TruncatedFileLoadsWhatIsCompleteAndKeepsTheRest) {
     const std::size_t hardwareData = 22 + 14;
 
     struct Case {
-        const char *what;
+        const char* what;
         std::size_t cut;
-        std::function<void(const AmpSettingRecord &loaded, const AmpSettingRecord &before)> check;
+        std::function<void(const AmpSettingRecord& loaded, const AmpSettingRecord& before)> check;
     };
     const Case cases[] = {
         {"inside the large glyph pixels", largeGlyphs + 22 + 6 * 1000 + 3,
-         [&](const AmpSettingRecord &r, const AmpSettingRecord &before) {
+         [&](const AmpSettingRecord& r, const AmpSettingRecord& before) {
              EXPECT_EQ(Join(DifferingSavedFields(r, *source)), "");
              EXPECT_EQ(r.smallGlyphPixels[5], source->smallGlyphPixels[5]);
              EXPECT_EQ(r.largeGlyphPixels[999], source->largeGlyphPixels[999]);
@@ -292,19 +292,19 @@ TEST_F(DefinitionFile, TruncatedFileLoadsWhatIsCompleteAndKeepsTheRest) {
              EXPECT_EQ(r.meterPixels[0], before.meterPixels[0]);
          }},
         {"inside the hardware record, in the lower volume limit", hardwareData + 8 + 8 + 3,
-         [&](const AmpSettingRecord &r, const AmpSettingRecord &before) {
+         [&](const AmpSettingRecord& r, const AmpSettingRecord& before) {
              EXPECT_EQ(r.volumeUpperLimit, source->volumeUpperLimit);
              EXPECT_EQ(r.volumeLowerLimit, before.volumeLowerLimit);
              EXPECT_EQ(r.showStatus, before.showStatus);
              EXPECT_EQ(r.startupImageFile, before.startupImageFile);
          }},
         {"inside the header of the second block", blocks[1].offset + 10,
-         [&](const AmpSettingRecord &r, const AmpSettingRecord &before) {
+         [&](const AmpSettingRecord& r, const AmpSettingRecord& before) {
              EXPECT_EQ(r.showStatus, source->showStatus);
              EXPECT_EQ(r.startupImageFile, before.startupImageFile);
          }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto target = Defaults();
         FillEveryPicture(*target, 11);
@@ -336,7 +336,7 @@ TEST_F(DefinitionFile, UnknownBlocksAndRecordsAreSkipped) {
 
 TEST_F(DefinitionFile, StringRecordsAreCutAndTrimmed) {
     struct Case {
-        const char *what;
+        const char* what;
         std::string written;
         std::string expected;
     };
@@ -348,7 +348,7 @@ TEST_F(DefinitionFile, StringRecordsAreCutAndTrimmed) {
         {"empty", "", ""},
     };
     const std::string timing = MakeRecord(2, "sudf", "C81000000001"); // startup time 200
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto r = Defaults();
         const DefinitionResult result = LoadDefinitionFromBytes(
@@ -401,7 +401,7 @@ TEST_F(DefinitionFile, UnreadableFileIsReportedAndChangesNothing) {
     dir.Write("picture.png", "\x89PNG\r\n\x1a\n not a definition");
     dir.Write("empty.cnf", "");
     struct Case {
-        const char *what;
+        const char* what;
         std::string path;
     };
     const Case cases[] = {
@@ -410,7 +410,7 @@ TEST_F(DefinitionFile, UnreadableFileIsReportedAndChangesNothing) {
         {"empty", dir.File("empty.cnf")},
         {"a folder", dir.Path()},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto r = Changed(3);
         const auto before = std::make_unique<AmpSettingRecord>(*r);
@@ -427,10 +427,10 @@ TEST_F(DefinitionFile, FailedSaveIsReportedAndKeepsThePreviousFile) {
     auto overlong = Defaults();
     overlong->startupImageFile = std::string(600, 'p');
     struct Case {
-        const char *what;
-        const AmpSettingRecord &record;
+        const char* what;
+        const AmpSettingRecord& record;
         std::string path;
-        const char *mentions;
+        const char* mentions;
     };
     const auto defaults = Defaults();
     const Case cases[] = {
@@ -438,7 +438,7 @@ TEST_F(DefinitionFile, FailedSaveIsReportedAndKeepsThePreviousFile) {
         {"target is a folder", *defaults, dir.Path(), "directory"},
         {"path too long to load back", *overlong, path, "startup picture"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const DefinitionResult result = SaveDefinition(c.record, c.path);
         EXPECT_FALSE(result.ok);
@@ -453,9 +453,9 @@ TEST_F(DefinitionFile, SaveStoppedBeforeReplacingLeavesThePreviousFileIntact) {
     const auto r = Changed(8);
     const std::string full = FormatDefinition(*r);
     std::string seenTarget, seenTemp;
-    const DefinitionResult stopped = SaveDefinition(*r, path, [&](const std::string &temp) {
+    const DefinitionResult stopped = SaveDefinition(*r, path, [&](const std::string& temp) {
         seenTarget = dir.Read("varnelamp.cnf");
-        std::FILE *f = std::fopen(temp.c_str(), "rb");
+        std::FILE* f = std::fopen(temp.c_str(), "rb");
         if (f) {
             std::fseek(f, 0, SEEK_END);
             seenTemp.resize(static_cast<std::size_t>(std::ftell(f)));
@@ -470,7 +470,7 @@ TEST_F(DefinitionFile, SaveStoppedBeforeReplacingLeavesThePreviousFileIntact) {
     EXPECT_EQ(dir.EntryCount(), 1);
 
     const DefinitionResult saved =
-        SaveDefinition(*r, path, [](const std::string &) { return true; });
+        SaveDefinition(*r, path, [](const std::string&) { return true; });
     ASSERT_TRUE(saved.ok) << saved.message;
     EXPECT_EQ(dir.Read("varnelamp.cnf"), full);
     EXPECT_EQ(dir.EntryCount(), 1);

@@ -32,7 +32,8 @@ struct FakeOwner : PanelOwner {
 class DlgManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const Size sizes[6] = {{400, 150}, {120, 150}, {130, 150}, {130, 150}, {150, 150}, {60, 150}};
+        const Size sizes[6] = {{400, 150}, {120, 150}, {130, 150},
+                               {130, 150}, {150, 150}, {60, 150}};
         for (int i = 0; i < 6; ++i) {
             panels[i].size = sizes[i];
             manager.RegisterPanel(i, &panels[i]);

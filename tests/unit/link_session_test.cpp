@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <thread>
@@ -37,7 +37,9 @@ struct Recorder : LinkListener {
     void LogMeterFrame(const uint8_t* f) override { meterFrames.emplace_back(f, f + f[0]); }
     void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
     void MuteFromAmp(bool m) override { mutes.push_back(m); }
-    void MeterLevels(int rv, int rp, int lv, int lp) override { levels.push_back({rv, rp, lv, lp}); }
+    void MeterLevels(int rv, int rp, int lv, int lp) override {
+        levels.push_back({rv, rp, lv, lp});
+    }
     void WriteBlockAcknowledged() override { ++acks; }
 };
 

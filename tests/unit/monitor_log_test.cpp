@@ -16,10 +16,10 @@ using varnel::test::Bytes;
 // past them shows up under the address sanitizer as well as in the text.
 TEST(MonitorFrameLine, ShowsHeadAndPayloadUpToTheStatedLength) {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<uint8_t> frame;
         char direction;
-        const char *expected;
+        const char* expected;
     };
     const Case cases[] = {
         {"status request sent", Bytes({3, '2', 1}), 'S', "T S:03/32, 01\n"},
@@ -36,7 +36,7 @@ TEST(MonitorFrameLine, ShowsHeadAndPayloadUpToTheStatedLength) {
         {"only the length byte", Bytes({5}), 'R', "T R:05/--,\n"},
         {"nothing at all", {}, 'S', "T S:--/--,\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FormatFrameLine(c.frame.data(), c.frame.size(), c.direction, "T"), c.expected);
     }
@@ -71,9 +71,9 @@ TEST(MonitorTimeStamp, UsesTheLocaleDateAndTime) {
 
 TEST(MonitorMeterLine, ShowsEachPayloadByteWithItsCharacter) {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<uint8_t> frame;
-        const char *expected;
+        const char* expected;
     };
     const Case cases[] = {
         {"printable bounds", Bytes({8, 'n', 31, 32, 'A', 126, 127, 0xC8}),
@@ -82,7 +82,7 @@ TEST(MonitorMeterLine, ShowsEachPayloadByteWithItsCharacter) {
         {"length 0 with bytes behind it", Bytes({0, 'n', 0x41}), "00/6E\n"},
         {"cut short by what arrived", Bytes({18, 'n', 0x41}), "12/6E 41/A\n"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FormatMeterLine(c.frame.data(), c.frame.size()), c.expected);
     }

@@ -58,8 +58,8 @@ TEST(PortList, ListsTheOpenLinkPortWithoutProbingIt) {
     // The probe cannot open a port the link holds.
     EXPECT_FALSE(pm.ProbePort(linked.SlavePath(), 115200));
 
-    const PortList list = RefreshPortList(
-        pm, 115200, {linked.SlavePath(), free.SlavePath(), "/dev/ttyNoSuchPort42"});
+    const PortList list =
+        RefreshPortList(pm, 115200, {linked.SlavePath(), free.SlavePath(), "/dev/ttyNoSuchPort42"});
     ASSERT_EQ(list.names, (std::vector<std::string>{linked.SlavePath(), free.SlavePath()}));
     EXPECT_EQ(list.selection, 0);
     EXPECT_TRUE(pm.linkPort.IsOpen());

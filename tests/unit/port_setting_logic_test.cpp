@@ -5,7 +5,7 @@
 using namespace varnel;
 
 TEST(PortSettingSpeeds, LabelsRightAlignTheThousands) {
-    const char *expected[] = {"   9,600 baud", "  19,200 baud", "  38,400 baud",
+    const char* expected[] = {"   9,600 baud", "  19,200 baud", "  38,400 baud",
                               "  57,600 baud", " 115,200 baud", " 230,400 baud"};
     ASSERT_EQ(kLinkSpeeds.size(), std::size(expected));
     for (std::size_t i = 0; i < kLinkSpeeds.size(); ++i) {
@@ -21,7 +21,7 @@ TEST(PortSettingSpeeds, SelectionOutsideTheTableFallsBackTo9600) {
         unsigned speed;
     };
     const Case cases[] = {{-1, 9600}, {0, 9600}, {1, 19200}, {4, 115200}, {5, 230400}, {6, 9600}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(SpeedAt(c.index), c.speed);
     }
@@ -49,8 +49,8 @@ TEST(PortSettingChoices, ChangesSnapBackOnlyWhileTheLinkIsOpen) {
 
 TEST(PortSettingButtons, OpenLinkNeedsAStoredName) {
     struct Case {
-        const char *what;
-        const char *name;
+        const char* what;
+        const char* name;
         bool isOpen;
         bool open, close, testPanel;
     };
@@ -60,7 +60,7 @@ TEST(PortSettingButtons, OpenLinkNeedsAStoredName) {
         {"closed again", "/dev/ttyUSB0", false, true, false, false},
         {"open flag without a name", "", true, true, false, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PortButtons b = ButtonsFor(c.name, c.isOpen);
         EXPECT_EQ(b.open, c.open);

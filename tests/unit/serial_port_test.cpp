@@ -17,7 +17,9 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError(); }
+    void SetUp() override {
+        ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError();
+    }
 
     std::vector<uint8_t> NextFrame(int timeoutMs = 2000) {
         uint8_t buf[SerialPort::kFrameDataSize];
@@ -33,7 +35,9 @@ protected:
 
 using Bytes = std::vector<uint8_t>;
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 } // namespace
 
@@ -173,8 +177,7 @@ TEST(SerialPortClosed, CloseAndBuildersAreHarmless) {
 TEST(SerialPortClosed, OpeningAMissingDeviceSaysSo) {
     SerialPort port;
     EXPECT_FALSE(port.Open("/dev/ttyNoSuchPort42", 115200));
-    EXPECT_NE(port.GetLastError().find("No such device"), std::string::npos)
-        << port.GetLastError();
+    EXPECT_NE(port.GetLastError().find("No such device"), std::string::npos) << port.GetLastError();
     EXPECT_EQ(port.GetPortName(), "/dev/ttyNoSuchPort42");
     EXPECT_EQ(port.GetBaudRate(), 115200u);
 }
@@ -185,11 +188,8 @@ TEST(SerialDeviceNames, MapToTheDeviceFolder) {
         const char* full;
     };
     const Case cases[] = {
-        {"ttyUSB0", "/dev/ttyUSB0"},
-        {"ttyUSB0:", "/dev/ttyUSB0"},
-        {"/dev/ttyACM1", "/dev/ttyACM1"},
-        {"/tmp/amp:", "/tmp/amp"},
-        {"./amp", "./amp"},
+        {"ttyUSB0", "/dev/ttyUSB0"}, {"ttyUSB0:", "/dev/ttyUSB0"}, {"/dev/ttyACM1", "/dev/ttyACM1"},
+        {"/tmp/amp:", "/tmp/amp"},   {"./amp", "./amp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);

@@ -13,14 +13,14 @@ namespace varnel {
 
 namespace {
 
-wxFont PointFont(const wxFont &base, int points, bool bold) {
+wxFont PointFont(const wxFont& base, int points, bool bold) {
     wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
     font.SetPointSize(points);
     font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
     return font;
 }
 
-int LineHeight(wxDC &dc, const wxFont &font) {
+int LineHeight(wxDC& dc, const wxFont& font) {
     wxCoord w = 0, h = 0;
     dc.GetTextExtent(wxString::FromUTF8(kCreditRollLines[0]), &w, &h, nullptr, nullptr, &font);
     return std::max(1, static_cast<int>(h));
@@ -35,12 +35,12 @@ Credit::~Credit() {
         rollDC.SelectObject(wxNullBitmap);
 }
 
-const wxColour &Credit::Background() {
+const wxColour& Credit::Background() {
     static const wxColour colour(232, 255, 244);
     return colour;
 }
 
-void Credit::Prepare(wxWindow *window) {
+void Credit::Prepare(wxWindow* window) {
     prepared = true;
     if (rollDC.IsOk())
         rollDC.SelectObject(wxNullBitmap); // a bitmap cannot be re-created while selected
@@ -78,7 +78,7 @@ void Credit::Prepare(wxWindow *window) {
     }
 }
 
-void Credit::Draw(wxDC &target, int width, int height) {
+void Credit::Draw(wxDC& target, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
     wxBitmap frame(width, height);

@@ -15,8 +15,8 @@ class Credit {
 public:
     Credit();
     ~Credit();
-    Credit(const Credit &) = delete;
-    Credit &operator=(const Credit &) = delete;
+    Credit(const Credit&) = delete;
+    Credit& operator=(const Credit&) = delete;
 
     // Scroll position in pixels, set by the main window's timer.
     int position = 0;
@@ -27,11 +27,11 @@ public:
     bool IsPrepared() const { return prepared; }
 
     // Draws the roll once, centred for `window` (the credit panel) in its font.
-    void Prepare(wxWindow *window);
+    void Prepare(wxWindow* window);
     // One frame of the roll at `position`, W x H being the main window's client size.
-    void Draw(wxDC &target, int width, int height);
+    void Draw(wxDC& target, int width, int height);
 
-    static const wxColour &Background();
+    static const wxColour& Background();
 
 private:
     wxBitmap rollBitmap;

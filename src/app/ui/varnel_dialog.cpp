@@ -55,8 +55,8 @@ const MenuEntry kMenu[] = {
 
 // Entries whose windows are not part of the program yet: shown, but disabled.
 const char* const kNotYetAvailable[] = {
-    "Meter Panel",  "Slider Volume", "Jacket Download", "PC Setting",   "Amp Setting",
-    "Amp Configuration", "FPGA Update", "Erase FPGA ROM", "TEST3 upload",
+    "Meter Panel",       "Slider Volume", "Jacket Download", "PC Setting",   "Amp Setting",
+    "Amp Configuration", "FPGA Update",   "Erase FPGA ROM",  "TEST3 upload",
 };
 
 constexpr int kTickMs = 25;
@@ -78,9 +78,9 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
 
     BuildPanels();
 
-    mcsFileDialog = std::make_unique<wxFileDialog>(
-        this, "Select file", "", "", "MCS files (*.mcs)|*.mcs| All Files (*.*)|*.*",
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    mcsFileDialog = std::make_unique<wxFileDialog>(this, "Select file", "", "",
+                                                   "MCS files (*.mcs)|*.mcs| All Files (*.*)|*.*",
+                                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     Bind(wxEVT_TIMER, &VarnelDialog::OnTimer, this, timer.GetId());
     Bind(wxEVT_INIT_DIALOG, &VarnelDialog::OnInitDialog, this);
@@ -171,8 +171,8 @@ void VarnelDialog::BuildPanels() {
     for (const Toggle& t : {Toggle{"S", "ID_SELECTORCONTROL"}, Toggle{"L", "ID_METERCONTROL"},
                             Toggle{"R", "ID_METERRIGHTCONTROL"}, Toggle{"Vr", "ID_VOLUMECONTROL"},
                             Toggle{"Vs", "ID_SLIDERCONTROL"}}) {
-        auto* b = new wxToggleButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition,
-                                     wxSize(16, 24));
+        auto* b =
+            new wxToggleButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxSize(16, 24));
         b->SetName(t.name);
         b->Enable(false); // the panels they toggle are not part of the program yet
         tools->Add(b);
@@ -346,7 +346,9 @@ void VarnelDialog::FitToPanels() {
 // ---------------------------------------------------------------------------
 // The tick
 
-void VarnelDialog::OnTimer(wxTimerEvent&) { MainTick(); }
+void VarnelDialog::OnTimer(wxTimerEvent&) {
+    MainTick();
+}
 
 void VarnelDialog::MainTick() {
     UpdateCreditPanelVisibility();
@@ -429,7 +431,9 @@ void VarnelDialog::LogText(const std::string& text, const std::string& direction
     portHistory->LogText(text, direction, timed);
 }
 
-void VarnelDialog::LogMeterFrame(const uint8_t* frame) { portHistory->LogMeterFrame(frame); }
+void VarnelDialog::LogMeterFrame(const uint8_t* frame) {
+    portHistory->LogMeterFrame(frame);
+}
 
 void VarnelDialog::VolumeFromAmp(int32_t) {}
 
@@ -450,7 +454,9 @@ Size VarnelDialog::OuterSize() const {
     return {s.x, s.y};
 }
 
-void VarnelDialog::SetClientSize(Size s) { wxDialog::SetClientSize(s.width, s.height); }
+void VarnelDialog::SetClientSize(Size s) {
+    wxDialog::SetClientSize(s.width, s.height);
+}
 
 Point VarnelDialog::AnchorWindowPosition() const {
     const wxPoint p = creditPanel->GetScreenPosition();
@@ -470,7 +476,9 @@ void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
     Layout();
 }
 
-void VarnelDialog::OnRightDown(wxMouseEvent&) { PopupMenu(popupMenu.get()); }
+void VarnelDialog::OnRightDown(wxMouseEvent&) {
+    PopupMenu(popupMenu.get());
+}
 
 void VarnelDialog::OnLeftDown(wxMouseEvent& event) {
     // Follow the pointer while the left button is held.
@@ -498,7 +506,9 @@ void VarnelDialog::OnLeftUp(wxMouseEvent&) {
     dragging = nullptr;
 }
 
-void VarnelDialog::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = nullptr; }
+void VarnelDialog::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    dragging = nullptr;
+}
 
 void VarnelDialog::OnMove(wxMoveEvent& event) {
     event.Skip();

@@ -15,19 +15,19 @@
 namespace varnel {
 
 namespace {
-wxString FromUtf8(const std::string &text) {
+wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 } // namespace
 
-PortHistory::PortHistory(wxWindow *parent)
+PortHistory::PortHistory(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxRAISED_BORDER | wxRESIZE_BORDER, "ID_PORTHISTORY") {
-    auto *top = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxVERTICAL);
 
     titlePanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL, "ID_PANEL1");
-    auto *row = new wxBoxSizer(wxHORIZONTAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
     titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
                                  wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
     stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
@@ -41,7 +41,7 @@ PortHistory::PortHistory(wxWindow *parent)
     titlePanel->SetSizer(row);
     top->Add(titlePanel, 0, wxEXPAND);
 
-    auto *logs = new wxBoxSizer(wxHORIZONTAL);
+    auto* logs = new wxBoxSizer(wxHORIZONTAL);
     // Read-only: the logs are for reading and copying, typing into them would
     // only confuse what the link wrote.
     frameLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
@@ -58,8 +58,8 @@ PortHistory::PortHistory(wxWindow *parent)
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
     // While captured, the toolkit may still hand the pointer's events to the
     // child under it, so every drag handle listens for the whole drag.
-    for (wxWindow *w : {static_cast<wxWindow *>(this), static_cast<wxWindow *>(titlePanel),
-                        static_cast<wxWindow *>(titleText)}) {
+    for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(titlePanel),
+                        static_cast<wxWindow*>(titleText)}) {
         w->Bind(wxEVT_LEFT_DOWN, &PortHistory::OnLeftDown, this);
         w->Bind(wxEVT_MOTION, &PortHistory::OnMotion, this);
         w->Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
@@ -75,17 +75,17 @@ bool PortHistory::IsLogging() const {
     return IsShown() && !stopButton->GetValue();
 }
 
-void PortHistory::LogFrame(const uint8_t *frame, char direction) {
+void PortHistory::LogFrame(const uint8_t* frame, char direction) {
     LogFrame(frame, kFrameCapacity, direction);
 }
 
-void PortHistory::LogFrame(const uint8_t *frame, std::size_t count, char direction) {
+void PortHistory::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
     if (!IsLogging())
         return;
     AppendFrameLog(FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr))));
 }
 
-void PortHistory::LogText(const std::string &text, const std::string &direction, bool timed) {
+void PortHistory::LogText(const std::string& text, const std::string& direction, bool timed) {
     if (!IsLogging())
         return;
     if (timed)
@@ -94,17 +94,17 @@ void PortHistory::LogText(const std::string &text, const std::string &direction,
         frameLog->AppendText(FromUtf8(progressColumn.Mark(text)));
 }
 
-void PortHistory::LogMeterFrame(const uint8_t *frame) {
+void PortHistory::LogMeterFrame(const uint8_t* frame) {
     LogMeterFrame(frame, kFrameCapacity);
 }
 
-void PortHistory::LogMeterFrame(const uint8_t *frame, std::size_t count) {
+void PortHistory::LogMeterFrame(const uint8_t* frame, std::size_t count) {
     if (!IsLogging())
         return;
     meterLog->AppendText(FromUtf8(FormatMeterLine(frame, count)));
 }
 
-void PortHistory::AppendFrameLog(const std::string &line) {
+void PortHistory::AppendFrameLog(const std::string& line) {
     // One append per line: the control inserts at its end and scrolls there,
     // which costs the same however long the log has grown.
     frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
@@ -116,11 +116,11 @@ void PortHistory::Clear() {
     progressColumn.Reset();
 }
 
-void PortHistory::OnClear(wxCommandEvent &) {
+void PortHistory::OnClear(wxCommandEvent&) {
     Clear();
 }
 
-void PortHistory::OnLeftDown(wxMouseEvent &event) {
+void PortHistory::OnLeftDown(wxMouseEvent& event) {
     if (dragging)
         return;
     // Follow the pointer through motion events while the mouse is captured,
@@ -131,7 +131,7 @@ void PortHistory::OnLeftDown(wxMouseEvent &event) {
     event.Skip(false);
 }
 
-void PortHistory::OnMotion(wxMouseEvent &event) {
+void PortHistory::OnMotion(wxMouseEvent& event) {
     if (!dragging) {
         event.Skip();
         return;
@@ -143,7 +143,7 @@ void PortHistory::OnMotion(wxMouseEvent &event) {
     Move(wxGetMousePosition() + dragOffset);
 }
 
-void PortHistory::OnLeftUp(wxMouseEvent &event) {
+void PortHistory::OnLeftUp(wxMouseEvent& event) {
     if (dragging) {
         Move(wxGetMousePosition() + dragOffset);
         EndDrag();
@@ -152,7 +152,7 @@ void PortHistory::OnLeftUp(wxMouseEvent &event) {
     }
 }
 
-void PortHistory::OnCaptureLost(wxMouseCaptureLostEvent &) {
+void PortHistory::OnCaptureLost(wxMouseCaptureLostEvent&) {
     dragging = false;
 }
 

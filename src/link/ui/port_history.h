@@ -25,44 +25,44 @@ namespace varnel {
 
 class PortHistory : public wxDialog {
 public:
-    explicit PortHistory(wxWindow *parent);
+    explicit PortHistory(wxWindow* parent);
     ~PortHistory() override;
 
     // Logs `frame` read up to its own length byte (at most 264 bytes: the
     // buffer every frame lives in). 'S' sent, 'R' received.
-    void LogFrame(const uint8_t *frame, char direction);
+    void LogFrame(const uint8_t* frame, char direction);
     // The same when the caller knows how many bytes it holds.
-    void LogFrame(const uint8_t *frame, std::size_t count, char direction);
+    void LogFrame(const uint8_t* frame, std::size_t count, char direction);
     // Timed: a stamped line "<time> <direction>:<text>". Untimed: a progress
     // mark appended as it is, wrapping once the line passes 128 characters.
-    void LogText(const std::string &text, const std::string &direction, bool timed);
-    void LogMeterFrame(const uint8_t *frame);
-    void LogMeterFrame(const uint8_t *frame, std::size_t count);
+    void LogText(const std::string& text, const std::string& direction, bool timed);
+    void LogMeterFrame(const uint8_t* frame);
+    void LogMeterFrame(const uint8_t* frame, std::size_t count);
 
     // STOP needs no handler: its pressed state is read here.
     bool IsLogging() const;
     void Clear();
 
-    wxTextCtrl *FrameLog() const { return frameLog; }
-    wxTextCtrl *MeterLog() const { return meterLog; }
-    wxToggleButton *StopButton() const { return stopButton; }
-    wxButton *ClearButton() const { return clearButton; }
+    wxTextCtrl* FrameLog() const { return frameLog; }
+    wxTextCtrl* MeterLog() const { return meterLog; }
+    wxToggleButton* StopButton() const { return stopButton; }
+    wxButton* ClearButton() const { return clearButton; }
 
 private:
-    void AppendFrameLog(const std::string &text);
-    void OnClear(wxCommandEvent &event);
-    void OnLeftDown(wxMouseEvent &event);
-    void OnMotion(wxMouseEvent &event);
-    void OnLeftUp(wxMouseEvent &event);
-    void OnCaptureLost(wxMouseCaptureLostEvent &event);
+    void AppendFrameLog(const std::string& text);
+    void OnClear(wxCommandEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void EndDrag();
 
-    wxPanel *titlePanel = nullptr;
-    wxStaticText *titleText = nullptr;
-    wxToggleButton *stopButton = nullptr;
-    wxButton *clearButton = nullptr;
-    wxTextCtrl *frameLog = nullptr;
-    wxTextCtrl *meterLog = nullptr;
+    wxPanel* titlePanel = nullptr;
+    wxStaticText* titleText = nullptr;
+    wxToggleButton* stopButton = nullptr;
+    wxButton* clearButton = nullptr;
+    wxTextCtrl* frameLog = nullptr;
+    wxTextCtrl* meterLog = nullptr;
 
     ProgressColumn progressColumn;
     bool dragging = false;

@@ -17,27 +17,27 @@
 namespace varnel {
 
 namespace {
-wxString Ja(const char *utf8) {
+wxString Ja(const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
-wxString FromUtf8(const std::string &text) {
+wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 } // namespace
 
-PortSetting::PortSetting(wxWindow *parent, wxWindowID id)
+PortSetting::PortSetting(wxWindow* parent, wxWindowID id)
     : wxDialog(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "ID_PORTSETTING"),
       selectedSpeedIndex(kDefaultSpeedIndex) {
-    auto *outer = new wxBoxSizer(wxVERTICAL);
-    auto *body = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* body = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL, "ID_PANEL1");
-    auto *bodySizer = new wxBoxSizer(wxVERTICAL);
+    auto* bodySizer = new wxBoxSizer(wxVERTICAL);
 
-    auto *portPanel = new wxPanel(body, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+    auto* portPanel = new wxPanel(body, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL, "ID_PANEL2");
-    auto *row = new wxBoxSizer(wxHORIZONTAL);
-    auto *label = new wxStaticText(portPanel, wxWindow::NewControlId(), Ja("通信ポート"),
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* label = new wxStaticText(portPanel, wxWindow::NewControlId(), Ja("通信ポート"),
                                    wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
     refreshButton =
         new wxButton(portPanel, wxWindow::NewControlId(), "R", wxDefaultPosition, wxSize(20, 24),
@@ -74,7 +74,7 @@ PortSetting::PortSetting(wxWindow *parent, wxWindowID id)
 
     testPanel = new wxPanel(body, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "ID_TESTPANEL");
-    auto *testSizer = new wxBoxSizer(wxVERTICAL);
+    auto* testSizer = new wxBoxSizer(wxVERTICAL);
     // Kept for its place in the layout; it has no action.
     testButton = new wxButton(testPanel, wxWindow::NewControlId(), "TEST", wxDefaultPosition,
                               wxSize(75, 15), 0, wxDefaultValidator, "ID_READROM");
@@ -117,7 +117,7 @@ void PortSetting::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
     const PortList list = RefreshPortList(*portManager, CurrentSpeed());
     portChoice->Clear();
-    for (const std::string &name : list.names)
+    for (const std::string& name : list.names)
         portChoice->Append(FromUtf8(name));
     selectedPortIndex = list.selection;
     if (list.selection >= 0)
@@ -134,11 +134,11 @@ void PortSetting::UpdateButtons() {
     testPanel->Enable(b.testPanel);
 }
 
-void PortSetting::AppendResult(const std::string &text) {
+void PortSetting::AppendResult(const std::string& text) {
     resultBox->AppendText(FromUtf8(text));
 }
 
-void PortSetting::OnInitDialog(wxInitDialogEvent &event) {
+void PortSetting::OnInitDialog(wxInitDialogEvent& event) {
     event.Skip();
     if (!portManager)
         return;
@@ -146,28 +146,28 @@ void PortSetting::OnInitDialog(wxInitDialogEvent &event) {
     UpdateButtons();
 }
 
-void PortSetting::OnRefresh(wxCommandEvent &) {
+void PortSetting::OnRefresh(wxCommandEvent&) {
     RefreshPorts();
 }
 
-void PortSetting::OnPortChoice(wxCommandEvent &) {
+void PortSetting::OnPortChoice(wxCommandEvent&) {
     selectedPortIndex =
         AcceptedSelection(LinkOpen(), selectedPortIndex, portChoice->GetSelection());
     if (portChoice->GetSelection() != selectedPortIndex)
         portChoice->SetSelection(selectedPortIndex);
 }
 
-void PortSetting::OnSpeedChoice(wxCommandEvent &) {
+void PortSetting::OnSpeedChoice(wxCommandEvent&) {
     selectedSpeedIndex =
         AcceptedSelection(LinkOpen(), selectedSpeedIndex, speedChoice->GetSelection());
     if (speedChoice->GetSelection() != selectedSpeedIndex)
         speedChoice->SetSelection(selectedSpeedIndex);
 }
 
-void PortSetting::OnOpen(wxCommandEvent &) {
+void PortSetting::OnOpen(wxCommandEvent&) {
     if (!portManager)
         return;
-    SerialPort &port = portManager->linkPort;
+    SerialPort& port = portManager->linkPort;
     const std::string name = portChoice->GetStringSelection().utf8_string();
     if (name.empty()) {
         // Opening "" would only name the device directory in the error.
@@ -181,10 +181,10 @@ void PortSetting::OnOpen(wxCommandEvent &) {
     UpdateButtons();
 }
 
-void PortSetting::OnClose(wxCommandEvent &) {
+void PortSetting::OnClose(wxCommandEvent&) {
     if (!portManager)
         return;
-    SerialPort &port = portManager->linkPort;
+    SerialPort& port = portManager->linkPort;
     if (port.IsOpen()) {
         port.Close();
         AppendResult(CloseSucceededText());
