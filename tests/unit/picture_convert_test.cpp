@@ -93,8 +93,10 @@ TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
     dir.Write("text.bmp", "just some text");
     // A well-formed header claiming 100000 x 100000 dots: refused before any
     // decoder allocates for it.
-    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0",
-                     33);
+    // Signature, IHDR length and type, 13 bytes of header, a (wrong) CRC.
+    const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0"
+                           "\0\0\0\0",
+                           33);
     dir.Write("huge.png", huge + std::string(64, '\0'));
     // Not files at all: a folder, and a pipe that nobody writes (reading it
     // would wait for ever).
