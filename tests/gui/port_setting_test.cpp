@@ -1,7 +1,9 @@
 #include "gui_test.h"
+#include "link/frame_codec.h"
 #include "link/port_manager.h"
 #include "link/ui/port_setting.h"
 #include "pty_pair.h"
+#include "varnel_simulator.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -178,4 +180,31 @@ TEST_F(PortSettingTest, WithoutAPortManagerTheButtonsDoNothing) {
     Click(dialog->RefreshButton());
     EXPECT_TRUE(dialog->ResultBox()->IsEmpty());
     EXPECT_FALSE(manager.linkPort.IsOpen());
+}
+
+TEST_F(PortSettingTest, OpensTheSimulatedAmplifierWhichThenAnswers) {
+    SimulatorOptions options;
+    options.meterRate = 0;
+    VarnelSimulator amp(options);
+    std::string error;
+    ASSERT_TRUE(amp.Start(&error)) << error;
+    manager.AddExtraPortName(amp.SlavePath());
+    ShowDialog();
+    const int index = dialog->PortChoice()->FindString(amp.SlavePath());
+    ASSERT_NE(index, wxNOT_FOUND) << "the amplifier's port is offered";
+    Choose(dialog->PortChoice(), index);
+
+    Click(dialog->OpenButton());
+    ASSERT_TRUE(manager.linkPort.IsOpen()) << Result();
+    EXPECT_EQ(Result(), "OPEN:SUCCESS " + amp.SlavePath() + " / 115,200\n");
+    uint8_t frame[kFrameCapacity];
+    ASSERT_TRUE(manager.SendCommand(frame, cmd::StatusRequest, 1));
+    std::size_t n = 0;
+    ASSERT_TRUE(manager.linkPort.WaitFrame(frame, sizeof frame, &n, 2000));
+    EXPECT_EQ(frame[1], cmd::Status);
+
+    Click(dialog->CloseButton());
+    EXPECT_FALSE(manager.linkPort.IsOpen());
+    EXPECT_EQ(Result(), "OPEN:SUCCESS " + amp.SlavePath() + " / 115,200\nCLOSE:SUCCESS\n");
+    amp.Stop();
 }
