@@ -18,15 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Started : SimClient {
-    explicit Started(SimulatorOptions o = QuietOptions()) : SimClient(std::move(o)) {
-        std::string error;
-        started = Start(&error);
-        EXPECT_TRUE(started) << error;
-    }
-    bool started = false;
-};
-
 bool WaitUntil(const std::function<bool()>& condition, int ms = 3000) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {

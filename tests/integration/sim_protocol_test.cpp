@@ -15,15 +15,6 @@ using namespace varnel::test;
 
 namespace {
 
-struct Started : SimClient {
-    explicit Started(SimulatorOptions o = QuietOptions()) : SimClient(std::move(o)) {
-        std::string error;
-        started = Start(&error);
-        EXPECT_TRUE(started) << error;
-    }
-    bool started = false;
-};
-
 StatusReport Status(SimClient& c) {
     StatusReport r;
     const Frame f = c.Ask(StatusRequest(), cmd::Status);

@@ -1,5 +1,7 @@
 #include "sim_client.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace varnel::test {
@@ -125,6 +127,12 @@ std::vector<uint8_t> Pattern(uint8_t seed, uint8_t step) {
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<uint8_t>(seed + i * step);
     return block;
+}
+
+Started::Started(SimulatorOptions o) : SimClient(std::move(o)) {
+    std::string error;
+    started = Start(&error);
+    EXPECT_TRUE(started) << error;
 }
 
 } // namespace varnel::test

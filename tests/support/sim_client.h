@@ -46,6 +46,12 @@ private:
     SerialPort port;
 };
 
+// A client started in its constructor; a failed start fails the test.
+struct Started : SimClient {
+    explicit Started(SimulatorOptions o = QuietOptions());
+    bool started = false;
+};
+
 // Frame builders returning vectors, for tables of requests.
 Frame StatusRequest(uint8_t argument = 1);
 Frame VolumeFrame(int32_t mdb);
