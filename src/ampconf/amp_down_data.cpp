@@ -57,6 +57,18 @@ void AmpDownData::AppendPicture(uint32_t pointerAddress, const Colour* dots, std
         PutWord(ToRgb565(dots[i]));
 }
 
+void AmpDownData::PutDisplayItems(const std::array<DisplayItem, kDisplayItemCount>& items,
+                                  uint32_t shownAddress, uint32_t firstPosition) {
+    // The shown flags as one 16-bit mask, then x and y of each item in turn.
+    uint32_t shown = 0;
+    for (int i = 0; i < kDisplayItemCount; ++i) {
+        shown |= Flag(items[i].shown) << i;
+        PutBytes(Bits(items[i].x), firstPosition + 2 * i, 1);
+        PutBytes(Bits(items[i].y), firstPosition + 2 * i + 1, 1);
+    }
+    PutBytes(shown, shownAddress, 2);
+}
+
 void AmpDownData::BuildImage() {
     const AmpSettingRecord& r = record_;
     downloadAddress = 0;
@@ -113,25 +125,11 @@ void AmpDownData::BuildImage() {
     PutBytes(accentBits, 37, 1);
 
     PutBytes(0x80u | (Bits(r.operationBackground) & 3u) << 5 | (r.showStatus ? 6u : 0u), 48, 1);
-    uint32_t shown = 0;
-    for (int i = 0; i < kDisplayItemCount; ++i) {
-        const DisplayItem& item = r.operationItems[i];
-        shown |= Flag(item.shown) << i;
-        PutBytes(Bits(item.x), 51 + 2 * i, 1);
-        PutBytes(Bits(item.y), 52 + 2 * i, 1);
-    }
-    PutBytes(shown, 49, 2);
+    PutDisplayItems(r.operationItems, 49, 51);
     PutBytes(Flag(r.changeDisplayEnable) << 7 | (Bits(r.changeBackground) & 3u) << 5 |
                  (Bits(r.changeDisplayTime) & 0x1Fu),
              71, 1);
-    shown = 0;
-    for (int i = 0; i < kDisplayItemCount; ++i) {
-        const DisplayItem& item = r.changeItems[i];
-        shown |= Flag(item.shown) << i;
-        PutBytes(Bits(item.x), 74 + 2 * i, 1);
-        PutBytes(Bits(item.y), 75 + 2 * i, 1);
-    }
-    PutBytes(shown, 72, 2);
+    PutDisplayItems(r.changeItems, 72, 74);
 
     PutBytes(Bits(r.meterBarWidth), 94, 1);
     PutBytes(accent.width, 95, 1);

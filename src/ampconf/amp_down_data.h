@@ -7,6 +7,7 @@
 
 #include "ampconf/amp_setting_record.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     uint32_t imageEnd = kImageHeaderSize; // bytes the image needs: header and pictures
 
 private:
+    void PutDisplayItems(const std::array<DisplayItem, kDisplayItemCount>& items,
+                         uint32_t shownAddress, uint32_t firstPosition);
     void AppendPicture(uint32_t pointerAddress, const Colour* dots, std::size_t count);
 
     const AmpSettingRecord& record_;
