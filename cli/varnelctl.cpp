@@ -12,7 +12,7 @@
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
 #include "ampconf/picture_path.h"
-#include "ampconf/safe_file_writer.h"
+#include "common/safe_file_writer.h"
 
 #include <wx/image.h>
 #include <wx/init.h>

@@ -1,7 +1,7 @@
 #include "ampconf/amp_down_data.h"
 
 #include "ampconf/rgb565.h"
-#include "ampconf/safe_file_writer.h"
+#include "common/safe_file_writer.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
-#include "ampconf/safe_file_writer.h"
+#include "common/safe_file_writer.h"
 
 #include <cstddef>
 #include <string>

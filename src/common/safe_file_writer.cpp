@@ -1,4 +1,4 @@
-#include "ampconf/safe_file_writer.h"
+#include "common/safe_file_writer.h"
 
 #include <atomic>
 #include <cerrno>
