@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, when it is missing. Safe to run again.
+# Installs what building, testing and running need, when it is missing. Safe
+# to run again. As root, or through sudo otherwise.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev
+packages=(build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth clang libclang-rt-14-dev)
+          xvfb xauth clang libclang-rt-14-dev srecord
+          fonts-ipafont-gothic fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "ampconf/picture_path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -103,9 +104,10 @@ std::vector<std::string> PictureSearchRoots() {
     if (!exeDir.empty())
         roots.push_back((fs::path(exeDir) / ".." / VARNEL_DATA_SUBDIR).lexically_normal().string());
 #endif
-#ifdef VARNEL_SOURCE_DIR
-    roots.push_back(VARNEL_SOURCE_DIR);
-#endif
+    // A program run from its build tree (the tests, scripts/run.sh) is told
+    // where the pictures are, since nothing is installed there.
+    if (const char* extra = std::getenv("VARNEL_PICTURE_DIR"); extra && *extra)
+        roots.push_back(extra);
     return roots;
 }
 
