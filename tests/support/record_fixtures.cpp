@@ -102,6 +102,21 @@ void FillEveryPicture(AmpSettingRecord& r, int seed) {
     }
 }
 
+void MarkEveryPicture(AmpSettingRecord& r) {
+    PictureSlot* slots[] = {&r.startupPixels,    &r.accentPixels,    &r.smallGlyphPixels,
+                            &r.largeGlyphPixels, &r.operationPixels, &r.changePixels,
+                            &r.jacketPixels,     &r.meterPixels,     &r.iconPixels};
+    int n = 0;
+    for (PictureSlot* slot : slots) {
+        ++n;
+        const std::size_t last = slot->size() - 1;
+        (*slot)[0] = Colour::Rgb(0xAB, static_cast<uint8_t>(n), 0xEF);
+        (*slot)[1] = Colour{0x12, 0x34, 0x56, false};
+        (*slot)[slot->size() / 2] = Colour::Rgb(0xFF, 0x0A, static_cast<uint8_t>(0xC0 + n));
+        (*slot)[last] = Colour::Rgb(static_cast<uint8_t>(n * 17), 0xFE, 0x01);
+    }
+}
+
 namespace {
 
 class Differences {

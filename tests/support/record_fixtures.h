@@ -17,6 +17,11 @@ void ChangeEveryField(AmpSettingRecord& record);
 // dot's index, so that a shifted or swapped slot shows up.
 void FillEveryPicture(AmpSettingRecord& record, int seed);
 
+// A few dots in every slot (its first, second, middle and last) in colours
+// whose digits include letters, and one unset dot that still carries colour
+// values (it must be written as black). Cheap to keep as a saved file.
+void MarkEveryPicture(AmpSettingRecord& record);
+
 // Names of the fields the definition file carries whose values differ.
 std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a, const AmpSettingRecord& b);
 // The same for the fields the file does not carry (modified, jackets, remote).
