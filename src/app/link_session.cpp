@@ -1,38 +1,24 @@
 #include "app/link_session.h"
 
-#include <algorithm>
-#include <cmath>
+#include "common/byte_order.h"
+
 #include <cstdio>
 
 namespace varnel {
 
-double MeterFilter::ScalePosition(int32_t reading, int gain) {
-    if (reading <= 0)
-        return 0;
-    const double level = 200.0 * std::log(double(reading) / kMeterZeroReading) + gain;
-    if (level > 200)
-        return 800;
-    return std::max(level, -600.0) + 600;
-}
-
-MeterFilter::Levels MeterFilter::Update(const MeterReadings& r, int gain) {
-    const double p0 = ScalePosition(r.rightVu, gain);
-    const double p1 = ScalePosition(r.leftVu, gain);
-    const double p2 = ScalePosition(r.rightPeak, gain);
-    const double p3 = ScalePosition(r.leftPeak, gain);
-    rightAverage = static_cast<int>(p0 + rightAverage - rightAverage / 10);
-    leftAverage = static_cast<int>(p1 + leftAverage - leftAverage / 10);
-    rightPeakHold -= rightPeakHold / 80;
-    leftPeakHold -= leftPeakHold / 80;
-    if (p2 > rightPeakHold)
-        rightPeakHold = static_cast<int>(p2);
-    if (p3 > leftPeakHold)
-        leftPeakHold = static_cast<int>(p3);
-    return {rightAverage / 10 - 600, rightPeakHold - 600, leftAverage / 10 - 600,
-            leftPeakHold - 600};
-}
-
 LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {}
+
+Result LinkSession::OpenPort(const std::string& name, int baud) {
+    if (!ports.linkPort.Open(name, static_cast<unsigned>(baud)))
+        return Result::Failure(ports.linkPort.GetLastError());
+    state = LinkState::Closed;
+    return Result::Success();
+}
+
+void LinkSession::ClosePort() {
+    ports.linkPort.Close();
+    state = LinkState::Closed;
+}
 
 void LinkSession::Tick() {
     if (ports.linkPort.IsOpen())
@@ -61,13 +47,13 @@ void LinkSession::TickOpen() {
     if (ports.linkPort.IsLost()) {
         ports.linkPort.Close();
         ClosedLine();
-        linkState = 0;
+        state = LinkState::Closed;
         return;
     }
-    if (linkState == 0) {
+    if (state == LinkState::Closed) {
         if (ports.SendCommand(frameBuffer, cmd::StatusRequest, 1)) {
             listener.LogFrame(frameBuffer, 'S');
-            linkState = 1;
+            state = LinkState::AwaitingStatus;
             handshakeCountdown = kHandshakeTicks;
         } else {
             ReportWriteFailure();
@@ -78,7 +64,7 @@ void LinkSession::TickOpen() {
     --handshakeCountdown;
     HandleWaitingFrames();
 
-    if (linkState == 2) {
+    if (state == LinkState::Linked) {
         if (currentVolume != sentVolume) {
             if (ports.SendVolume(currentVolume * 10, currentVolume * 10, frameBuffer)) {
                 listener.LogFrame(frameBuffer, 'S');
@@ -98,8 +84,8 @@ void LinkSession::TickOpen() {
             }
         }
     }
-    if (linkState == 1 && handshakeCountdown <= 0)
-        linkState = 0;
+    if (state == LinkState::AwaitingStatus && handshakeCountdown <= 0)
+        state = LinkState::Closed;
     if (silentTicks == kFirstKeepAlive || silentTicks == kSecondKeepAlive) {
         uint8_t keepAlive[kShortFrameLength];
         if (!ports.SendCommand(keepAlive, cmd::KeepAlive, 0x20)) {
@@ -114,7 +100,7 @@ void LinkSession::TickOpen() {
 }
 
 void LinkSession::TickClosed() {
-    linkState = 0;
+    state = LinkState::Closed;
     if (!autoRecovery)
         return;
     if (++reopenTicks <= kReopenTicks)
@@ -129,8 +115,8 @@ void LinkSession::TickClosed() {
 }
 
 void LinkSession::HandleWaitingFrames() {
-    while ((linkState == 1 || linkState == 2) && ports.linkPort.IsOpen() &&
-           !ports.linkPort.IsQueueEmpty()) {
+    while ((state == LinkState::AwaitingStatus || state == LinkState::Linked) &&
+           ports.linkPort.IsOpen() && !ports.linkPort.IsQueueEmpty()) {
         silentTicks = 0;
         HandleFrame();
     }
@@ -195,9 +181,7 @@ void LinkSession::HandleStatus(std::size_t count) {
     listener.LogFrame(frameBuffer, 'R');
     StatusReport report;
     DecodeStatusFrame(frameBuffer, count, &report);
-    const int32_t raw =
-        static_cast<int32_t>(uint32_t(frameBuffer[6]) | (uint32_t(frameBuffer[7]) << 8) |
-                             (uint32_t(frameBuffer[8]) << 16) | (uint32_t(frameBuffer[9]) << 24));
+    const int32_t raw = static_cast<int32_t>(ReadLe32(frameBuffer + 6));
     char line[64];
     std::snprintf(line, sizeof line, "VOL:%d/%d/%d", raw, currentVolume, sentVolume);
     listener.LogText(line, "R", true);
@@ -210,20 +194,20 @@ void LinkSession::HandleStatus(std::size_t count) {
         currentMute = sentMute = report.muted;
         listener.MuteFromAmp(report.muted);
     }
-    if (linkState != 2 && report.nFlag == 0) {
+    if (state != LinkState::Linked && report.nFlag == 0) {
         uint8_t nFrame[kShortFrameLength];
         if (ports.SendNFlag(true, nFrame))
             listener.LogFrame(nFrame, 'S');
         else
             ReportWriteFailure();
     }
-    linkState = 2;
+    state = LinkState::Linked;
 }
 
 void LinkSession::HandleMeter(std::size_t count) {
     MeterReadings r;
     if (DecodeMeterFrame(frameBuffer, count, &r)) {
-        const MeterFilter::Levels l = meters.Update(r, meterGain);
+        const MeterFilter::Levels l = meters.Update(r, meterGainTenthsDb);
         listener.MeterLevels(l.rightVu, l.rightPeak, l.leftVu, l.leftPeak);
     }
     listener.LogMeterFrame(frameBuffer);

@@ -1,10 +1,13 @@
 // The link to the amplifier as a state machine driven by the main window's
 // 25 ms tick: the status hand-shake, keep-alives, declaring a silent link
 // lost, reopening a lost port, sending volume and mute changes, and the
-// handling of every frame the amplifier sends. What happens is reported to a
-// listener; nothing here knows about windows.
+// handling of every frame the amplifier sends. Commands go in through the
+// Set* and *Port calls; what happens comes out through a listener; the state
+// stays here. Nothing here knows about windows.
 #pragma once
 
+#include "app/meter_filter.h"
+#include "common/result.h"
 #include "link/frame_codec.h"
 #include "link/port_manager.h"
 
@@ -35,21 +38,10 @@ public:
     }
 };
 
-// Smoothing of the meter readings into needle and peak positions.
-class MeterFilter {
-public:
-    struct Levels {
-        int rightVu, rightPeak, leftVu, leftPeak;
-    };
-    // Scale position 0..800 of one reading with the gain in tenths of a dB.
-    static double ScalePosition(int32_t reading, int gain);
-    Levels Update(const MeterReadings& readings, int gain);
-
-    int rightAverage = 0;
-    int leftAverage = 0;
-    int rightPeakHold = 0;
-    int leftPeakHold = 0;
-};
+// Closed: no link, whether or not the port is open (an open port asks for the
+// status on the next tick). AwaitingStatus: the request is out. Linked: the
+// status came; volume and mute changes go out as they happen.
+enum class LinkState { Closed, AwaitingStatus, Linked };
 
 class LinkSession {
 public:
@@ -66,30 +58,40 @@ public:
     // Handles the frames already queued, when the link is waiting for or has
     // its status frame; called when the reader says a frame arrived.
     void HandleWaitingFrames();
-    // Takes one frame from the link port and acts on it.
-    void HandleFrame();
 
     // Sends the status request of the "TEST1 statusReport" command.
     bool SendStatusReport();
     // Sends 'R' (configuration refresh) and logs it.
     bool SendRefresh();
 
-    int linkState = 0; // 0 not established, 1 waiting for status, 2 linked
-    int handshakeCountdown = 10;
-    int silentTicks = 0;
-    int reopenTicks = 0;
-    bool autoRecovery = false;
-    int32_t currentVolume = -13000;
-    int32_t sentVolume = -12000;
-    bool currentMute = false;
-    bool sentMute = false;
-    int meterGain = 0;
-    MeterFilter meters;
-    uint8_t frameBuffer[kFrameCapacity] = {};
+    // The PC's volume and mute; sent on the next tick once linked.
+    void SetVolume(int32_t hundredthsDb) { currentVolume = hundredthsDb; }
+    void SetMute(bool muted) { currentMute = muted; }
+    // Gain the meter readings get before they become needle levels.
+    void SetMeterGain(int tenthsDb) { meterGainTenthsDb = tenthsDb; }
+    // With recovery on, a closed port is reopened every 0.8 s.
+    void SetAutoRecovery(bool on) { autoRecovery = on; }
+
+    // Opens the link port (closing it first if open); the hand-shake starts
+    // on the next tick. A failure says why, in words for the user.
+    Result OpenPort(const std::string& name, int baud);
+    // Closes the link port; does nothing when it is not open.
+    void ClosePort();
+
+    LinkState State() const { return state; }
+    int32_t CurrentVolume() const { return currentVolume; }
+    bool CurrentMute() const { return currentMute; }
+    bool AutoRecovery() const { return autoRecovery; }
+    int MeterGain() const { return meterGainTenthsDb; }
+    bool IsPortOpen() const { return ports.linkPort.IsOpen(); }
+    // The port last opened or tried ("/dev/ttyUSB0"), and its speed.
+    std::string PortName() const { return ports.linkPort.GetPortName(); }
+    int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
 
 private:
     void TickOpen();
     void TickClosed();
+    void HandleFrame();
     void HandleStatus(std::size_t count);
     void HandleMeter(std::size_t count);
     // After a failed write: the port is closed; say so once in the monitor.
@@ -98,6 +100,19 @@ private:
 
     PortManager& ports;
     LinkListener& listener;
+
+    LinkState state = LinkState::Closed;
+    int handshakeCountdown = 10;
+    int silentTicks = 0;
+    int reopenTicks = 0;
+    bool autoRecovery = false;
+    int32_t currentVolume = -13000; // hundredths of a dB
+    int32_t sentVolume = -12000;
+    bool currentMute = false;
+    bool sentMute = false;
+    int meterGainTenthsDb = 0;
+    MeterFilter meters;
+    uint8_t frameBuffer[kFrameCapacity] = {};
 };
 
 } // namespace varnel

@@ -134,6 +134,14 @@ bool SerialPort::IsQueueEmpty() const {
     return receivedQueue.head == nullptr;
 }
 
+std::size_t SerialPort::QueuedFrames() const {
+    std::lock_guard<std::mutex> q(queueLock);
+    std::size_t n = 0;
+    for (const FrameBuffer* b = receivedQueue.head; b; b = b->next)
+        ++n;
+    return n;
+}
+
 bool SerialPort::TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count) {
     return WaitFrame(destination, capacity, count, 0);
 }

@@ -51,6 +51,7 @@ public:
     uint32_t GetBytesWritten() const { return bytesWritten; }
 
     bool IsQueueEmpty() const;
+    std::size_t QueuedFrames() const;
     // Takes the oldest frame; copies at most `capacity` bytes.
     bool TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count);
     // As TakeFrame, but waits up to `timeoutMs` for a frame to arrive.

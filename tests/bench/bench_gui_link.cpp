@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
         dialog->InitDialog();
         dialog->portHistory->Show();
         dialog->timer.Stop(); // the bench drives the tick itself
-        if (!dialog->portManager.linkPort.Open(amp.SlavePath(), 115200)) {
+        if (!dialog->link.OpenPort(amp.SlavePath(), 115200)) {
             std::fprintf(stderr, "cannot open the pty\n");
             return 1;
         }
         dialog->MainTick(); // status request
         amp.Write(Status());
-        for (int i = 0; i < 200 && dialog->link.linkState != 2; ++i)
+        for (int i = 0; i < 200 && dialog->link.State() != LinkState::Linked; ++i)
             Pump(loop, 5);
         amp.Read(64, 50);
 

@@ -136,7 +136,7 @@ TEST(MainWindow, SetGainCommandsSetTheMeterGain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         w->RunMenuCommand(c.label);
-        EXPECT_EQ(w->link.meterGain, c.gain);
+        EXPECT_EQ(w->link.MeterGain(), c.gain);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(MainWindow, DemoConnectsAndTheMonitorShowsTheHandshakeAndMeters) {
     MainWindow w(options);
     EXPECT_TRUE(w->portHistory->IsShown());
     EXPECT_TRUE(w->GetPopupMenu()->IsChecked(w->MenuId("CommHistory")));
-    ASSERT_TRUE(WaitFor([&] { return w->link.linkState == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return w->link.State() == LinkState::Linked; }));
     ASSERT_TRUE(WaitFor([&] { return !w->portHistory->MeterLog()->IsEmpty(); }));
     const std::string log = w->portHistory->FrameLog()->GetValue().utf8_string();
     const std::size_t request = log.find("S:03/32, 01");

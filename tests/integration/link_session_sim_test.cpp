@@ -2,6 +2,7 @@
 // pseudo-terminal: the hand-shake as the amplifier sees it, loss and
 // recovery, and a line that corrupts frames.
 #include "app/link_session.h"
+#include "link_recorder.h"
 #include "sim_process.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,6 @@ using namespace varnel;
 using namespace varnel::test;
 
 namespace {
-
-struct Collector : LinkListener {
-    std::vector<std::string> texts;
-    int meterFrames = 0;
-    std::vector<int32_t> volumes;
-    void LogFrame(const uint8_t*, char) override {}
-    void LogText(const std::string& t, const std::string& d, bool) override {
-        texts.push_back(d + ":" + t);
-    }
-    void LogMeterFrame(const uint8_t*) override { ++meterFrames; }
-    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
-    void MuteFromAmp(bool) override {}
-    void MeterLevels(int, int, int, int) override {}
-    bool Saw(const std::string& prefix) const {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
-    }
-};
 
 // Runs the tick in real time, as the main window's timer does.
 template <typename Done> bool TickUntil(LinkSession& link, Done done, int maxTicks) {
@@ -73,16 +56,17 @@ TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--volume", "-30000"}));
     PortManager ports;
-    Collector log;
+    LinkRecorder log;
     LinkSession link(ports, log);
-    ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200)) << ports.linkPort.GetLastError();
+    const Result opened = link.OpenPort(sim.LinkPath(), 115200);
+    ASSERT_TRUE(opened.Ok()) << opened.Message();
     ASSERT_TRUE(TickUntil(
-        link, [&] { return link.linkState == 2; }, 80));
-    EXPECT_EQ(link.currentVolume, -3000);
+        link, [&] { return link.State() == LinkState::Linked; }, 80));
+    EXPECT_EQ(link.CurrentVolume(), -3000);
 
     ASSERT_TRUE(sim.Command("volume -20"));
     ASSERT_TRUE(TickUntil(
-        link, [&] { return link.currentVolume == -2000; }, 80));
+        link, [&] { return link.CurrentVolume() == -2000; }, 80));
     for (int i = 0; i < 10; ++i) {
         link.Tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -95,17 +79,17 @@ TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--hangup-after", "0.5", "--return-after", "0.5"}));
     PortManager ports;
-    Collector log;
+    LinkRecorder log;
     LinkSession link(ports, log);
-    link.autoRecovery = true;
-    ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
+    link.SetAutoRecovery(true);
+    ASSERT_TRUE(link.OpenPort(sim.LinkPath(), 115200).Ok());
     ASSERT_TRUE(TickUntil(
-        link, [&] { return link.linkState == 2; }, 80));
+        link, [&] { return link.State() == LinkState::Linked; }, 80));
     ASSERT_TRUE(TickUntil(
-        link, [&] { return !ports.linkPort.IsOpen(); }, 200));
+        link, [&] { return !link.IsPortOpen(); }, 200));
     EXPECT_TRUE(log.Saw("M:ERROR:COMMUNICATION PORT " + sim.LinkPath() + " CLOSED."));
     ASSERT_TRUE(TickUntil(
-        link, [&] { return link.linkState == 2; }, 400));
+        link, [&] { return link.State() == LinkState::Linked; }, 400));
     EXPECT_TRUE(log.Saw("M:TRY:PORT_REOPEN " + sim.LinkPath()));
 }
 
@@ -124,18 +108,18 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
         SimProcess sim;
         ASSERT_TRUE(sim.Start({"--meter-rate", c.rate, "--corrupt-every", "3"}));
         PortManager ports;
-        Collector log;
+        LinkRecorder log;
         LinkSession link(ports, log);
-        ASSERT_TRUE(ports.linkPort.Open(sim.LinkPath(), 115200));
+        ASSERT_TRUE(link.OpenPort(sim.LinkPath(), 115200).Ok());
         ASSERT_TRUE(TickUntil(
-            link, [&] { return link.linkState == 2; }, 200));
-        const int before = log.meterFrames;
+            link, [&] { return link.State() == LinkState::Linked; }, 200));
+        const int before = int(log.meterFrames.size());
         for (int i = 0; i < 120; ++i) {
             link.Tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        EXPECT_TRUE(ports.linkPort.IsOpen());
-        EXPECT_EQ(link.linkState, 2);
-        EXPECT_GE(log.meterFrames - before, c.minimumIntact);
+        EXPECT_TRUE(link.IsPortOpen());
+        EXPECT_EQ(link.State(), LinkState::Linked);
+        EXPECT_GE(int(log.meterFrames.size()) - before, c.minimumIntact);
     }
 }

@@ -1,57 +1,35 @@
 // The link supervision and frame handling, tick by tick, against a device
 // played by the test on a real pseudo-terminal.
 #include "app/link_session.h"
+#include "link_recorder.h"
 #include "pty_pair.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <map>
-#include <thread>
 
 using namespace varnel;
+using varnel::test::LinkRecorder;
 using varnel::test::PtyPair;
+using varnel::test::WaitUntil;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Recorder : LinkListener {
-    struct Logged {
-        char direction;
-        Bytes frame;
-    };
-    std::vector<Logged> frames;
-    std::vector<std::string> texts; // "direction:text"
-    std::vector<Bytes> meterFrames;
-    std::vector<int32_t> volumes;
-    std::vector<bool> mutes;
-    std::vector<std::array<int, 4>> levels;
-    int acks = 0;
-
-    void LogFrame(const uint8_t* f, char d) override { frames.push_back({d, Bytes(f, f + f[0])}); }
-    void LogText(const std::string& t, const std::string& d, bool) override {
-        texts.push_back(d + ":" + t);
-    }
-    void LogMeterFrame(const uint8_t* f) override { meterFrames.emplace_back(f, f + f[0]); }
-    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
-    void MuteFromAmp(bool m) override { mutes.push_back(m); }
-    void MeterLevels(int rv, int rp, int lv, int lp) override {
-        levels.push_back({rv, rp, lv, lp});
-    }
-    void WriteBlockAcknowledged() override { ++acks; }
-};
-
 class LinkSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ports.linkPort.Open(pty.SlavePath(), 115200)); }
+    void SetUp() override {
+        const Result opened = link.OpenPort(pty.SlavePath(), 115200);
+        ASSERT_TRUE(opened.Ok()) << opened.Message();
+    }
 
-    // Frames the PC has written so far (writes are synchronous, so they are
-    // already in the pseudo-terminal when a tick returns).
+    // Frames the PC has written so far. A write returns once its bytes are in
+    // the pseudo-terminal, but the kernel hands them to the master side a
+    // moment later: collect what arrives within a short while.
     std::vector<Bytes> Sent() {
-        // The pseudo-terminal hands bytes over asynchronously: collect what
-        // arrives within a short while.
         std::vector<Bytes> out;
         const Bytes more = pty.Read(SIZE_MAX, 20);
         pending.insert(pending.end(), more.begin(), more.end());
@@ -65,19 +43,12 @@ protected:
     }
 
     // Sends frames as the amplifier and waits until the reader queued them.
-    void Deliver(const Bytes& bytes, int frames = 1) {
+    void Deliver(const Bytes& bytes, std::size_t frames = 1) {
         pty.Write(bytes);
-        for (int i = 0; i < 400; ++i) {
-            if (QueuedAtLeast(frames))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        FAIL() << "the reader did not queue the frame";
+        ASSERT_TRUE(QueuedAtLeast(frames)) << "the reader did not queue the frame";
     }
-    bool QueuedAtLeast(int n) {
-        // The queue only tells empty or not; frames sent together arrive together.
-        (void)n;
-        return !ports.linkPort.IsQueueEmpty();
+    bool QueuedAtLeast(std::size_t n) {
+        return WaitUntil([&] { return ports.linkPort.QueuedFrames() >= n; }, 2000);
     }
 
     static Bytes Status(int32_t mdb, bool muted, uint8_t nFlag) {
@@ -88,7 +59,7 @@ protected:
 
     PtyPair pty;
     PortManager ports;
-    Recorder rec;
+    LinkRecorder rec;
     LinkSession link{ports, rec};
     Bytes pending;
 };
@@ -102,7 +73,7 @@ TEST_F(LinkSessionTest, SilentAmplifierIsAskedKeptAliveAndFinallyClosed) {
         link.Tick();
         for (const Bytes& f : Sent())
             sentAt[tick] = f;
-        if (!ports.linkPort.IsOpen())
+        if (!link.IsPortOpen())
             closedAt = tick;
     }
     const std::map<int, Bytes> expected = {
@@ -121,21 +92,21 @@ TEST_F(LinkSessionTest, SilentAmplifierIsAskedKeptAliveAndFinallyClosed) {
 }
 
 TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
-    link.autoRecovery = true;
+    link.SetAutoRecovery(true);
     int tick = 0;
-    while (ports.linkPort.IsOpen() && tick < 200) {
+    while (link.IsPortOpen() && tick < 200) {
         link.Tick();
         ++tick;
     }
-    ASSERT_FALSE(ports.linkPort.IsOpen());
+    ASSERT_FALSE(link.IsPortOpen());
     Sent();
     int reopenedAfter = 0;
-    for (int t = 1; t <= 40 && !ports.linkPort.IsOpen(); ++t) {
+    for (int t = 1; t <= 40 && !link.IsPortOpen(); ++t) {
         link.Tick();
         reopenedAfter = t;
     }
     EXPECT_EQ(reopenedAfter, 33);
-    EXPECT_TRUE(ports.linkPort.IsOpen());
+    EXPECT_TRUE(link.IsPortOpen());
     EXPECT_EQ(rec.texts.back(), "M:TRY:PORT_REOPEN " + pty.SlavePath());
     // The next tick starts the hand-shake again.
     link.Tick();
@@ -143,25 +114,24 @@ TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
 }
 
 TEST_F(LinkSessionTest, WithoutRecoveryAClosedPortStaysClosed) {
-    ports.linkPort.Close();
+    link.ClosePort();
     for (int t = 0; t < 100; ++t)
         link.Tick();
-    EXPECT_FALSE(ports.linkPort.IsOpen());
+    EXPECT_FALSE(link.IsPortOpen());
     EXPECT_TRUE(rec.texts.empty());
-    EXPECT_EQ(link.linkState, 0);
+    EXPECT_EQ(link.State(), LinkState::Closed);
 }
 
 TEST_F(LinkSessionTest, HandshakeSetsTheNFlagOnlyAfterTheFirstStatus) {
     link.Tick();
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
-    EXPECT_EQ(link.linkState, 1);
+    EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
 
     Deliver(Status(-30000, true, 0));
     link.Tick();
-    EXPECT_EQ(link.linkState, 2);
-    EXPECT_EQ(link.currentVolume, -3000);
-    EXPECT_EQ(link.sentVolume, -3000);
-    EXPECT_TRUE(link.currentMute);
+    EXPECT_EQ(link.State(), LinkState::Linked);
+    EXPECT_EQ(link.CurrentVolume(), -3000);
+    EXPECT_TRUE(link.CurrentMute());
     // The amplifier's own volume and mute are not sent back; N goes to 1.
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, 'N', 1}}));
     EXPECT_EQ(rec.texts.front(), "R:VOL:-30000/-13000/-12000");
@@ -176,9 +146,8 @@ TEST_F(LinkSessionTest, StatusWithoutVolumeMakesThePcSendItsOwn) {
     Sent();
     Deliver(Status(-120000, false, 1));
     link.Tick();
-    EXPECT_EQ(link.linkState, 2);
-    EXPECT_EQ(link.currentVolume, -13000);
-    EXPECT_EQ(link.sentVolume, -13000);
+    EXPECT_EQ(link.State(), LinkState::Linked);
+    EXPECT_EQ(link.CurrentVolume(), -13000);
     uint8_t v[10];
     BuildVolumeFrame(v, -130000, -130000);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{Bytes(v, v + 10)}));
@@ -198,15 +167,15 @@ TEST_F(LinkSessionTest, AmplifierVolumeAndMuteAreTakenNotEchoed) {
     Deliver({3, 'M', 0x80});
     link.Tick();
     link.Tick();
-    EXPECT_EQ(link.currentVolume, -13000);
-    EXPECT_TRUE(link.currentMute);
+    EXPECT_EQ(link.CurrentVolume(), -13000);
+    EXPECT_TRUE(link.CurrentMute());
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(rec.volumes.back(), -13000);
     EXPECT_TRUE(rec.mutes.back());
 
     // A change on the PC side goes out on the next tick, volume before mute.
-    link.currentVolume = -2500;
-    link.currentMute = false;
+    link.SetVolume(-2500);
+    link.SetMute(false);
     link.Tick();
     uint8_t mine[10];
     BuildVolumeFrame(mine, -25000, -25000);
@@ -218,7 +187,7 @@ TEST_F(LinkSessionTest, ShortOrUnknownFramesAreOnlyLogged) {
     Deliver(Status(0, false, 1));
     link.Tick();
     Sent();
-    const int32_t before = link.currentVolume;
+    const int32_t before = link.CurrentVolume();
     struct Case {
         const char* what;
         Bytes frame;
@@ -240,7 +209,7 @@ TEST_F(LinkSessionTest, ShortOrUnknownFramesAreOnlyLogged) {
         EXPECT_EQ(rec.frames[0].direction, 'R');
         EXPECT_EQ(rec.frames[0].frame, c.frame);
     }
-    EXPECT_EQ(link.currentVolume, before);
+    EXPECT_EQ(link.CurrentVolume(), before);
     EXPECT_TRUE(rec.levels.empty());
     EXPECT_TRUE(rec.meterFrames.empty());
 }
@@ -251,21 +220,27 @@ TEST_F(LinkSessionTest, QuietRepliesAreDroppedButStillCountAsLife) {
     link.Tick();
     for (int i = 0; i < 30; ++i)
         link.Tick();
+    Sent();
     rec.frames.clear();
     Deliver({3, 0xB0, 0});
+    // The keep-alive, due at the 32nd silent tick after the status, now comes
+    // 32 ticks after the quiet reply.
+    for (int i = 0; i < 32; ++i)
+        link.Tick();
+    EXPECT_TRUE(Sent().empty());
     link.Tick();
-    EXPECT_EQ(link.silentTicks, 0);
-    EXPECT_TRUE(rec.frames.empty());
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '0', 0x20}}));
+    EXPECT_TRUE(rec.frames.empty()) << "the quiet reply is not logged";
 }
 
 TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
     Deliver(Status(0, false, 1));
     link.HandleWaitingFrames();
-    EXPECT_EQ(link.linkState, 0) << "no frames are taken before the request";
+    EXPECT_EQ(link.State(), LinkState::Closed) << "no frames are taken before the request";
     link.Tick(); // sends the request, does nothing else
-    EXPECT_EQ(link.linkState, 1);
+    EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
     link.HandleWaitingFrames();
-    EXPECT_EQ(link.linkState, 2);
+    EXPECT_EQ(link.State(), LinkState::Linked);
     EXPECT_TRUE(ports.linkPort.IsQueueEmpty());
 }
 
@@ -281,11 +256,12 @@ TEST_F(LinkSessionTest, DownloadAcknowledgementsAreHandedOn) {
 TEST_F(LinkSessionTest, AnUnpluggedDeviceClosesThePortWithTheErrorLine) {
     link.Tick();
     pty.Hangup();
-    for (int i = 0; i < 50 && ports.linkPort.IsOpen(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        link.Tick();
-    }
-    EXPECT_FALSE(ports.linkPort.IsOpen());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            link.Tick();
+            return !link.IsPortOpen();
+        },
+        1000));
     const std::string line = "M:ERROR:COMMUNICATION PORT " + pty.SlavePath() + " CLOSED.";
     EXPECT_NE(std::find(rec.texts.begin(), rec.texts.end(), line), rec.texts.end());
 }
@@ -295,7 +271,7 @@ TEST_F(LinkSessionTest, StatusReportCommandSendsAndLogsTheRequest) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 0}}));
     ASSERT_EQ(rec.frames.size(), 1u);
     EXPECT_EQ(rec.frames[0].frame, (Bytes{3, '2', 0}));
-    ports.linkPort.Close();
+    link.ClosePort();
     EXPECT_FALSE(link.SendStatusReport());
     EXPECT_EQ(rec.frames.size(), 1u);
 }
@@ -332,9 +308,8 @@ TEST(MeterFilter, ReadingsBecomeSmoothedNeedleAndPeakLevels) {
 
 TEST(MeterFilter, PeakDecaysSlowlyAfterAHit) {
     MeterFilter f;
-    f.Update({48768, 48768, 48768, 48768}, 0);
-    EXPECT_EQ(f.rightPeakHold, 600);
+    EXPECT_EQ(f.Update({48768, 48768, 48768, 48768}, 0).rightPeak, 0);
     const MeterFilter::Levels l = f.Update({48768, 48768, 1, 1}, 0);
-    EXPECT_EQ(f.rightPeakHold, 600 - 600 / 80);
-    EXPECT_EQ(l.rightPeak, -7);
+    EXPECT_EQ(l.rightPeak, -(600 / 80)) << "an eightieth of the hold position";
+    EXPECT_EQ(l.leftPeak, -(600 / 80));
 }

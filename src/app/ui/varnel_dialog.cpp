@@ -230,12 +230,9 @@ void VarnelDialog::ApplyOptions(const AppOptions& options) {
         ToggleCommHistory(true);
     portManager.AddExtraPortName(port);
     // As the power dialog's "OPEN" does: open, and keep it open.
-    link.autoRecovery = true;
-    if (!portManager.linkPort.Open(port, 115200)) {
-        LogText("OPEN:FAILED " + portManager.linkPort.GetPortName() + " " +
-                    portManager.linkPort.GetLastError(),
-                "M", true);
-    }
+    link.SetAutoRecovery(true);
+    if (const Result opened = link.OpenPort(port, 115200); !opened)
+        LogText("OPEN:FAILED " + link.PortName() + " " + opened.Message(), "M", true);
 }
 
 int VarnelDialog::MenuId(const wxString& label) const {
@@ -281,18 +278,18 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
     } else if (label == "TEST1 statusReport") {
         link.SendStatusReport();
     } else if (label == "TEST2 RefreshConf") {
-        if (!portManager.linkPort.IsOpen())
+        if (!link.IsPortOpen())
             ShowNotConnectedMessage();
         else
             link.SendRefresh();
     } else if (label == "Minimize") {
         Iconize(true);
     } else if (label == "SetGain +40db") {
-        link.meterGain = 400;
+        link.SetMeterGain(400);
     } else if (label == "SetGain +20dB") {
-        link.meterGain = 200;
+        link.SetMeterGain(200);
     } else if (label == "SetGain 0dB") {
-        link.meterGain = 0;
+        link.SetMeterGain(0);
     } else if (label == "Close") {
         Close();
     }

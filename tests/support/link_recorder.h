@@ -1,0 +1,54 @@
+// A LinkListener that records everything the link session tells it, so tests
+// observe the session the way the windows do.
+#pragma once
+
+#include "app/link_session.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnel::test {
+
+struct LinkRecorder : LinkListener {
+    struct Logged {
+        char direction;
+        std::vector<uint8_t> frame;
+    };
+    std::vector<Logged> frames;
+    std::vector<std::string> texts; // "direction:text"
+    std::vector<std::vector<uint8_t>> meterFrames;
+    std::vector<int32_t> volumes;
+    std::vector<bool> mutes;
+    std::vector<std::array<int, 4>> levels; // right VU, right peak, left VU, left peak
+    int acks = 0;
+    std::vector<std::vector<uint8_t>> readBacks;
+
+    void LogFrame(const uint8_t* f, char d) override {
+        frames.push_back({d, std::vector<uint8_t>(f, f + f[0])});
+    }
+    void LogText(const std::string& t, const std::string& d, bool) override {
+        texts.push_back(d + ":" + t);
+    }
+    void LogMeterFrame(const uint8_t* f) override { meterFrames.emplace_back(f, f + f[0]); }
+    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
+    void MuteFromAmp(bool m) override { mutes.push_back(m); }
+    void MeterLevels(int rv, int rp, int lv, int lp) override {
+        levels.push_back({rv, rp, lv, lp});
+    }
+    void WriteBlockAcknowledged() override { ++acks; }
+    void ReadBackReply(uint8_t* f, std::size_t count) override {
+        readBacks.emplace_back(f, f + count);
+    }
+
+    // Whether a logged text line starts with `prefix` ("M:TRY:PORT_REOPEN").
+    bool Saw(const std::string& prefix) const {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+    }
+    std::string LastText() const { return texts.empty() ? std::string() : texts.back(); }
+};
+
+} // namespace varnel::test
