@@ -50,6 +50,14 @@ void LinkSession::TickOpen() {
         state = LinkState::Closed;
         return;
     }
+    // A port opened since the last tick starts afresh: the silence of the
+    // previous opening would otherwise close it again one tick after the
+    // first request.
+    if (const uint64_t generation = ports.linkPort.OpenGeneration(); generation != seenGeneration) {
+        seenGeneration = generation;
+        silentTicks = 0;
+        state = LinkState::Closed;
+    }
     if (state == LinkState::Closed) {
         if (ports.SendCommand(frameBuffer, cmd::StatusRequest, 1)) {
             listener.LogFrame(frameBuffer, 'S');

@@ -105,6 +105,7 @@ private:
     int handshakeCountdown = 10;
     int silentTicks = 0;
     int reopenTicks = 0;
+    uint64_t seenGeneration = 0; // the link port's opening this state belongs to
     bool autoRecovery = false;
     int32_t currentVolume = -13000; // hundredths of a dB
     int32_t sentVolume = -12000;

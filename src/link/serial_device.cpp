@@ -195,10 +195,12 @@ SerialDevice::Wait SerialDevice::WaitReadable(int timeoutMs) {
         }
         return Wait::Woken;
     }
-    if (fds[0].revents & POLLIN)
-        return Wait::Readable;
+    // A hung-up tty reports POLLIN as well, with nothing to read ever again:
+    // the hang-up wins.
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
         return Wait::Lost;
+    if (fds[0].revents & POLLIN)
+        return Wait::Readable;
     return Wait::Timeout;
 }
 
@@ -211,6 +213,10 @@ long SerialDevice::Read(uint8_t* into, std::size_t max) {
     const ssize_t n = ::read(fd, into, max);
     if (n < 0)
         return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    // The descriptor is non-blocking, so an empty line gives EAGAIN; 0 is the
+    // end of the file, which a tty only reaches when hung up.
+    if (n == 0)
+        return -1;
     return n;
 }
 

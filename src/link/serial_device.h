@@ -34,7 +34,8 @@ public:
     Wait WaitReadable(int timeoutMs);
     void Wake();
 
-    // Reads what is waiting, up to `max`; -1 on error, 0 when nothing.
+    // Reads what is waiting, up to `max`; 0 when nothing, -1 when the device
+    // has gone (an error, or the end of file of a hung-up tty).
     long Read(uint8_t* into, std::size_t max);
     // Writes everything, then blocks until it has been transmitted.
     bool Write(const uint8_t* bytes, std::size_t count, std::size_t* written, std::string* error);

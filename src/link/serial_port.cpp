@@ -245,12 +245,14 @@ void SerialPort::Entry() {
             lk.unlock();
             FrameBuffer* b = TakeFreeBuffer();
             lk.lock();
-            if (!b || !isOpen) {
+            // Closed, or closed and opened again, while waiting: the rest of
+            // the chunk belongs to the old opening.
+            if (!b || !isOpen || openGeneration != seenGeneration) {
                 if (b) {
                     std::lock_guard<std::mutex> q(queueLock);
                     freeList.Append(b);
                 }
-                break; // closed while waiting: the rest is discarded anyway
+                break;
             }
             b->count = static_cast<uint32_t>(assembler.Size());
             std::memcpy(b->data, assembler.Frame(), assembler.Size());

@@ -41,6 +41,8 @@ public:
     bool IsOpen() const { return isOpen.load(); }
     // Open, but the device has gone away (unplugged); writes will fail.
     bool IsLost() const { return isOpen.load() && lost.load(); }
+    // Counts successful opens: tells a fresh opening from the one before.
+    uint64_t OpenGeneration() const { return openGeneration.load(); }
     std::string GetPortName() const;
     unsigned GetBaudRate() const { return baudRate; }
     // Text of the last failed open or write, for the user.

@@ -113,6 +113,20 @@ TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
 }
 
+TEST_F(LinkSessionTest, AManualOpenAfterASilenceCloseGetsAFullHandshake) {
+    for (int tick = 0; tick < 200 && link.IsPortOpen(); ++tick)
+        link.Tick();
+    ASSERT_FALSE(link.IsPortOpen());
+    ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 9600).Ok());
+    Sent();
+    // A slow amplifier: its answer has not come by the tick after the request.
+    for (int tick = 0; tick < 3; ++tick)
+        link.Tick();
+    EXPECT_TRUE(link.IsPortOpen()) << "closed again by the old silence count";
+    EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
+}
+
 TEST_F(LinkSessionTest, WithoutRecoveryAClosedPortStaysClosed) {
     link.ClosePort();
     for (int t = 0; t < 100; ++t)

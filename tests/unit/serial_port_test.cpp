@@ -1,17 +1,22 @@
 // The reader's framing rules, on a real pseudo-terminal.
 #include "link/serial_port.h"
 #include "pty_pair.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace varnel;
 using varnel::test::PtyPair;
+using varnel::test::WaitUntil;
 
 namespace {
 
@@ -83,9 +88,7 @@ TEST_F(SerialPortTest, ReopeningDiscardsQueuedFrames) {
     pty.Write({3, 'A', 1});
     uint8_t buf[8];
     std::size_t n = 0;
-    for (int i = 0; i < 200 && port.IsQueueEmpty(); ++i)
-        Pause(5);
-    ASSERT_FALSE(port.IsQueueEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !port.IsQueueEmpty(); }));
     ASSERT_TRUE(port.Reopen());
     EXPECT_TRUE(port.IsQueueEmpty());
     EXPECT_FALSE(port.TakeFrame(buf, sizeof buf, &n));
@@ -118,13 +121,56 @@ TEST_F(SerialPortTest, MoreFramesThanBuffersAreAllDelivered) {
         all.insert(all.end(), f.begin(), f.end());
     }
     pty.Write(all);
-    Pause(100);
+    ASSERT_TRUE(WaitUntil([&] { return port.QueuedFrames() == SerialPort::kBufferCount; }));
     for (int i = 0; i < total; ++i) {
         SCOPED_TRACE(i);
         const Bytes f = NextFrame();
         ASSERT_EQ(f.size(), 4u);
         EXPECT_EQ((f[2] << 8) | f[3], i);
     }
+}
+
+TEST_F(SerialPortTest, FramesOfAClosedOpeningNeverReachTheNextOne) {
+    // The reader stops in the middle of a chunk while every buffer is queued;
+    // a close and reopen during that wait must drop the rest of the chunk.
+    // Whether the reader wakes before or after the reopen is up to the
+    // scheduler, so the case is run a number of times.
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        Bytes old;
+        for (std::size_t i = 0; i < SerialPort::kBufferCount + 60; ++i) {
+            const Bytes f{3, 'O', uint8_t(i)};
+            old.insert(old.end(), f.begin(), f.end());
+        }
+        pty.Write(old);
+        ASSERT_TRUE(WaitUntil([&] { return port.QueuedFrames() == SerialPort::kBufferCount; }));
+        port.Close();
+        ASSERT_TRUE(port.Reopen());
+        pty.Write({3, 'N', 0});
+        EXPECT_EQ(NextFrame(), (Bytes{3, 'N', 0}));
+        EXPECT_TRUE(port.IsQueueEmpty());
+    }
+}
+
+TEST(SerialPortHangup, AHungUpTtyIsLostAndTheReaderRests) {
+    // What the kernel does to a tty whose device goes away: poll reports
+    // POLLIN with POLLHUP and POLLERR, and every read returns 0.
+    PtyPair pty;
+    const int held = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError();
+    if (::ioctl(held, TIOCVHANGUP) != 0) {
+        ::close(held);
+        GTEST_SKIP() << "hanging up a tty needs CAP_SYS_ADMIN";
+    }
+    ::close(held);
+    ASSERT_TRUE(WaitUntil([&] { return port.IsLost(); }, 2000));
+    const uint64_t wakeups = port.ReaderWakeups();
+    EXPECT_FALSE(WaitUntil([&] { return port.ReaderWakeups() > wakeups + 10; }, 200))
+        << "the reader keeps waking on a lost device";
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(SerialPortTest, WritesReachTheDevice) {
