@@ -20,6 +20,10 @@ void LinkSession::ClosePort() {
     state = LinkState::Closed;
 }
 
+PortList LinkSession::ListPorts(int baud) {
+    return RefreshPortList(ports, static_cast<unsigned>(baud));
+}
+
 void LinkSession::Tick() {
     if (ports.linkPort.IsOpen())
         TickOpen();
@@ -117,9 +121,13 @@ void LinkSession::TickClosed() {
     const std::string name = ports.linkPort.GetPortName();
     if (name.size() <= 5)
         return;
-    listener.LogText("TRY:PORT_REOPEN " + name, "M", true);
+    // The reason goes with the attempt, so a user watching the monitor sees
+    // why the port stays closed (unplugged, permission, taken by another program).
     if (ports.linkPort.Reopen())
-        silentTicks = 0;
+        listener.LogText("TRY:PORT_REOPEN " + name, "M", true);
+    else
+        listener.LogText("TRY:PORT_REOPEN " + name + " FAILED: " + ports.linkPort.GetLastError(),
+                         "M", true);
 }
 
 void LinkSession::HandleWaitingFrames() {

@@ -9,6 +9,7 @@
 #include "app/meter_filter.h"
 #include "common/result.h"
 #include "link/frame_codec.h"
+#include "link/port_list.h"
 #include "link/port_manager.h"
 
 #include <cstddef>
@@ -77,6 +78,9 @@ public:
     Result OpenPort(const std::string& name, int baud);
     // Closes the link port; does nothing when it is not open.
     void ClosePort();
+    // The ports a user can pick for the link, probed at `baud`, with the ones
+    // that refuse to open and why.
+    PortList ListPorts(int baud);
 
     LinkState State() const { return state; }
     int32_t CurrentVolume() const { return currentVolume; }

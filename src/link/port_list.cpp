@@ -95,26 +95,47 @@ std::vector<std::string> CandidatePorts(const PortManager& manager) {
     return all;
 }
 
-PortList RefreshPortList(PortManager& manager, unsigned speed,
-                         const std::vector<std::string>& candidates) {
+PortList BuildPortList(const std::vector<std::string>& candidates, const std::string& openLinkName,
+                       const PortProbe& probe, const PathExists& exists) {
     PortList list;
-    const std::string linkName = manager.linkPort.GetPortName();
-    const bool linkOpen = manager.linkPort.IsOpen();
     for (const std::string& name : candidates) {
-        if (linkOpen && SerialDevice::FullName(name) == linkName) {
+        const std::string full = SerialDevice::FullName(name);
+        if (!openLinkName.empty() && full == openLinkName) {
             list.selection = static_cast<int>(list.names.size());
             list.names.push_back(name);
-        } else if (manager.ProbePort(name, speed)) {
-            list.names.push_back(name);
+            continue;
         }
+        const Result opened = probe(name);
+        if (opened)
+            list.names.push_back(name);
+        else if (exists(full))
+            list.refused.push_back({name, opened.Message()});
     }
     if (!list.names.empty() && list.selection < 0)
         list.selection = static_cast<int>(list.names.size()) - 1;
     return list;
 }
 
+PortList RefreshPortList(PortManager& manager, unsigned speed,
+                         const std::vector<std::string>& candidates) {
+    const std::string openLink = manager.linkPort.IsOpen() ? manager.linkPort.GetPortName() : "";
+    return BuildPortList(
+        candidates, openLink,
+        [&](const std::string& name) { return manager.ProbePort(name, speed); }, Exists);
+}
+
 PortList RefreshPortList(PortManager& manager, unsigned speed) {
     return RefreshPortList(manager, speed, CandidatePorts(manager));
+}
+
+std::string PortListReport(const PortList& list) {
+    std::string text;
+    for (const RefusedPort& port : list.refused)
+        text += "LIST:CANNOT OPEN " + port.name + "\n" + port.reason + "\n";
+    if (list.names.empty() && list.refused.empty())
+        text = "LIST:NO PORT FOUND\nNo serial port was found. Is the amplifier plugged in and "
+               "switched on?\n";
+    return text;
 }
 
 } // namespace varnel

@@ -48,11 +48,11 @@ bool PortManager::SendFrame(const uint8_t* frame, std::size_t count) {
     return Send(frame, count);
 }
 
-bool PortManager::ProbePort(const std::string& name, unsigned speed) {
+Result PortManager::ProbePort(const std::string& name, unsigned speed) {
     if (!probePort.Open(name, speed))
-        return false;
+        return Result::Failure(probePort.GetLastError());
     probePort.Close();
-    return true;
+    return Result::Success();
 }
 
 void PortManager::AddExtraPortName(const std::string& name) {

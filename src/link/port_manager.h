@@ -1,6 +1,7 @@
 // Owner of the two serial ports and builder of the frames the live link sends.
 #pragma once
 
+#include "common/result.h"
 #include "link/serial_port.h"
 
 #include <cstdint>
@@ -25,8 +26,9 @@ public:
     // Writes a frame built elsewhere (download, firmware) on the link port.
     bool SendFrame(const uint8_t* frame, std::size_t count);
 
-    // Opens the probe port with `name` and closes it again: can it be opened?
-    bool ProbePort(const std::string& name, unsigned speed);
+    // Opens the probe port with `name` and closes it again: can it be
+    // opened, and if not, why?
+    Result ProbePort(const std::string& name, unsigned speed);
 
     // Names the program was given beyond what the system lists (a simulator's
     // link, a port named on the command line); offered in the port lists.

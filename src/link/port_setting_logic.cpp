@@ -22,6 +22,13 @@ unsigned SpeedAt(int index) {
     return kLinkSpeeds[static_cast<std::size_t>(index)];
 }
 
+int SpeedIndexOf(unsigned speed) {
+    for (std::size_t i = 0; i < kLinkSpeeds.size(); ++i)
+        if (kLinkSpeeds[i] == speed)
+            return static_cast<int>(i);
+    return kDefaultSpeedIndex;
+}
+
 std::string OpenSucceededText(const std::string& storedName, unsigned speed) {
     return "OPEN:SUCCESS " + storedName + Thousands(" / %u,%03u\n", speed);
 }
@@ -53,7 +60,6 @@ PortButtons ButtonsFor(const std::string& storedName, bool isOpen) {
     const bool open = !storedName.empty() && isOpen;
     b.open = !open;
     b.close = open;
-    b.testPanel = open;
     return b;
 }
 

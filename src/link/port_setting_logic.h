@@ -1,7 +1,8 @@
 // What the port settings dialog decides and writes, without the window: the
 // speed table and its labels, the lines of the result box, the rule that keeps
 // the port and speed choices fixed while the link is open, and which buttons
-// are live.
+// are live. OPEN and CLOSE there also switch automatic recovery on and off, so
+// a port closed by hand stays closed.
 #pragma once
 
 #include <array>
@@ -18,6 +19,9 @@ std::string SpeedLabel(unsigned speed);
 // The speed at a choice index; 9600 for index 0, a negative index (nothing
 // chosen) or one past the table.
 unsigned SpeedAt(int index);
+// The choice index of `speed`, so the choice shows the speed a port is open
+// at; the default entry for a speed the table does not have.
+int SpeedIndexOf(unsigned speed);
 
 // "OPEN:SUCCESS /dev/ttyUSB0 / 9,600\n" from the link port's stored name and speed.
 std::string OpenSucceededText(const std::string& storedName, unsigned speed);
@@ -33,7 +37,6 @@ int AcceptedSelection(bool linkOpen, int accepted, int chosen);
 struct PortButtons {
     bool open = true;
     bool close = false;
-    bool testPanel = false;
 };
 // The link counts as open only when it has a stored name and is open.
 PortButtons ButtonsFor(const std::string& storedName, bool isOpen);

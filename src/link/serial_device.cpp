@@ -1,5 +1,7 @@
 #include "link/serial_device.h"
 
+#include "common/file_io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +66,33 @@ std::string GroupOf(const std::string& path) {
     return std::to_string(st.st_gid);
 }
 
+void MakeRaw8N1(termios* tio, unsigned baud) {
+    cfmakeraw(tio);
+    tio->c_cflag |= CLOCAL | CREAD;
+    tio->c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    tio->c_cflag |= CS8;
+    tio->c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio->c_cc[VMIN] = 0;
+    tio->c_cc[VTIME] = 0;
+    if (const speed_t s = SpeedConstant(baud)) {
+        cfsetispeed(tio, s);
+        cfsetospeed(tio, s);
+    }
+}
+
+// FTDI bridges otherwise hold short replies back for 16 ms.
+void AskForLowLatency(int fd) {
+#ifdef __linux__
+    serial_struct ss;
+    if (ioctl(fd, TIOCGSERIAL, &ss) == 0) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        (void)ioctl(fd, TIOCSSERIAL, &ss);
+    }
+#else
+    (void)fd;
+#endif
+}
+
 } // namespace
 
 std::string SerialDevice::OpenErrorText(const std::string& path, int err) {
@@ -84,7 +113,7 @@ std::string SerialDevice::OpenErrorText(const std::string& path, int err) {
     case EWOULDBLOCK:
         return "Port " + path + " is busy: another program (or this one) has it open.";
     default:
-        return "Cannot open " + path + ": " + std::strerror(err) + ".";
+        return ErrnoText("Cannot open " + path, err) + ".";
     }
 }
 
@@ -109,68 +138,37 @@ std::string SerialDevice::FullName(const std::string& name) {
     return "/dev/" + full;
 }
 
-bool SerialDevice::Open(const std::string& fullName, unsigned baud, std::string* error) {
+Result SerialDevice::Open(const std::string& fullName, unsigned baud) {
     Close();
     const int f = ::open(fullName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (f < 0) {
-        if (error)
-            *error = OpenErrorText(fullName, errno);
-        return false;
-    }
+    if (f < 0)
+        return Result::Failure(OpenErrorText(fullName, errno));
+    auto fail = [f](std::string why) {
+        ::close(f);
+        return Result::Failure(std::move(why));
+    };
     // The advisory lock stops a second opener even where TIOCEXCL does not
     // (root ignores it); TIOCEXCL stops programs that do not lock.
-    if (flock(f, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(f);
-        if (error)
-            *error = OpenErrorText(fullName, err == EWOULDBLOCK ? EBUSY : err);
-        return false;
-    }
-    if (!isatty(f)) {
-        ::close(f);
-        if (error)
-            *error = fullName + " is not a serial device.";
-        return false;
-    }
-    if (ioctl(f, TIOCEXCL) != 0 && errno != ENOTTY) {
-        // Not fatal: the lock above already guards this program's instances.
-    }
+    if (flock(f, LOCK_EX | LOCK_NB) != 0)
+        return fail(OpenErrorText(fullName, errno == EWOULDBLOCK ? EBUSY : errno));
+    if (!isatty(f))
+        return fail(fullName + " is not a serial device.");
+    // Not fatal: the lock above already guards this program's instances.
+    (void)ioctl(f, TIOCEXCL);
     termios tio;
-    if (tcgetattr(f, &tio) != 0) {
-        const int err = errno;
-        ::close(f);
-        if (error)
-            *error = "Cannot read the settings of " + fullName + ": " + std::strerror(err) + ".";
-        return false;
-    }
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
-    tio.c_cflag |= CS8;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    if (const speed_t s = SpeedConstant(baud)) {
-        cfsetispeed(&tio, s);
-        cfsetospeed(&tio, s);
-    }
+    if (tcgetattr(f, &tio) != 0)
+        return fail(ErrnoText("Cannot read the settings of " + fullName, errno) + ".");
+    MakeRaw8N1(&tio, baud);
     // Failing to apply the settings, as on some pseudo-terminals, does not
     // fail the open: the device is usable with what it has.
     (void)tcsetattr(f, TCSANOW, &tio);
 
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)ioctl(f, TIOCMBIS, &lines);
-#ifdef __linux__
-    // FTDI bridges otherwise hold short replies back for 16 ms.
-    serial_struct ss;
-    if (ioctl(f, TIOCGSERIAL, &ss) == 0) {
-        ss.flags |= ASYNC_LOW_LATENCY;
-        (void)ioctl(f, TIOCSSERIAL, &ss);
-    }
-#endif
+    AskForLowLatency(f);
     fd = f;
     Purge();
-    return true;
+    return Result::Success();
 }
 
 void SerialDevice::Close() {
@@ -220,39 +218,39 @@ long SerialDevice::Read(uint8_t* into, std::size_t max) {
     return n;
 }
 
-bool SerialDevice::Write(const uint8_t* bytes, std::size_t count, std::size_t* written,
-                         std::string* error) {
+Result SerialDevice::Write(const uint8_t* bytes, std::size_t count, std::size_t* written) {
     std::size_t done = 0;
+    auto failed = [&](int err) {
+        if (written)
+            *written = done;
+        return Result::Failure(err ? ErrnoText("Write failed", err)
+                                   : std::string("Write failed: timed out"));
+    };
     while (done < count) {
         const ssize_t n = ::write(fd, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        const int err = n < 0 ? errno : 0;
+        if (err == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN) {
+        if (err == EAGAIN) {
             // The driver's output buffer is full: wait for room, bounded so a
             // wedged device cannot hang the caller for ever.
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 2000) > 0 && !(p.revents & (POLLHUP | POLLERR)))
                 continue;
+            return failed(0);
         }
-        if (written)
-            *written = done;
-        if (error)
-            *error = std::string("Write failed: ") + (n < 0 ? std::strerror(errno) : "timed out");
-        return false;
+        return failed(err ? err : EIO);
     }
     if (written)
         *written = done;
     // Block until the bytes have left, as the protocol paces itself on that.
-    if (tcdrain(fd) != 0 && errno != ENOTTY && errno != EINVAL) {
-        if (error)
-            *error = std::string("Write failed: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (tcdrain(fd) != 0 && errno != ENOTTY && errno != EINVAL)
+        return failed(errno);
+    return Result::Success();
 }
 
 void SerialDevice::Purge() {

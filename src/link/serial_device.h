@@ -2,6 +2,8 @@
 // link; everything above it is portable.
 #pragma once
 
+#include "common/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,9 +24,9 @@ public:
     static std::string OpenErrorText(const std::string& path, int err);
 
     // Opens exclusively (TIOCEXCL and flock, so even root cannot open it twice),
-    // raw 8-N-1 at `baud`, no flow control, DTR and RTS on. On failure `error`
-    // says what the user can do about it.
-    bool Open(const std::string& fullName, unsigned baud, std::string* error);
+    // raw 8-N-1 at `baud`, no flow control, DTR and RTS on. A failure says
+    // what the user can do about it.
+    Result Open(const std::string& fullName, unsigned baud);
     void Close();
     bool IsOpen() const { return fd >= 0; }
 
@@ -37,8 +39,9 @@ public:
     // Reads what is waiting, up to `max`; 0 when nothing, -1 when the device
     // has gone (an error, or the end of file of a hung-up tty).
     long Read(uint8_t* into, std::size_t max);
-    // Writes everything, then blocks until it has been transmitted.
-    bool Write(const uint8_t* bytes, std::size_t count, std::size_t* written, std::string* error);
+    // Writes everything, then blocks until it has been transmitted;
+    // `written` counts what the driver took.
+    Result Write(const uint8_t* bytes, std::size_t count, std::size_t* written);
     // Discards what is waiting in both directions.
     void Purge();
 

@@ -64,12 +64,11 @@ bool SerialPort::Open(const std::string& name, unsigned speed) {
         lastError.clear();
     }
     baudRate = speed;
-    std::string error;
-    bool ok;
+    Result opened = Result::Success();
     {
         std::lock_guard<std::mutex> lk(deviceLock);
-        ok = device.Open(full, speed, &error);
-        if (ok) {
+        opened = device.Open(full, speed);
+        if (opened) {
             lost = false;
             ++openGeneration;
             isOpen = true;
@@ -77,11 +76,11 @@ bool SerialPort::Open(const std::string& name, unsigned speed) {
         stateChanged.notify_all();
     }
     DiscardQueued();
-    if (!ok) {
+    if (!opened) {
         std::lock_guard<std::mutex> lk(nameLock);
-        lastError = error;
+        lastError = opened.Message();
     }
-    return ok;
+    return opened.Ok();
 }
 
 void SerialPort::Close() {
@@ -116,17 +115,16 @@ bool SerialPort::Write(const uint8_t* bytes, std::size_t count) {
     if (!isOpen)
         return false;
     std::size_t written = 0;
-    std::string error;
-    const bool ok = device.Write(bytes, count, &written, &error);
+    const Result sent = device.Write(bytes, count, &written);
     bytesWritten = static_cast<uint32_t>(written);
-    if (!ok) {
+    if (!sent) {
         {
             std::lock_guard<std::mutex> lk(nameLock);
-            lastError = error;
+            lastError = sent.Message();
         }
         Close();
     }
-    return ok;
+    return sent.Ok();
 }
 
 bool SerialPort::IsQueueEmpty() const {

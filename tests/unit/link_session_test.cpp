@@ -113,6 +113,29 @@ TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
 }
 
+TEST_F(LinkSessionTest, AFailedReopenSaysWhyInTheMonitor) {
+    link.SetAutoRecovery(true);
+    link.ClosePort();
+    SerialPort other; // another program takes the port meanwhile
+    ASSERT_TRUE(other.Open(pty.SlavePath(), 115200));
+    for (int t = 0; t < 33; ++t)
+        link.Tick();
+    EXPECT_FALSE(link.IsPortOpen());
+    EXPECT_EQ(rec.LastText(), "M:TRY:PORT_REOPEN " + pty.SlavePath() + " FAILED: Port " +
+                                  pty.SlavePath() +
+                                  " is busy: another program (or this one) has it open.");
+
+    other.Close();
+    pty.Hangup(); // and then the device goes away
+    for (int t = 0; t < 33; ++t)
+        link.Tick();
+    EXPECT_EQ(rec.LastText().rfind("M:TRY:PORT_REOPEN " + pty.SlavePath() +
+                                       " FAILED: No such device: " + pty.SlavePath(),
+                                   0),
+              0u)
+        << rec.LastText();
+}
+
 TEST_F(LinkSessionTest, AManualOpenAfterASilenceCloseGetsAFullHandshake) {
     for (int tick = 0; tick < 200 && link.IsPortOpen(); ++tick)
         link.Tick();

@@ -27,6 +27,18 @@ TEST(PortSettingSpeeds, SelectionOutsideTheTableFallsBackTo9600) {
     }
 }
 
+TEST(PortSettingSpeeds, AnOpenPortsSpeedFindsItsEntry) {
+    struct Case {
+        unsigned speed;
+        int index;
+    };
+    const Case cases[] = {{9600, 0}, {57600, 3}, {115200, 4}, {230400, 5}, {1200, 4}, {0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        EXPECT_EQ(SpeedIndexOf(c.speed), c.index);
+    }
+}
+
 TEST(PortSettingResult, LinesNameThePortAndSpeed) {
     EXPECT_EQ(OpenSucceededText("/dev/ttyUSB1", 9600), "OPEN:SUCCESS /dev/ttyUSB1 / 9,600\n");
     EXPECT_EQ(OpenSucceededText("/dev/pts/4", 115200), "OPEN:SUCCESS /dev/pts/4 / 115,200\n");
@@ -52,19 +64,18 @@ TEST(PortSettingButtons, OpenLinkNeedsAStoredName) {
         const char* what;
         const char* name;
         bool isOpen;
-        bool open, close, testPanel;
+        bool open, close;
     };
     const Case cases[] = {
-        {"never opened", "", false, true, false, false},
-        {"open", "/dev/ttyUSB0", true, false, true, true},
-        {"closed again", "/dev/ttyUSB0", false, true, false, false},
-        {"open flag without a name", "", true, true, false, false},
+        {"never opened", "", false, true, false},
+        {"open", "/dev/ttyUSB0", true, false, true},
+        {"closed again", "/dev/ttyUSB0", false, true, false},
+        {"open flag without a name", "", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PortButtons b = ButtonsFor(c.name, c.isOpen);
         EXPECT_EQ(b.open, c.open);
         EXPECT_EQ(b.close, c.close);
-        EXPECT_EQ(b.testPanel, c.testPanel);
     }
 }

@@ -270,8 +270,7 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
         creditHeight = creditHeight > 400 ? 240 : 640;
         FitToPanels();
     } else if (label == "PortSetting") {
-        PortSetting dialog(this);
-        dialog.portManager = &portManager;
+        PortSetting dialog(this, link);
         dialog.ShowModal();
     } else if (label == "CommHistory") {
         ToggleCommHistory(checked);

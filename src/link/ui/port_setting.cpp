@@ -1,7 +1,8 @@
 #include "link/ui/port_setting.h"
 
+#include "app/link_session.h"
+#include "common/utf8_text.h"
 #include "link/port_list.h"
-#include "link/port_manager.h"
 #include "link/port_setting_logic.h"
 
 #include <wx/button.h>
@@ -17,132 +18,180 @@
 namespace varnel {
 
 namespace {
-wxString Ja(const char* utf8) {
-    return wxString::FromUTF8(utf8);
+
+// The sizes the dialog was drawn with elsewhere; the GTK theme often needs
+// more, so each is a minimum and never clips a label.
+const wxSize kRefreshButtonSize(20, 24);
+const wxSize kPortChoiceSize(81, 22);
+const wxSize kSpeedChoiceSize(100, 22);
+const wxSize kOpenCloseSize(48, 24);
+const wxSize kTestButtonSize(75, 15);
+const wxSize kResultBoxSize(480, 320);
+
+wxSize Larger(wxSize a, wxSize b) {
+    return wxSize(std::max(a.x, b.x), std::max(a.y, b.y));
 }
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
+
+// Gives a control at least `minimum`, and more where its content needs it.
+void AtLeast(wxWindow* control, wxSize minimum) {
+    control->SetMinSize(wxDefaultSize);
+    control->InvalidateBestSize();
+    control->SetMinSize(Larger(minimum, control->GetBestSize()));
 }
+
+wxButton* MakeButton(wxWindow* parent, const char* label, wxSize minimum, long style,
+                     const char* name, const char* tip) {
+    auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style,
+                           wxDefaultValidator, name);
+    AtLeast(b, minimum);
+    if (tip)
+        b->SetToolTip(FromUtf8(tip));
+    return b;
+}
+
+wxChoice* MakeChoice(wxWindow* parent, const char* name, const char* tip) {
+    auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                           wxDefaultValidator, name);
+    c->SetToolTip(FromUtf8(tip));
+    return c;
+}
+
 } // namespace
 
-PortSetting::PortSetting(wxWindow* parent, wxWindowID id)
+PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     : wxDialog(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "ID_PORTSETTING"),
-      selectedSpeedIndex(kDefaultSpeedIndex) {
+      link(session), selectedSpeedIndex(kDefaultSpeedIndex) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    auto* body = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
-                             wxTAB_TRAVERSAL, "ID_PANEL1");
-    auto* bodySizer = new wxBoxSizer(wxVERTICAL);
-
-    auto* portPanel = new wxPanel(body, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
-                                  wxTAB_TRAVERSAL, "ID_PANEL2");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* label = new wxStaticText(portPanel, wxWindow::NewControlId(), Ja("通信ポート"),
-                                   wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    refreshButton =
-        new wxButton(portPanel, wxWindow::NewControlId(), "R", wxDefaultPosition, wxSize(20, 24),
-                     wxBU_EXACTFIT, wxDefaultValidator, "ID_REFRESHLIST");
-    // GTK's theme padding does not fit in 20 pixels; let it have what it needs.
-    refreshButton->SetInitialSize(wxSize(std::max(20, refreshButton->GetBestSize().x), 24));
-    refreshButton->SetToolTip(Ja("通信ポートリストを更新します。"));
-    portChoice = new wxChoice(portPanel, wxWindow::NewControlId(), wxDefaultPosition,
-                              wxSize(81, 22), 0, nullptr, 0, wxDefaultValidator, "ID_PORTNAME");
-    portChoice->SetToolTip(Ja("通信ポートを選んでください。\n"
-                              "すでにオープンしているときは、\n変更できません。"));
-    speedChoice = new wxChoice(portPanel, wxWindow::NewControlId(), wxDefaultPosition,
-                               wxSize(100, 22), 0, nullptr, 0, wxDefaultValidator, "ID_BAUDRATE");
-    speedChoice->SetToolTip(Ja("通信速度を選んでください。\n"
-                               "すでにオープンしているときは、\n変更できません。"));
-    for (unsigned speed : kLinkSpeeds)
-        speedChoice->Append(SpeedLabel(speed));
-    speedChoice->SetSelection(kDefaultSpeedIndex);
-    openButton = new wxButton(portPanel, wxWindow::NewControlId(), "OPEN", wxDefaultPosition,
-                              wxSize(48, 24), 0, wxDefaultValidator, "ID_OPENCMND");
-    openButton->SetToolTip(Ja("通信ポートをオープンします。\n"));
-    closeButton = new wxButton(portPanel, wxWindow::NewControlId(), "CLOSE", wxDefaultPosition,
-                               wxSize(48, 24), 0, wxDefaultValidator, "ID_CLOSECMND");
-    closeButton->SetToolTip(Ja("通信ポートをクローズします。"));
-    row->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    row->Add(refreshButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    row->AddStretchSpacer();
-    row->Add(portChoice, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    row->Add(speedChoice, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    row->Add(openButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    row->Add(closeButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    portPanel->SetSizer(row);
-    bodySizer->Add(portPanel, 0, wxEXPAND);
-
-    testPanel = new wxPanel(body, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
-                            wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "ID_TESTPANEL");
-    auto* testSizer = new wxBoxSizer(wxVERTICAL);
-    // Kept for its place in the layout; it has no action.
-    testButton = new wxButton(testPanel, wxWindow::NewControlId(), "TEST", wxDefaultPosition,
-                              wxSize(75, 15), 0, wxDefaultValidator, "ID_READROM");
-    resultBox = new wxTextCtrl(testPanel, wxWindow::NewControlId(), wxEmptyString,
-                               wxDefaultPosition, wxSize(480, 320), wxTE_MULTILINE | wxTE_READONLY,
-                               wxDefaultValidator, "ID_COMMANDRESULT");
-    testSizer->Add(testButton, 0, wxALL, 2);
-    testSizer->Add(resultBox, 1, wxEXPAND | wxALL, 2);
-    testPanel->SetSizer(testSizer);
-    bodySizer->Add(testPanel, 1, wxEXPAND);
-
-    body->SetSizer(bodySizer);
+    auto* body =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    BuildPortRow(body, column);
+    BuildResultPanel(body, column);
+    body->SetSizer(column);
     outer->Add(body, 1, wxEXPAND);
     SetSizerAndFit(outer);
 
-    // Nothing is known about the link before the port manager is given.
-    openButton->Enable(true);
-    closeButton->Enable(false);
-    testPanel->Enable(false);
-
     Bind(wxEVT_INIT_DIALOG, &PortSetting::OnInitDialog, this);
+    // Recovery, silence or an unplugged amplifier may open or close the port
+    // while the dialog is up: the buttons follow on every idle pass.
+    Bind(wxEVT_UPDATE_UI, &PortSetting::OnUpdateUI, this, GetId());
     refreshButton->Bind(wxEVT_BUTTON, &PortSetting::OnRefresh, this);
     portChoice->Bind(wxEVT_CHOICE, &PortSetting::OnPortChoice, this);
     speedChoice->Bind(wxEVT_CHOICE, &PortSetting::OnSpeedChoice, this);
     openButton->Bind(wxEVT_BUTTON, &PortSetting::OnOpen, this);
     closeButton->Bind(wxEVT_BUTTON, &PortSetting::OnClose, this);
+    UpdateButtons();
+}
+
+void PortSetting::BuildPortRow(wxWindow* parent, wxSizer* column) {
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              "ID_PANEL2");
+    auto* label = new wxStaticText(panel, wxID_ANY, FromUtf8("通信ポート"), wxDefaultPosition,
+                                   wxDefaultSize, 0, "ID_STATICTEXT1");
+    refreshButton = MakeButton(panel, "R", kRefreshButtonSize, wxBU_EXACTFIT, "ID_REFRESHLIST",
+                               "通信ポートリストを更新します。");
+    portChoice = MakeChoice(panel, "ID_PORTNAME",
+                            "通信ポートを選んでください。\n"
+                            "すでにオープンしているときは、\n変更できません。");
+    AtLeast(portChoice, kPortChoiceSize);
+    speedChoice = MakeChoice(panel, "ID_BAUDRATE",
+                             "通信速度を選んでください。\n"
+                             "すでにオープンしているときは、\n変更できません。");
+    for (unsigned speed : kLinkSpeeds)
+        speedChoice->Append(SpeedLabel(speed));
+    speedChoice->SetSelection(kDefaultSpeedIndex);
+    AtLeast(speedChoice, kSpeedChoiceSize);
+    openButton = MakeButton(panel, "OPEN", kOpenCloseSize, 0, "ID_OPENCMND",
+                            "通信ポートをオープンします。\n");
+    closeButton = MakeButton(panel, "CLOSE", kOpenCloseSize, 0, "ID_CLOSECMND",
+                             "通信ポートをクローズします。");
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    row->Add(refreshButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    row->AddStretchSpacer();
+    for (wxWindow* w : {static_cast<wxWindow*>(portChoice), static_cast<wxWindow*>(speedChoice),
+                        static_cast<wxWindow*>(openButton), static_cast<wxWindow*>(closeButton)})
+        row->Add(w, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    panel->SetSizer(row);
+    column->Add(panel, 0, wxEXPAND);
+}
+
+void PortSetting::BuildResultPanel(wxWindow* parent, wxSizer* column) {
+    testPanel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "ID_TESTPANEL");
+    // Kept for its place in the layout; it has no action, so it is never live.
+    testButton = MakeButton(testPanel, "TEST", kTestButtonSize, 0, "ID_READROM", nullptr);
+    testButton->Enable(false);
+    // The results stay readable whatever the link does: the box is never
+    // disabled, only read-only.
+    resultBox =
+        new wxTextCtrl(testPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, kResultBoxSize,
+                       wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "ID_COMMANDRESULT");
+    resultBox->SetMinSize(kResultBoxSize);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(testButton, 0, wxALL, 2);
+    sizer->Add(resultBox, 1, wxEXPAND | wxALL, 2);
+    testPanel->SetSizer(sizer);
+    column->Add(testPanel, 1, wxEXPAND);
+}
+
+void PortSetting::GrowToFit() {
+    const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(need);
+    const wxSize now = GetSize();
+    if (need.x > now.x || need.y > now.y)
+        SetSize(Larger(now, need));
+    Layout();
 }
 
 unsigned PortSetting::CurrentSpeed() const {
     return SpeedAt(speedChoice->GetSelection());
 }
 
-bool PortSetting::LinkOpen() const {
-    return portManager && portManager->linkPort.IsOpen();
-}
-
 void PortSetting::RefreshPorts() {
-    if (!portManager)
-        return;
     wxBusyCursor busy; // probing opens every candidate in turn
-    const PortList list = RefreshPortList(*portManager, CurrentSpeed());
+    const PortList list = link.ListPorts(static_cast<int>(CurrentSpeed()));
     portChoice->Clear();
     for (const std::string& name : list.names)
         portChoice->Append(FromUtf8(name));
     selectedPortIndex = list.selection;
     if (list.selection >= 0)
         portChoice->SetSelection(list.selection);
+    AtLeast(portChoice, kPortChoiceSize);
+    GrowToFit();
+    AppendResult(PortListReport(list));
+}
+
+void PortSetting::ShowLinkSpeed() {
+    if (!link.IsPortOpen())
+        return;
+    selectedSpeedIndex = SpeedIndexOf(static_cast<unsigned>(link.PortSpeed()));
+    speedChoice->SetSelection(selectedSpeedIndex);
 }
 
 void PortSetting::UpdateButtons() {
-    if (!portManager)
-        return;
-    const PortButtons b =
-        ButtonsFor(portManager->linkPort.GetPortName(), portManager->linkPort.IsOpen());
-    openButton->Enable(b.open);
-    closeButton->Enable(b.close);
-    testPanel->Enable(b.testPanel);
+    const PortButtons b = ButtonsFor(link.PortName(), link.IsPortOpen());
+    if (openButton->IsThisEnabled() != b.open)
+        openButton->Enable(b.open);
+    if (closeButton->IsThisEnabled() != b.close)
+        closeButton->Enable(b.close);
 }
 
 void PortSetting::AppendResult(const std::string& text) {
-    resultBox->AppendText(FromUtf8(text));
+    if (!text.empty())
+        resultBox->AppendText(FromUtf8(text));
 }
 
 void PortSetting::OnInitDialog(wxInitDialogEvent& event) {
     event.Skip();
-    if (!portManager)
-        return;
+    ShowLinkSpeed();
     RefreshPorts();
+    UpdateButtons();
+}
+
+void PortSetting::OnUpdateUI(wxUpdateUIEvent&) {
     UpdateButtons();
 }
 
@@ -152,41 +201,40 @@ void PortSetting::OnRefresh(wxCommandEvent&) {
 
 void PortSetting::OnPortChoice(wxCommandEvent&) {
     selectedPortIndex =
-        AcceptedSelection(LinkOpen(), selectedPortIndex, portChoice->GetSelection());
+        AcceptedSelection(link.IsPortOpen(), selectedPortIndex, portChoice->GetSelection());
     if (portChoice->GetSelection() != selectedPortIndex)
         portChoice->SetSelection(selectedPortIndex);
 }
 
 void PortSetting::OnSpeedChoice(wxCommandEvent&) {
     selectedSpeedIndex =
-        AcceptedSelection(LinkOpen(), selectedSpeedIndex, speedChoice->GetSelection());
+        AcceptedSelection(link.IsPortOpen(), selectedSpeedIndex, speedChoice->GetSelection());
     if (speedChoice->GetSelection() != selectedSpeedIndex)
         speedChoice->SetSelection(selectedSpeedIndex);
 }
 
 void PortSetting::OnOpen(wxCommandEvent&) {
-    if (!portManager)
-        return;
-    SerialPort& port = portManager->linkPort;
-    const std::string name = portChoice->GetStringSelection().utf8_string();
+    const std::string name = ToUtf8(portChoice->GetStringSelection());
     if (name.empty()) {
         // Opening "" would only name the device directory in the error.
         AppendResult(OpenFailedText("No port chosen."));
         return;
     }
-    if (port.Open(name, CurrentSpeed()))
-        AppendResult(OpenSucceededText(port.GetPortName(), port.GetBaudRate()));
+    // As the power dialog does: keep trying this port even when it fails now.
+    link.SetAutoRecovery(true);
+    const Result opened = link.OpenPort(name, static_cast<int>(CurrentSpeed()));
+    if (opened)
+        AppendResult(OpenSucceededText(link.PortName(), static_cast<unsigned>(link.PortSpeed())));
     else
-        AppendResult(OpenFailedText(port.GetLastError()));
+        AppendResult(OpenFailedText(opened.Message()));
     UpdateButtons();
 }
 
 void PortSetting::OnClose(wxCommandEvent&) {
-    if (!portManager)
-        return;
-    SerialPort& port = portManager->linkPort;
-    if (port.IsOpen()) {
-        port.Close();
+    // Off even when already closed: a port waiting to be reopened stays closed.
+    link.SetAutoRecovery(false);
+    if (link.IsPortOpen()) {
+        link.ClosePort();
         AppendResult(CloseSucceededText());
     } else {
         AppendResult(CloseNotOpenedText());

@@ -1,5 +1,7 @@
 // The port settings dialog: pick a port and a speed, open and close the link
-// port with them, and read the outcome in the result box.
+// through the session, and read the outcome in the result box. OPEN switches
+// automatic recovery on and CLOSE switches it off, so a port closed here stays
+// closed. The buttons follow the port's real state while the dialog is open.
 #pragma once
 
 #include <wx/dialog.h>
@@ -11,42 +13,50 @@ class wxChoice;
 class wxPanel;
 class wxTextCtrl;
 class wxInitDialogEvent;
+class wxUpdateUIEvent;
 
 namespace varnel {
 
-class PortManager;
+class LinkSession;
 
 class PortSetting : public wxDialog {
 public:
-    explicit PortSetting(wxWindow* parent, wxWindowID id = wxID_ANY);
+    PortSetting(wxWindow* parent, LinkSession& link, wxWindowID id = wxID_ANY);
 
-    // Not owned; set by the creator before the dialog is shown.
-    PortManager* portManager = nullptr;
-
-    int selectedPortIndex = -1;
-    int selectedSpeedIndex;
-
+    // Lists the ports again and says which cannot be opened, and why.
     void RefreshPorts();
     void UpdateButtons();
     unsigned CurrentSpeed() const;
 
+    int SelectedPortIndex() const { return selectedPortIndex; }
+    int SelectedSpeedIndex() const { return selectedSpeedIndex; }
     wxChoice* PortChoice() const { return portChoice; }
     wxChoice* SpeedChoice() const { return speedChoice; }
     wxButton* OpenButton() const { return openButton; }
     wxButton* CloseButton() const { return closeButton; }
     wxButton* RefreshButton() const { return refreshButton; }
-    wxPanel* TestPanel() const { return testPanel; }
+    wxButton* TestButton() const { return testButton; }
     wxTextCtrl* ResultBox() const { return resultBox; }
 
 private:
+    void BuildPortRow(wxWindow* parent, wxSizer* column);
+    void BuildResultPanel(wxWindow* parent, wxSizer* column);
+    // Grows the dialog when a control needs more room than it has; never shrinks it.
+    void GrowToFit();
+    void ShowLinkSpeed();
+
     void OnInitDialog(wxInitDialogEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
     void OnRefresh(wxCommandEvent& event);
     void OnPortChoice(wxCommandEvent& event);
     void OnSpeedChoice(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
-    bool LinkOpen() const;
     void AppendResult(const std::string& text);
+
+    LinkSession& link;
+    int selectedPortIndex = -1;
+    int selectedSpeedIndex;
 
     wxButton* refreshButton = nullptr;
     wxChoice* portChoice = nullptr;
