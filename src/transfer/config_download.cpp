@@ -1,0 +1,463 @@
+#include "transfer/config_download.h"
+
+#include "ampconf/amp_down_data.h"
+#include "common/hex.h"
+#include "link/frame_codec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace varnel {
+
+namespace {
+
+constexpr const char* kDownloadCaption = "Amp Configuration";
+constexpr const char* kVerifyCaption = "Verify Amp Configuration";
+
+std::string Seconds(int64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", double(ms) / 1000.0);
+    return text;
+}
+
+std::string ByteText(uint8_t value) {
+    return "0x" + HexDigits(value, 2);
+}
+
+} // namespace
+
+std::string TooLargeText(uint32_t needed, uint32_t fitted) {
+    return "The configuration needs " + std::to_string(needed) +
+           " bytes of EEPROM, but the fitted EEPROM holds " + std::to_string(fitted) +
+           " bytes. If your Varnel has a second EEPROM, choose its type under \"EEPROM "
+           "(0x20000 - 0x3FFFF)\" on the Hardware page of Amp Setting; otherwise use smaller "
+           "pictures. Nothing was sent.";
+}
+
+ConfigDownload::ConfigDownload(FrameSender& sender, TransferListener& listener)
+    : Transfer(sender, listener),
+      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+
+Result ConfigDownload::Prepare(AmpDownData& image) {
+    image.BuildImage();
+    if (image.imageLimit == 0)
+        return Refuse("EEPROM not found",
+                      "Your Varnel has no EEPROM.\nPlease choose EEPROM type, and try again later.")
+            .AsResult();
+    if (!image.Fits())
+        return Refuse("Configuration too large", TooLargeText(image.imageEnd, image.imageLimit))
+            .AsResult();
+    if (!sender.IsOpen())
+        return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
+    blockCount = (image.imageEnd + kBlockSize - 1) / kBlockSize;
+    bytes.assign(image.imageBytes.begin(),
+                 image.imageBytes.begin() + std::size_t(blockCount) * kBlockSize);
+    return Result::Success();
+}
+
+Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs) {
+    // A block of the run being replaced may still be answered; its 'd' must
+    // not pass for the first block's.
+    const bool answersPending = active && (step == Step::AwaitAck || step == Step::AwaitConfirm);
+    if (Result ready = Prepare(image); !ready)
+        return ready;
+
+    Begin(TransferPhase::Downloading, nowMs);
+    verifyOnly = false;
+    verifyAfter = options.verifyAfter;
+    deviceWriteMs = std::max(0, options.deviceWriteMs);
+    const unsigned baud = sender.LineSpeed();
+    // A 'D' out and its 'd' back, plus the device's write; with a read-back
+    // of the block ('U' out, 'u' back) when confirming.
+    ackTimeoutMs = std::max<int64_t>(
+        kShortestTimeoutMs,
+        4 * (LineTimeMs(kWriteBlockFrameLength + kShortFrameLength, baud) + deviceWriteMs));
+    confirmTimeoutMs = std::max<int64_t>(
+        kShortestTimeoutMs, 4 * (LineTimeMs(kWriteBlockFrameLength + kShortFrameLength +
+                                                kReadBlockFrameLength + 6 + kBlockSize,
+                                            baud) +
+                                 deviceWriteMs));
+    current = 0;
+    blocksDone = 0;
+    tries = 0;
+    confirmNext = answersPending;
+    confirmReads = 0;
+    cancelRequested = false;
+    resends = 0;
+    blocksSent = 0;
+    downloadMs = 0;
+
+    if (!options.dumpPath.empty()) {
+        const Result dumped = image.DumpImage(options.dumpPath);
+        if (!dumped)
+            Log(dumped.Message());
+    }
+    Log("Configuration download start: " + std::to_string(blockCount) + " blocks (" +
+        std::to_string(std::size_t(blockCount) * kBlockSize) + " bytes)");
+    uint8_t frame[kShortFrameLength];
+    if (!Send(frame, BuildFlagFrame(frame, cmd::NFlag, false)) || !SendBlock(nowMs)) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " before the first block was sent.";
+        Fail(failed, nowMs);
+        return End().AsResult();
+    }
+    DownloadProgress(nowMs);
+    return Result::Success();
+}
+
+Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
+    if (Result ready = Prepare(image); !ready)
+        return ready;
+    Begin(TransferPhase::Verifying, nowMs);
+    verifyOnly = true;
+    verifyAfter = true;
+    cancelRequested = false;
+    blocksDone = 0;
+    resends = 0;
+    blocksSent = 0;
+    downloadMs = 0;
+    StartVerifyPhase(nowMs);
+    return active || End().Ok() ? Result::Success() : End().AsResult();
+}
+
+std::string ConfigDownload::Where(uint32_t block) const {
+    return AddressText(Address(block)) + " (block " + std::to_string(block + 1) + " of " +
+           std::to_string(blockCount) + ")";
+}
+
+void ConfigDownload::DownloadProgress(int64_t nowMs) {
+    ReportProgress(blocksDone, blockCount, uint64_t(blocksDone) * kBlockSize,
+                   uint64_t(blockCount) * kBlockSize, nowMs, true);
+}
+
+bool ConfigDownload::SendBlock(int64_t nowMs) {
+    uint8_t frame[kWriteBlockFrameLength];
+    const std::size_t n =
+        BuildWriteBlockFrame(frame, Address(current), bytes.data() + Address(current));
+    if (!Send(frame, n))
+        return false;
+    ++blocksSent;
+    ++tries;
+    if (confirmNext) {
+        uint8_t read[kReadBlockFrameLength];
+        if (!Send(read, BuildReadBlockFrame(read, Address(current))))
+            return false;
+        ++confirmReads;
+        step = Step::AwaitConfirm;
+        deadlineMs = nowMs + confirmTimeoutMs;
+    } else {
+        step = Step::AwaitAck;
+        deadlineMs = nowMs + ackTimeoutMs;
+    }
+    return true;
+}
+
+void ConfigDownload::BlockDone(int64_t nowMs) {
+    ++blocksDone;
+    DownloadProgress(nowMs);
+    // Two reads out for this block: the one answered may have been the
+    // first, and the rest are still to come. The next block is confirmed
+    // too; its own read's answer then settles everything before it.
+    confirmNext = step == Step::AwaitConfirm && confirmReads > 1;
+    confirmReads = 0;
+    tries = 0;
+    if (current + 1 >= blockCount) {
+        FinishDownload(nowMs);
+        return;
+    }
+    if (cancelRequested) {
+        TransferEnd cancelled;
+        cancelled.status = TransferStatus::Cancelled;
+        cancelled.caption = kDownloadCaption;
+        cancelled.address = Address(current + 1);
+        cancelled.blocks = blocksDone;
+        cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
+        cancelled.message = "Download cancelled after block " + std::to_string(current + 1) +
+                            " of " + std::to_string(blockCount) + ": " + AddressText(0) + " to " +
+                            AddressText(Address(current + 1) - 1) +
+                            " are written, the rest is not. Download again to complete the "
+                            "configuration.";
+        Log(cancelled.message);
+        step = Step::Idle;
+        Finish(cancelled, nowMs);
+        return;
+    }
+    ++current;
+    if (!SendBlock(nowMs)) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " at " + Where(current) + ".";
+        Fail(failed, nowMs);
+    }
+}
+
+void ConfigDownload::Retry(const std::string& why, int64_t nowMs) {
+    if (tries >= kTries) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = "The amplifier did not acknowledge the block at " + Where(current) +
+                         " after " + std::to_string(kTries) +
+                         " tries; the download stopped there (" + why +
+                         "). The blocks before it are written.";
+        Fail(failed, nowMs);
+        return;
+    }
+    ++resends;
+    confirmNext = true;
+    Log("Block at " + AddressText(Address(current)) + ": " + why + "; sending it again (try " +
+        std::to_string(tries + 1) + " of " + std::to_string(kTries) + ")");
+    if (!SendBlock(nowMs)) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " at " + Where(current) + ".";
+        Fail(failed, nowMs);
+    }
+}
+
+void ConfigDownload::FinishDownload(int64_t nowMs) {
+    uint8_t frame[kShortFrameLength];
+    if (!Send(frame, BuildShortFrame(frame, cmd::StatusRequest, 1)) ||
+        !Send(frame, BuildFlagFrame(frame, cmd::NFlag, true))) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message =
+            LinkLostText() + " after the last block, before the closing frames ('2' and 'N').";
+        Fail(failed, nowMs);
+        return;
+    }
+    downloadMs = nowMs - startMs;
+    const std::string summary = std::to_string(blockCount) + " blocks, " +
+                                std::to_string(std::size_t(blockCount) * kBlockSize) + " bytes, " +
+                                Seconds(downloadMs);
+    Log("Configuration download finished: " + summary);
+    if (verifyAfter && !cancelRequested) {
+        StartVerifyPhase(nowMs);
+        return;
+    }
+    TransferEnd done;
+    done.caption = kDownloadCaption;
+    done.blocks = blockCount;
+    done.bytes = uint64_t(blockCount) * kBlockSize;
+    done.message = "Downloaded " + std::to_string(blockCount) + " blocks (" +
+                   std::to_string(done.bytes) + " bytes) in " + Seconds(downloadMs) + ".";
+    step = Step::Idle;
+    Finish(done, nowMs);
+}
+
+void ConfigDownload::StartVerifyPhase(int64_t nowMs) {
+    EnterPhase(TransferPhase::Verifying, nowMs);
+    step = Step::Verifying;
+    reader.Prepare(0, blockCount * kBlockSize, sender.LineSpeed());
+    Log("Configuration verify start: " + std::to_string(blockCount) + " blocks");
+    ReportProgress(0, blockCount, 0, uint64_t(blockCount) * kBlockSize, nowMs, true);
+    if (!reader.SendGroup(nowMs)) {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " before the verify began.";
+        Fail(failed, nowMs);
+        return;
+    }
+    deadlineMs = reader.DeadlineMs();
+}
+
+void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (!active || count < 2)
+        return;
+    if (frame[1] == cmd::WriteBlockAck) {
+        if (step == Step::AwaitAck)
+            BlockDone(nowMs);
+        else
+            Ignore();
+        return;
+    }
+    if (frame[1] == cmd::ReadBlockAnswer)
+        OnReadAnswer(frame, count, nowMs);
+}
+
+void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (step == Step::Verifying) {
+        switch (reader.OnReply(frame, count)) {
+        case EepromReader::Reply::Ignored:
+            Ignore();
+            return;
+        case EepromReader::Reply::Stored:
+            ReportProgress(reader.BlocksDone(), blockCount,
+                           uint64_t(reader.BlocksDone()) * kBlockSize,
+                           uint64_t(blockCount) * kBlockSize, nowMs, true);
+            return;
+        case EepromReader::Reply::GroupComplete:
+        case EepromReader::Reply::AllComplete:
+            ReportProgress(reader.BlocksDone(), blockCount,
+                           uint64_t(reader.BlocksDone()) * kBlockSize,
+                           uint64_t(blockCount) * kBlockSize, nowMs, true);
+            VerifyGroup(nowMs);
+            return;
+        }
+        return;
+    }
+    uint32_t address = 0;
+    if (step != Step::AwaitConfirm || count < 6 + kBlockSize ||
+        !DecodeReadBlockAddress(frame, count, &address) || address != Address(current)) {
+        Ignore();
+        return;
+    }
+    const uint8_t* want = bytes.data() + Address(current);
+    const uint8_t* got = frame + 6;
+    if (std::memcmp(want, got, kBlockSize) == 0) {
+        BlockDone(nowMs);
+        return;
+    }
+    std::size_t i = 0;
+    while (want[i] == got[i])
+        ++i;
+    Retry("read back " + ByteText(got[i]) + " at " +
+              AddressText(Address(current) + static_cast<uint32_t>(i)) + " instead of " +
+              ByteText(want[i]),
+          nowMs);
+}
+
+void ConfigDownload::VerifyGroup(int64_t nowMs) {
+    const uint32_t first = reader.GroupFirstBlock();
+    const std::size_t from = std::size_t(first) * kBlockSize;
+    const std::size_t to = from + std::size_t(reader.GroupBlocks()) * kBlockSize;
+    const std::vector<uint8_t>& got = reader.Data();
+    for (std::size_t a = from; a < to; ++a) {
+        if (got[a] == bytes[a])
+            continue;
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.caption = kVerifyCaption;
+        failed.address = static_cast<uint32_t>(a);
+        failed.blocks = blocksDone;
+        failed.message = "Verify failed at " + AddressText(static_cast<uint32_t>(a)) +
+                         ": the amplifier holds " + ByteText(got[a]) + ", the configuration has " +
+                         ByteText(bytes[a]) + ".";
+        Fail(failed, nowMs);
+        return;
+    }
+    if (first + reader.GroupBlocks() < blockCount) {
+        if (cancelRequested) {
+            TransferEnd cancelled;
+            cancelled.status = TransferStatus::Cancelled;
+            cancelled.caption = kVerifyCaption;
+            cancelled.address = reader.BlockAddress(first + reader.GroupBlocks());
+            cancelled.message = "Verify cancelled at " + AddressText(cancelled.address) +
+                                "; everything before it matched.";
+            Log(cancelled.message);
+            step = Step::Idle;
+            Finish(cancelled, nowMs);
+            return;
+        }
+        if (!reader.NextGroup(nowMs)) {
+            TransferEnd failed;
+            failed.status = TransferStatus::Failed;
+            failed.message = LinkLostText() + " while verifying at " +
+                             AddressText(reader.MissingAddress()) + ".";
+            Fail(failed, nowMs);
+            return;
+        }
+        deadlineMs = reader.DeadlineMs();
+        return;
+    }
+    const int64_t verifyMs = nowMs - startMs - downloadMs;
+    TransferEnd done;
+    done.caption = verifyOnly ? kVerifyCaption : kDownloadCaption;
+    done.blocks = blockCount;
+    done.bytes = uint64_t(blockCount) * kBlockSize;
+    done.verified = true;
+    const std::string range =
+        std::to_string(blockCount) + " blocks (" + std::to_string(done.bytes) + " bytes)";
+    done.message = verifyOnly ? "Verified " + range + ": the amplifier holds this configuration."
+                              : "Downloaded " + range + " in " + Seconds(downloadMs) +
+                                    " and verified them in " + Seconds(verifyMs) + ".";
+    Log("Configuration verified: " + range);
+    step = Step::Idle;
+    Finish(done, nowMs);
+}
+
+void ConfigDownload::Advance(int64_t nowMs) {
+    if (!active || deadlineMs < 0 || nowMs < deadlineMs)
+        return;
+    switch (step) {
+    case Step::AwaitAck:
+        Retry("no acknowledgement", nowMs);
+        return;
+    case Step::AwaitConfirm:
+        Retry("no answer to its read-back", nowMs);
+        return;
+    case Step::Verifying:
+        VerifyTimeout(nowMs);
+        return;
+    case Step::Idle:
+        return;
+    }
+}
+
+void ConfigDownload::VerifyTimeout(int64_t nowMs) {
+    const uint32_t missing = reader.MissingAddress();
+    switch (reader.OnTime(nowMs)) {
+    case EepromReader::Timeout::NotYet:
+        return;
+    case EepromReader::Timeout::Resent:
+        Log("No answer to the read of " + AddressText(missing) + "; asking again.");
+        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Timeout::GaveUp: {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.caption = kVerifyCaption;
+        failed.address = missing;
+        failed.message = "Verify stopped: the amplifier did not answer the read of " +
+                         AddressText(missing) + " after " + std::to_string(EepromReader::kTries) +
+                         " tries.";
+        Fail(failed, nowMs);
+        return;
+    }
+    case EepromReader::Timeout::LinkLost: {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " while verifying at " + AddressText(missing) + ".";
+        Fail(failed, nowMs);
+        return;
+    }
+    }
+}
+
+Result ConfigDownload::Cancel(int64_t nowMs) {
+    if (!active)
+        return Result::Failure("No download or verify is running.");
+    if (step == Step::Verifying) {
+        TransferEnd cancelled;
+        cancelled.status = TransferStatus::Cancelled;
+        cancelled.caption = kVerifyCaption;
+        cancelled.address = reader.MissingAddress();
+        cancelled.blocks = blocksDone;
+        cancelled.message = "Verify cancelled at " + AddressText(cancelled.address) +
+                            "; everything before it matched.";
+        Log(cancelled.message);
+        step = Step::Idle;
+        Finish(cancelled, nowMs);
+        return Result::Success();
+    }
+    cancelRequested = true;
+    Log("Download cancel requested: stopping after the block at " + AddressText(Address(current)));
+    return Result::Success();
+}
+
+void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
+    if (failed.caption.empty())
+        failed.caption = step == Step::Verifying ? kVerifyCaption : kDownloadCaption;
+    if (step != Step::Verifying) {
+        if (failed.address == 0)
+            failed.address = Address(current);
+        failed.blocks = blocksDone;
+        failed.bytes = uint64_t(blocksDone) * kBlockSize;
+    }
+    Log(failed.message);
+    step = Step::Idle;
+    Finish(failed, nowMs);
+}
+
+} // namespace varnel

@@ -1,0 +1,115 @@
+// The configuration download into the amplifier's EEPROM, and the verify that
+// reads it back.
+//
+// Download: 'N' 0, then one 'D' block of 128 bytes at a time from address 0,
+// each sent when the amplifier has acknowledged the one before with 'd', then
+// '2' 1 and 'N' 1. Nothing goes out for an image the amplifier cannot hold:
+// no EEPROM chosen, or pictures reaching past the fitted EEPROMs.
+//
+// A 'd' carries no address, so acknowledgements are counted strictly: one
+// for the one block outstanding, and a 'd' with nothing outstanding is
+// ignored. A block not acknowledged in time is sent again (a 'D' to the same
+// address stores the same bytes); once a block has been sent twice, a late
+// 'd' of the first copy could pass for the next block's, so such a block is
+// instead confirmed by reading it back ('U', whose answer names its address
+// and shows the bytes) and every 'd' is ignored until that answer is in. Three
+// tries, then the download stops and names the address.
+//
+// Verify: the downloaded range read back with 'U' and compared with the image;
+// the first differing address is reported with both bytes.
+#pragma once
+
+#include "transfer/eeprom_reader.h"
+#include "transfer/transfer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnel {
+
+class AmpDownData;
+
+struct DownloadOptions {
+    // Read the range back and compare once the last block is acknowledged.
+    bool verifyAfter = true;
+    // Where the text dump of the first EEPROM goes; empty for none.
+    std::string dumpPath = "romDump.txt";
+    // The amplifier's time to store one block, on top of the line time.
+    int deviceWriteMs = 10;
+};
+
+class ConfigDownload : public Transfer {
+public:
+    static constexpr int kTries = 3;
+    static constexpr int64_t kShortestTimeoutMs = 300;
+
+    ConfigDownload(FrameSender& sender, TransferListener& listener);
+
+    // Builds the image from its record, refuses what cannot be sent, writes
+    // the dump and sends 'N' 0 and the first block. Starting again while
+    // active rebuilds and starts over from address 0.
+    Result Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs);
+    // Reads back and compares the range a download of the image would write.
+    Result StartVerify(AmpDownData& image, int64_t nowMs);
+
+    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
+    void Advance(int64_t nowMs) override;
+    // Download: stops once the block on the way is acknowledged (or has
+    // failed) and says where. Verify: stops at once.
+    Result Cancel(int64_t nowMs) override;
+
+    // How long a block may go unacknowledged at the link's speed.
+    int64_t AckTimeoutMs() const { return ackTimeoutMs; }
+    uint32_t BlockCount() const { return blockCount; }
+    uint32_t BlocksAcknowledged() const { return blocksDone; }
+    // Blocks sent again after a time-out or a read-back that differed.
+    uint32_t Resends() const { return resends; }
+    // 'D' frames sent, first copies and resends together.
+    uint32_t BlocksSent() const { return blocksSent; }
+
+private:
+    enum class Step { Idle, AwaitAck, AwaitConfirm, Verifying };
+
+    // The refusals shared by download and verify; fills `bytes` on success.
+    Result Prepare(AmpDownData& image);
+    bool SendBlock(int64_t nowMs);
+    void BlockDone(int64_t nowMs);
+    void Retry(const std::string& why, int64_t nowMs);
+    void FinishDownload(int64_t nowMs);
+    void StartVerifyPhase(int64_t nowMs);
+    void OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs);
+    void VerifyGroup(int64_t nowMs);
+    void VerifyTimeout(int64_t nowMs);
+    void Fail(TransferEnd failed, int64_t nowMs);
+    uint32_t Address(uint32_t block) const { return block * 128; }
+    std::string Where(uint32_t block) const;
+    void DownloadProgress(int64_t nowMs);
+
+    EepromReader reader;
+    std::vector<uint8_t> bytes; // the image as it was when the run started
+    uint32_t blockCount = 0;
+    uint32_t current = 0;    // block being sent
+    uint32_t blocksDone = 0; // blocks acknowledged
+    int tries = 0;
+    // Answers to earlier requests may still be on their way: the current
+    // block is confirmed by reading it back.
+    bool confirmNext = false;
+    int confirmReads = 0; // 'U' sent for the current block
+    bool verifyAfter = true;
+    bool verifyOnly = false;
+    bool cancelRequested = false;
+    int deviceWriteMs = 10;
+    int64_t ackTimeoutMs = kShortestTimeoutMs;
+    int64_t confirmTimeoutMs = kShortestTimeoutMs;
+    int64_t downloadMs = 0;
+    uint32_t resends = 0;
+    uint32_t blocksSent = 0;
+    Step step = Step::Idle;
+};
+
+// "The configuration needs 223488 bytes ...": the refusal of an image whose
+// pictures do not fit the fitted EEPROMs.
+std::string TooLargeText(uint32_t needed, uint32_t fitted);
+
+} // namespace varnel

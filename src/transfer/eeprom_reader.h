@@ -1,0 +1,68 @@
+// Reads a range of the amplifier's EEPROM with 'U' frames, four blocks a
+// group: the next group goes out once every block of the current one has
+// come back. A 'u' answer names its address, so an answer is taken only for
+// a block of the current group that has not come yet and only when it
+// carries all 128 bytes; anything else (late, duplicated, truncated, for
+// another address) is ignored. A group that stays incomplete is asked for
+// again (its missing blocks only) after a time-out, three tries in all.
+//
+// Not a transfer of its own: the read-back and the verify drive it and
+// decide what a finished group means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace varnel {
+
+class EepromReader {
+public:
+    static constexpr uint32_t kGroupBlocks = 4;
+    static constexpr int kTries = 3;
+    static constexpr int64_t kShortestTimeoutMs = 300;
+
+    using SendFrame = std::function<bool(const uint8_t* frame, std::size_t count)>;
+
+    enum class Reply { Ignored, Stored, GroupComplete, AllComplete };
+    enum class Timeout { NotYet, Resent, GaveUp, LinkLost };
+
+    explicit EepromReader(SendFrame send) : send(std::move(send)) {}
+
+    // Prepares a read of `length` bytes from `address` (blocks of 128 from
+    // there; the last one may reach past the range). Sends nothing yet.
+    void Prepare(uint32_t address, uint32_t length, unsigned baud);
+    // Sends the current group; false when the link is gone.
+    bool SendGroup(int64_t nowMs);
+    // Moves on to the next group after GroupComplete and sends it.
+    bool NextGroup(int64_t nowMs);
+    Reply OnReply(const uint8_t* frame, std::size_t count);
+    Timeout OnTime(int64_t nowMs);
+
+    int64_t DeadlineMs() const { return deadlineMs; }
+    uint32_t BlockCount() const { return blockCount; }
+    uint32_t BlocksDone() const { return blocksDone; }
+    uint32_t GroupFirstBlock() const { return groupFirst; }
+    uint32_t GroupBlocks() const;
+    uint32_t FirstAddress() const { return firstAddress; }
+    uint32_t BlockAddress(uint32_t block) const { return firstAddress + block * 128; }
+    // The lowest block of the group that has not answered: where a read gave up.
+    uint32_t MissingAddress() const;
+    // blockCount x 128 bytes, filled as answers come.
+    const std::vector<uint8_t>& Data() const { return data; }
+
+private:
+    SendFrame send;
+    uint32_t firstAddress = 0;
+    uint32_t blockCount = 0;
+    uint32_t blocksDone = 0;
+    uint32_t groupFirst = 0;
+    bool arrived[kGroupBlocks] = {};
+    int tries = 0;
+    int64_t timeoutMs = kShortestTimeoutMs;
+    int64_t deadlineMs = -1;
+    std::vector<uint8_t> data;
+};
+
+} // namespace varnel

@@ -1,0 +1,37 @@
+#include "transfer/frame_sender.h"
+
+#include "link/serial_port.h"
+
+namespace varnel {
+
+bool SerialPortSender::IsOpen() const {
+    return port.IsOpen();
+}
+
+bool SerialPortSender::SendFrame(const uint8_t* frame, std::size_t count) {
+    return port.IsOpen() && port.Write(frame, count);
+}
+
+unsigned SerialPortSender::LineSpeed() const {
+    return port.GetBaudRate();
+}
+
+std::string SerialPortSender::LastError() const {
+    return port.GetLastError();
+}
+
+SerialFrameSource::SerialFrameSource(SerialPort& port)
+    : port(port), start(std::chrono::steady_clock::now()) {}
+
+bool SerialFrameSource::WaitFrame(uint8_t* frame, std::size_t capacity, std::size_t* count,
+                                  int timeoutMs) {
+    return port.WaitFrame(frame, capacity, count, timeoutMs);
+}
+
+int64_t SerialFrameSource::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+} // namespace varnel

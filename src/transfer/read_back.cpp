@@ -1,0 +1,139 @@
+#include "transfer/read_back.h"
+
+#include "link/frame_codec.h"
+
+namespace varnel {
+
+ReadBack::ReadBack(FrameSender& sender, TransferListener& listener)
+    : Transfer(sender, listener),
+      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+
+Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
+    if (count == 0 || from >= kEepromBytes || count > kEepromBytes - from)
+        return Refuse("Read-back",
+                      "The range to read (" + AddressText(from) + ", " + std::to_string(count) +
+                          " bytes) must lie inside the EEPROM's 262144 bytes (0x000000 to "
+                          "0x03FFFF) and must not be empty.")
+            .AsResult();
+    if (!sender.IsOpen())
+        return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
+
+    address = from;
+    length = count;
+    Begin(TransferPhase::Reading, nowMs);
+    reader.Prepare(from, count, sender.LineSpeed());
+    Log("EEPROM read-back: " + std::to_string(count) + " bytes from " + AddressText(from));
+    Progress(nowMs);
+    if (!reader.SendGroup(nowMs)) {
+        Fail(LinkLostText() + " before the read of " + AddressText(from) + ".", nowMs);
+        return End().AsResult();
+    }
+    deadlineMs = reader.DeadlineMs();
+    return Result::Success();
+}
+
+void ReadBack::Progress(int64_t nowMs) {
+    ReportProgress(reader.BlocksDone(), reader.BlockCount(),
+                   std::min<uint64_t>(uint64_t(reader.BlocksDone()) * kBlockSize, length), length,
+                   nowMs, true);
+}
+
+void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
+        return;
+    switch (reader.OnReply(frame, count)) {
+    case EepromReader::Reply::Ignored:
+        Ignore();
+        return;
+    case EepromReader::Reply::Stored:
+        Progress(nowMs);
+        return;
+    case EepromReader::Reply::GroupComplete:
+        Progress(nowMs);
+        if (!reader.NextGroup(nowMs)) {
+            Fail(LinkLostText() + " at " + AddressText(reader.MissingAddress()) + ".", nowMs);
+            return;
+        }
+        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Reply::AllComplete: {
+        Progress(nowMs);
+        TransferEnd done;
+        done.address = address;
+        done.blocks = reader.BlockCount();
+        done.bytes = length;
+        done.caption = "Read-back";
+        done.message =
+            "Read " + std::to_string(length) + " bytes from " + AddressText(address) + ".";
+        Log("EEPROM read-back finished: " + std::to_string(length) + " bytes");
+        Finish(done, nowMs);
+        return;
+    }
+    }
+}
+
+void ReadBack::Advance(int64_t nowMs) {
+    if (!active)
+        return;
+    switch (reader.OnTime(nowMs)) {
+    case EepromReader::Timeout::NotYet:
+        return;
+    case EepromReader::Timeout::Resent:
+        Log("No answer to the read of " + AddressText(reader.MissingAddress()) + "; asking again.");
+        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Timeout::GaveUp:
+        Fail("The amplifier did not answer the read of " + AddressText(reader.MissingAddress()) +
+                 " after " + std::to_string(EepromReader::kTries) + " tries.",
+             nowMs);
+        return;
+    case EepromReader::Timeout::LinkLost:
+        Fail(LinkLostText() + " at " + AddressText(reader.MissingAddress()) + ".", nowMs);
+        return;
+    }
+}
+
+Result ReadBack::Cancel(int64_t nowMs) {
+    if (!active)
+        return Result::Failure("No read-back is running.");
+    TransferEnd cancelled;
+    cancelled.status = TransferStatus::Cancelled;
+    cancelled.caption = "Read-back";
+    cancelled.address = reader.MissingAddress();
+    cancelled.blocks = reader.BlocksDone();
+    cancelled.message = "Read-back cancelled at " + AddressText(cancelled.address) + ".";
+    Log(cancelled.message);
+    Finish(cancelled, nowMs);
+    return Result::Success();
+}
+
+void ReadBack::Fail(const std::string& message, int64_t nowMs) {
+    TransferEnd failed;
+    failed.status = TransferStatus::Failed;
+    failed.caption = "Read-back";
+    failed.address = reader.MissingAddress();
+    failed.blocks = reader.BlocksDone();
+    failed.message = message;
+    Log(message);
+    Finish(failed, nowMs);
+}
+
+std::vector<uint8_t> ReadBack::Bytes() const {
+    const std::vector<uint8_t>& all = reader.Data();
+    return std::vector<uint8_t>(all.begin(),
+                                all.begin() + std::min<std::size_t>(length, all.size()));
+}
+
+Result RequestRefresh(FrameSender& sender, TransferListener& listener) {
+    if (!sender.IsOpen())
+        return Result::Failure(kNotConnectedText);
+    uint8_t frame[kShortFrameLength];
+    const std::size_t n = BuildShortFrame(frame, cmd::Refresh, 0);
+    if (!sender.SendFrame(frame, n))
+        return Result::Failure("The refresh request was not sent: the link to the amplifier "
+                               "was lost.");
+    listener.LogFrame(frame, n, 'S');
+    return Result::Success();
+}
+
+} // namespace varnel

@@ -1,0 +1,50 @@
+// Reading the amplifier's EEPROM back, and asking it to reload its
+// configuration.
+//
+// The menu's read-back asks for the first kilobyte in two groups of four
+// blocks (0x000 to 0x180, then 0x200 to 0x380) and leaves the bytes to the
+// monitor; the command line reads any range of the 256 KiB and keeps them.
+#pragma once
+
+#include "transfer/eeprom_reader.h"
+#include "transfer/transfer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace varnel {
+
+class ReadBack : public Transfer {
+public:
+    static constexpr uint32_t kEepromBytes = 0x40000;
+    static constexpr uint32_t kMenuReadBytes = 1024;
+
+    ReadBack(FrameSender& sender, TransferListener& listener);
+
+    // Reads `length` bytes from `address`; the range must lie inside the
+    // 256 KiB. Refuses (sending nothing) with the port closed or a bad range.
+    // Starting again while active starts over.
+    Result Start(uint32_t address, uint32_t length, int64_t nowMs);
+
+    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
+    void Advance(int64_t nowMs) override;
+    // Stops at once; the reads already out are answered and ignored.
+    Result Cancel(int64_t nowMs) override;
+
+    // The bytes read: exactly `length` of them once the read succeeded.
+    std::vector<uint8_t> Bytes() const;
+
+private:
+    void Fail(const std::string& message, int64_t nowMs);
+    void Progress(int64_t nowMs);
+
+    EepromReader reader;
+    uint32_t address = 0;
+    uint32_t length = 0;
+};
+
+// The "TEST2 RefreshConf" command: 'R' with argument 0, logged. Refused with
+// the not-connected message when the port is closed.
+Result RequestRefresh(FrameSender& sender, TransferListener& listener);
+
+} // namespace varnel

@@ -1,0 +1,436 @@
+// The configuration download and verify against a small stand-in amplifier
+// that answers what the recording sender collected, so every lost, late or
+// wrong answer can be placed exactly.
+#include "ampconf/amp_down_data.h"
+#include "common/hex.h"
+#include "record_fixtures.h"
+#include "scratch_dir.h"
+#include "transfer/config_download.h"
+#include "transfer_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+
+// Stores 'D' blocks and answers 'D' with 'd' and 'U' with 'u', in order.
+struct FakeAmp {
+    std::vector<uint8_t> eeprom = std::vector<uint8_t>(0x40000, 0xFF);
+    std::size_t seen = 0;
+    int32_t faultAddress = -1; // stores bit 0 inverted here
+    int32_t silentAt = -1;     // stores, but never answers, a block here
+
+    std::vector<Frame> Answer(const RecordingSender& sender) {
+        std::vector<Frame> out;
+        for (; seen < sender.frames.size(); ++seen) {
+            const Frame& f = sender.frames[seen];
+            if (f[1] == cmd::WriteBlock) {
+                const uint32_t a = RecordingSender::AddressOf(f);
+                for (uint32_t i = 0; i < kBlockSize; ++i) {
+                    uint8_t v = f[6 + i];
+                    if (int32_t(a + i) == faultAddress)
+                        v ^= 1;
+                    eeprom[(a + i) % eeprom.size()] = v;
+                }
+                if (int32_t(a) != silentAt)
+                    out.push_back({3, cmd::WriteBlockAck, 0});
+            } else if (f[1] == cmd::ReadBlock) {
+                const uint32_t a = RecordingSender::AddressOf(f);
+                if (int32_t(a) == silentAt)
+                    continue;
+                Frame u(6 + kBlockSize);
+                BuildReadBlockAnswer(u.data(), a, eeprom.data() + a);
+                out.push_back(u);
+            }
+        }
+        return out;
+    }
+};
+
+// A record whose image is the header and the three backgrounds only:
+// 512 + 3 x 40960 bytes, 964 blocks.
+std::unique_ptr<AmpSettingRecord> BackgroundsOnly() {
+    auto r = std::make_unique<AmpSettingRecord>();
+    FillEveryPicture(*r, 7);
+    for (GlyphSize& g : r->glyphSizes)
+        g = {};
+    for (IconSize& s : r->iconSizes)
+        s = {};
+    r->accentWidth = r->accentHeight = 0;
+    r->meterBarHWidth = r->meterBarHHeight = 0;
+    r->meterBarVWidth = r->meterBarVHeight = 0;
+    return r;
+}
+
+struct Rig {
+    std::unique_ptr<AmpSettingRecord> record = BackgroundsOnly();
+    std::unique_ptr<AmpDownData> image = std::make_unique<AmpDownData>(*record);
+    RecordingSender sender;
+    RecordingListener listener;
+    ConfigDownload download{sender, listener};
+    FakeAmp amp;
+    int64_t nowMs = 1000;
+
+    DownloadOptions Options(bool verify) {
+        DownloadOptions o;
+        o.verifyAfter = verify;
+        o.dumpPath.clear();
+        return o;
+    }
+    // Answers everything until the transfer ends, letting `keep` drop or
+    // hold back answers; with nothing to hand in, time jumps to the deadline.
+    void Run(const std::function<bool(const Frame&)>& keep = {}, int rounds = 100000) {
+        while (download.Active() && rounds-- > 0) {
+            bool any = false;
+            for (const Frame& a : amp.Answer(sender)) {
+                if (keep && !keep(a))
+                    continue;
+                any = true;
+                nowMs += 1;
+                download.OnFrame(a.data(), a.size(), nowMs);
+            }
+            if (!any && download.Active()) {
+                nowMs = std::max(nowMs, download.NextDeadlineMs());
+                download.Advance(nowMs);
+            }
+        }
+    }
+    std::vector<uint32_t> WriteAddresses() const {
+        std::vector<uint32_t> out;
+        for (const Frame& f : sender.With(cmd::WriteBlock))
+            out.push_back(RecordingSender::AddressOf(f));
+        return out;
+    }
+    void Ack() {
+        const Frame d{3, cmd::WriteBlockAck, 0};
+        download.OnFrame(d.data(), d.size(), ++nowMs);
+    }
+};
+
+bool ImageMatches(const AmpDownData& image, const std::vector<uint8_t>& eeprom, uint32_t bytes) {
+    return std::equal(image.imageBytes.begin(), image.imageBytes.begin() + bytes, eeprom.begin());
+}
+
+} // namespace
+
+TEST(ConfigDownload, SendsEachBlockOnlyAfterTheOneBeforeIsAcknowledged) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    ASSERT_EQ(rig.image->imageEnd, 512u + 3 * 40960u);
+    EXPECT_EQ(rig.download.BlockCount(), 964u);
+    ASSERT_EQ(rig.sender.frames.size(), 2u);
+    EXPECT_EQ(rig.sender.frames[0], (Frame{3, 'N', 0}));
+    EXPECT_EQ(rig.WriteAddresses(), (std::vector<uint32_t>{0}));
+
+    // Nothing more goes out until the 'd' comes, however often time passes.
+    rig.download.Advance(rig.nowMs + 100);
+    EXPECT_EQ(rig.sender.frames.size(), 2u);
+    rig.Ack();
+    EXPECT_EQ(rig.WriteAddresses(), (std::vector<uint32_t>{0, 128}));
+
+    rig.Run();
+    const std::vector<uint32_t> addresses = rig.WriteAddresses();
+    ASSERT_EQ(addresses.size(), 964u);
+    for (uint32_t i = 0; i < addresses.size(); ++i)
+        ASSERT_EQ(addresses[i], i * 128) << "block " << i;
+    const std::size_t n = rig.sender.frames.size();
+    EXPECT_EQ(rig.sender.frames[n - 2], (Frame{3, '2', 1}));
+    EXPECT_EQ(rig.sender.frames[n - 1], (Frame{3, 'N', 1}));
+    EXPECT_EQ(rig.listener.framesLogged, static_cast<int>(n));
+
+    ASSERT_EQ(rig.listener.ends.size(), 1u);
+    const TransferEnd& end = rig.listener.ends[0];
+    EXPECT_TRUE(end.Ok());
+    EXPECT_EQ(end.blocks, 964u);
+    EXPECT_EQ(end.bytes, 123392u);
+    EXPECT_NE(end.message.find("964 blocks (123392 bytes) in "), std::string::npos) << end.message;
+    EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
+    EXPECT_TRUE(rig.listener.Logged("Configuration download finished: 964 blocks"));
+}
+
+TEST(ConfigDownload, RefusesWhatCannotBeSentWithoutSendingAnything) {
+    struct Case {
+        const char* what;
+        std::function<void(AmpSettingRecord&, RecordingSender&)> set;
+        const char* caption;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {"no EEPROM chosen",
+         [](AmpSettingRecord& r, RecordingSender&) {
+             r.eeprom1Type = 0;
+             r.eeprom2Type = 2;
+         },
+         "EEPROM not found",
+         {"Your Varnel has no EEPROM.\nPlease choose EEPROM type, and try again later."}},
+        {"pictures past the first EEPROM",
+         [](AmpSettingRecord& r, RecordingSender&) {
+             for (GlyphSize& g : r.glyphSizes)
+                 g = {kSmallGlyphMaxWidth, kSmallGlyphMaxHeight, kLargeGlyphMaxSide,
+                      kLargeGlyphMaxSide};
+         },
+         "Configuration too large",
+         {"needs 252352 bytes", "holds 131072 bytes", "EEPROM (0x20000 - 0x3FFFF)", "Hardware page",
+          "Nothing was sent"}},
+        {"port closed",
+         [](AmpSettingRecord&, RecordingSender& s) { s.open = false; },
+         "Not Connected to Varnel.",
+         {"Please connect to Varnel."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        c.set(*rig.record, rig.sender);
+        const Result r = rig.download.Start(*rig.image, rig.Options(true), rig.nowMs);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(rig.sender.frames.empty());
+        EXPECT_FALSE(rig.download.Active());
+        EXPECT_TRUE(rig.listener.ends.empty()) << "a refusal is returned, not reported";
+        EXPECT_EQ(rig.download.End().status, TransferStatus::Refused);
+        EXPECT_EQ(rig.download.End().caption, c.caption);
+        for (const char* part : c.says)
+            EXPECT_NE(r.Message().find(part), std::string::npos) << r.Message();
+    }
+}
+
+TEST(ConfigDownload, AStrayAcknowledgementSendsNothing) {
+    Rig rig;
+    rig.Ack(); // never started
+    EXPECT_TRUE(rig.sender.frames.empty());
+
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    rig.Run();
+    const std::size_t sent = rig.sender.frames.size();
+    rig.Ack(); // finished
+    EXPECT_EQ(rig.sender.frames.size(), sent);
+    EXPECT_EQ(rig.listener.ends.size(), 1u);
+}
+
+TEST(ConfigDownload, LateAcknowledgementNeverSkipsABlock) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    for (int i = 0; i < 5; ++i)
+        rig.Ack();
+    ASSERT_EQ(rig.WriteAddresses().back(), 5u * 128);
+    rig.amp.Answer(rig.sender); // the amplifier took blocks 0 to 5; block 5's 'd' is late
+
+    const int64_t sentAt = rig.nowMs;
+    rig.download.Advance(sentAt + rig.download.AckTimeoutMs() - 1);
+    EXPECT_EQ(rig.WriteAddresses().size(), 6u) << "resent before its time";
+    rig.nowMs = sentAt + rig.download.AckTimeoutMs();
+    rig.download.Advance(rig.nowMs);
+    // The same block again, and a read of it to tell which 'd' is which.
+    const std::size_t n = rig.sender.frames.size();
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(rig.sender.frames[n - 2][1], cmd::WriteBlock);
+    EXPECT_EQ(RecordingSender::AddressOf(rig.sender.frames[n - 2]), 5u * 128);
+    EXPECT_EQ(rig.sender.frames[n - 1], (Frame{6, 'U', 0, 0, 0x02, 0x80}));
+
+    rig.Ack(); // the late one
+    rig.Ack(); // the resent block's
+    EXPECT_EQ(rig.sender.frames.size(), n) << "an acknowledgement moved the download on";
+    EXPECT_EQ(rig.download.IgnoredFrames(), 2u);
+
+    rig.amp.seen = n - 2; // the amplifier now takes the resent block and the read
+    std::vector<Frame> answers = rig.amp.Answer(rig.sender);
+    ASSERT_EQ(answers.size(), 2u);
+    rig.download.OnFrame(answers[1].data(), answers[1].size(), ++rig.nowMs);
+    EXPECT_EQ(rig.WriteAddresses().back(), 6u * 128);
+
+    rig.Run();
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    EXPECT_EQ(rig.download.Resends(), 1u);
+    EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
+    EXPECT_TRUE(rig.listener.Logged("Block at 0x000280: no acknowledgement; sending it again"));
+}
+
+TEST(ConfigDownload, AReadBackThatDiffersSendsTheBlockAgainUntilTheTriesRunOut) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    rig.amp.faultAddress = 0x10;
+    // Block 0's 'd' is lost: the resend is confirmed by a read, which shows
+    // the bad cell; the block goes out again until the tries run out.
+    bool dropFirst = true;
+    rig.Run([&](const Frame& a) {
+        if (a[1] == cmd::WriteBlockAck && dropFirst) {
+            dropFirst = false;
+            return false;
+        }
+        return true;
+    });
+    const TransferEnd& end = rig.download.End();
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_NE(end.message.find("block at 0x000000 (block 1 of 964) after 3 tries"),
+              std::string::npos)
+        << end.message;
+    EXPECT_NE(end.message.find("at 0x000010"), std::string::npos) << end.message;
+    EXPECT_EQ(rig.WriteAddresses(), (std::vector<uint32_t>{0, 0, 0}));
+}
+
+TEST(ConfigDownload, StopsAfterThreeTriesAndSaysWhere) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    rig.amp.silentAt = 7 * 128;
+    rig.Run();
+    const TransferEnd& end = rig.download.End();
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_EQ(end.address, 7u * 128);
+    EXPECT_EQ(end.blocks, 7u);
+    EXPECT_NE(end.message.find("0x000380 (block 8 of 964) after 3 tries"), std::string::npos)
+        << end.message;
+    EXPECT_TRUE(rig.sender.With('2').empty()) << "closing frames after a failure";
+}
+
+TEST(ConfigDownload, TimeOutFollowsTheLineSpeedAndTheDeviceWriteTime) {
+    struct Case {
+        unsigned baud;
+        int writeMs;
+        int64_t timeoutMs;
+    };
+    const Case cases[] = {
+        {115200, 10, 300},          // 4 x (12 + 10) is below the floor
+        {9600, 10, 4 * (143 + 10)}, // 137 bytes take 142.7 ms
+        {2400, 10, 4 * (571 + 10)},
+        {115200, 100, 4 * (12 + 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baud) + " baud, " + std::to_string(c.writeMs) + " ms");
+        Rig rig;
+        rig.sender.baud = c.baud;
+        DownloadOptions o = rig.Options(false);
+        o.deviceWriteMs = c.writeMs;
+        ASSERT_TRUE(rig.download.Start(*rig.image, o, rig.nowMs));
+        EXPECT_EQ(rig.download.AckTimeoutMs(), c.timeoutMs);
+        EXPECT_EQ(rig.download.NextDeadlineMs(), rig.nowMs + c.timeoutMs);
+    }
+}
+
+TEST(ConfigDownload, CancelStopsAfterTheBlockOnItsWay) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+    for (int i = 0; i < 10; ++i)
+        rig.Ack();
+    ASSERT_TRUE(rig.download.Cancel(rig.nowMs));
+    EXPECT_TRUE(rig.download.Active()) << "block 11 is still on its way";
+    const std::size_t sent = rig.sender.frames.size();
+    rig.Ack();
+    EXPECT_EQ(rig.sender.frames.size(), sent);
+    EXPECT_FALSE(rig.download.Active());
+    const TransferEnd& end = rig.download.End();
+    EXPECT_EQ(end.status, TransferStatus::Cancelled);
+    EXPECT_EQ(end.blocks, 11u);
+    EXPECT_NE(end.message.find("after block 11 of 964: 0x000000 to 0x00057F are written"),
+              std::string::npos)
+        << end.message;
+}
+
+TEST(ConfigDownload, StartingAgainRebuildsAndStartsOverFromAddressZero) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    for (int i = 0; i < 20; ++i)
+        rig.Ack();
+    rig.amp.Answer(rig.sender); // block 20 reached the amplifier; its 'd' is on the way
+    FillEveryPicture(*rig.record, 99);
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+    const std::size_t n = rig.sender.frames.size();
+    EXPECT_EQ(rig.sender.frames[n - 3], (Frame{3, 'N', 0}));
+    EXPECT_EQ(RecordingSender::AddressOf(rig.sender.frames[n - 2]), 0u);
+    EXPECT_EQ(rig.sender.frames[n - 1][1], cmd::ReadBlock) << "block 0 must be confirmed";
+    rig.Ack(); // the old run's
+    EXPECT_EQ(rig.sender.frames.size(), n);
+
+    rig.Run();
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    EXPECT_TRUE(rig.download.End().verified);
+    EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
+}
+
+TEST(ConfigDownload, VerifyNamesTheFirstDifferingAddressWithBothBytes) {
+    Rig rig;
+    rig.amp.faultAddress = 0x1A2F3;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+    rig.Run();
+    const TransferEnd& end = rig.download.End();
+    ASSERT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_EQ(end.caption, "Verify Amp Configuration");
+    EXPECT_EQ(end.address, 0x1A2F3u);
+    const uint8_t want = rig.image->imageBytes[0x1A2F3];
+    const std::string expected = "Verify failed at 0x01A2F3: the amplifier holds 0x" +
+                                 HexDigits(want ^ 1, 2) + ", the configuration has 0x" +
+                                 HexDigits(want, 2) + ".";
+    EXPECT_EQ(end.message, expected);
+    // Reading stopped at the group that differed.
+    EXPECT_EQ(RecordingSender::AddressOf(rig.sender.With(cmd::ReadBlock).back()), 0x1A380u);
+}
+
+TEST(ConfigDownload, VerifyTakesOnlyWholeAnswersToItsOwnRequests) {
+    Rig rig;
+    rig.amp.eeprom.assign(rig.amp.eeprom.size(), 0);
+    rig.image->BuildImage();
+    std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(), rig.amp.eeprom.begin());
+    ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+    ASSERT_EQ(rig.sender.With(cmd::ReadBlock).size(), 4u);
+
+    std::vector<uint8_t> wrong(kBlockSize, 0xEE);
+    Frame u(6 + kBlockSize);
+    auto hand = [&](uint32_t address, std::size_t count) {
+        BuildReadBlockAnswer(u.data(), address, wrong.data());
+        rig.download.OnFrame(u.data(), count, ++rig.nowMs);
+    };
+    hand(0x200, u.size()); // not asked for yet
+    hand(0x40, u.size());  // not a block start
+    hand(0x0, 100);        // cut short
+    EXPECT_EQ(rig.download.IgnoredFrames(), 3u);
+    rig.amp.seen = 0;
+    rig.Run();
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    EXPECT_EQ(rig.download.End().message,
+              "Verified 964 blocks (123392 bytes): the amplifier holds this configuration.");
+    EXPECT_TRUE(rig.sender.With(cmd::WriteBlock).empty());
+}
+
+TEST(ConfigDownload, LostLinkFailsAndSaysWhere) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    for (int i = 0; i < 3; ++i)
+        rig.Ack();
+    rig.sender.failWrites = true;
+    rig.Ack();
+    EXPECT_FALSE(rig.download.Active());
+    const TransferEnd& end = rig.download.End();
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_NE(end.message.find("lost (write failed) at 0x000200 (block 5 of 964)"),
+              std::string::npos)
+        << end.message;
+}
+
+TEST(ConfigDownload, WritesTheDumpOfTheImageBeforeSending) {
+    ScratchDir dir;
+    Rig rig;
+    DownloadOptions o = rig.Options(false);
+    o.dumpPath = dir.File("romDump.txt");
+    ASSERT_TRUE(rig.download.Start(*rig.image, o, rig.nowMs));
+    const std::string dump = dir.Read("romDump.txt");
+    EXPECT_EQ(dump.rfind("\n0:000:00 000000  " + HexDigits(rig.image->imageBytes[0], 2), 0), 0u);
+}
+
+TEST(TransferProgress, DescribesCountBytesRateAndTimeLeft) {
+    TransferProgress p;
+    p.phase = TransferPhase::Downloading;
+    p.done = 412;
+    p.total = 964;
+    p.bytesDone = 412 * 128;
+    p.bytesTotal = 964 * 128;
+    p.phaseElapsedMs = 4000;
+    EXPECT_EQ(DescribeProgress(p),
+              "Downloading: block 412 of 964, 52736 of 123392 bytes, 12.9 KiB/s, 6 s left");
+    p.phaseElapsedMs = 0;
+    EXPECT_EQ(DescribeProgress(p), "Downloading: block 412 of 964, 52736 of 123392 bytes");
+}

@@ -1,0 +1,120 @@
+// The EEPROM read-back in groups of four and the refresh request, on a
+// recording sender.
+#include "transfer/read_back.h"
+#include "transfer_fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+
+struct Rig {
+    RecordingSender sender;
+    RecordingListener listener;
+    ReadBack readBack{sender, listener};
+    int64_t nowMs = 0;
+
+    std::vector<uint32_t> Reads() const {
+        std::vector<uint32_t> out;
+        for (const Frame& f : sender.With(cmd::ReadBlock))
+            out.push_back(RecordingSender::AddressOf(f));
+        return out;
+    }
+    // The answer the amplifier gives to a read: each byte its address's low bits.
+    void Answer(uint32_t address, std::size_t count = 6 + kBlockSize) {
+        std::vector<uint8_t> block(kBlockSize);
+        for (uint32_t i = 0; i < kBlockSize; ++i)
+            block[i] = static_cast<uint8_t>((address + i) * 7);
+        Frame u(6 + kBlockSize);
+        BuildReadBlockAnswer(u.data(), address, block.data());
+        readBack.OnFrame(u.data(), count, ++nowMs);
+    }
+};
+
+} // namespace
+
+TEST(ReadBack, AsksForTheFirstKilobyteInTwoGroupsOfFour) {
+    Rig rig;
+    ASSERT_TRUE(rig.readBack.Start(0, ReadBack::kMenuReadBytes, rig.nowMs));
+    EXPECT_EQ(rig.Reads(), (std::vector<uint32_t>{0x000, 0x080, 0x100, 0x180}));
+    rig.Answer(0x100);
+    EXPECT_EQ(rig.Reads().size(), 4u) << "the middle of a group asks for nothing";
+    rig.Answer(0x000);
+    rig.Answer(0x080);
+    rig.Answer(0x180);
+    EXPECT_EQ(rig.Reads(),
+              (std::vector<uint32_t>{0x000, 0x080, 0x100, 0x180, 0x200, 0x280, 0x300, 0x380}));
+    for (uint32_t a : {0x200u, 0x280u, 0x300u})
+        rig.Answer(a);
+    EXPECT_TRUE(rig.readBack.Active());
+    rig.Answer(0x380);
+    EXPECT_FALSE(rig.readBack.Active());
+    EXPECT_TRUE(rig.readBack.End().Ok());
+    EXPECT_EQ(rig.Reads().size(), 8u);
+    const std::vector<uint8_t> bytes = rig.readBack.Bytes();
+    ASSERT_EQ(bytes.size(), 1024u);
+    for (uint32_t a = 0; a < 1024; ++a)
+        ASSERT_EQ(bytes[a], uint8_t(a * 7)) << a;
+}
+
+TEST(ReadBack, AnyRangeOfTheEepromAndNothingOutsideIt) {
+    struct Case {
+        uint32_t address;
+        uint32_t length;
+        bool accepted;
+        std::size_t firstGroup;
+    };
+    const Case cases[] = {
+        {0x3FF00, 256, true, 2}, {0x123, 1, true, 1}, {0x3FFFF, 1, true, 1}, {0x3FFFF, 2, false, 0},
+        {0x40000, 1, false, 0},  {0, 0, false, 0},    {0, 0x40000, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(AddressText(c.address) + " + " + std::to_string(c.length));
+        Rig rig;
+        const Result r = rig.readBack.Start(c.address, c.length, rig.nowMs);
+        EXPECT_EQ(bool(r), c.accepted) << r.Message();
+        EXPECT_EQ(rig.Reads().size(), c.firstGroup);
+        if (!c.accepted) {
+            EXPECT_NE(r.Message().find("262144 bytes"), std::string::npos);
+        }
+    }
+}
+
+TEST(ReadBack, UnansweredReadsAreAskedAgainThenNamed) {
+    Rig rig;
+    ASSERT_TRUE(rig.readBack.Start(0x20000, 512, rig.nowMs));
+    rig.Answer(0x20000);
+    rig.Answer(0x20080);
+    rig.Answer(0x20180);
+    rig.Answer(0x20100, 60); // cut short: not taken
+    EXPECT_EQ(rig.readBack.IgnoredFrames(), 1u);
+    const int64_t deadline = rig.readBack.NextDeadlineMs();
+    EXPECT_GE(deadline - rig.nowMs, 290);
+    rig.readBack.Advance(deadline);
+    EXPECT_EQ(rig.Reads().back(), 0x20100u);
+    EXPECT_EQ(rig.Reads().size(), 5u) << "only the missing block is asked for again";
+    rig.readBack.Advance(rig.readBack.NextDeadlineMs());
+    rig.readBack.Advance(rig.readBack.NextDeadlineMs());
+    ASSERT_FALSE(rig.readBack.Active());
+    EXPECT_EQ(rig.readBack.End().status, TransferStatus::Failed);
+    EXPECT_EQ(rig.readBack.End().message,
+              "The amplifier did not answer the read of 0x020100 after 3 tries.");
+    EXPECT_EQ(rig.Reads().size(), 6u);
+}
+
+TEST(ReadBack, RefreshSendsRWhenConnected) {
+    RecordingSender sender;
+    RecordingListener listener;
+    sender.open = false;
+    const Result closed = RequestRefresh(sender, listener);
+    EXPECT_EQ(closed.Message(), kNotConnectedText);
+    EXPECT_TRUE(sender.frames.empty());
+    sender.open = true;
+    EXPECT_TRUE(RequestRefresh(sender, listener));
+    EXPECT_EQ(sender.frames, (std::vector<Frame>{{3, 'R', 0}}));
+    EXPECT_EQ(listener.framesLogged, 1);
+}
