@@ -1,5 +1,6 @@
 #include "ampconf/gif_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace varnel {
@@ -148,8 +149,8 @@ void Lzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>
 
 } // namespace
 
-bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& width, int& height,
-               std::vector<Colour>& dots) {
+bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, GifFrame& frame) {
+    frame = GifFrame{};
     Reader in(data, size);
     if (!in.Has(13) || in.Byte() != 'G' || in.Byte() != 'I' || in.Byte() != 'F')
         return false;
@@ -158,11 +159,18 @@ bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& 
     uint8_t screenFlags = in.Byte();
     in.Skip(2); // background index, aspect
     Palette global = ReadPalette(in, screenFlags);
+    int transparentIndex = -1;
 
     while (in.Has(1)) {
         uint8_t tag = in.Byte();
         if (tag == 0x21) {
-            in.Byte(); // label
+            uint8_t label = in.Byte();
+            // A graphic control block names the next frame's transparent
+            // index; a later one replaces it.
+            if (label == 0xF9 && in.Has(6) && in.Here()[0] == 4) {
+                const uint8_t* block = in.Here();
+                transparentIndex = (block[1] & 1) ? block[4] : -1;
+            }
             in.SkipSubBlocks();
             continue;
         }
@@ -177,39 +185,32 @@ bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& 
         if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * h > maxDots)
             return false;
         Palette local = ReadPalette(in, flags);
-        const Palette& palette = local.empty() ? global : local;
+        Palette& palette = local.empty() ? global : local;
         if (palette.empty() || !in.Has(1))
             return false;
         int minCodeSize = in.Byte();
         if (minCodeSize < 2 || minCodeSize > 8)
             return false;
-        std::vector<uint8_t> indices(static_cast<std::size_t>(w) * h, 0);
-        Lzw(in.SubBlocks(), minCodeSize, indices);
+        std::vector<uint8_t> stored(static_cast<std::size_t>(w) * h, 0);
+        Lzw(in.SubBlocks(), minCodeSize, stored);
 
+        frame.width = w;
+        frame.height = h;
+        frame.palette = std::move(palette);
+        frame.transparentIndex = transparentIndex;
+        if (!(flags & 0x40)) {
+            frame.indices = std::move(stored);
+            return true;
+        }
         // Interlaced frames store rows in four passes.
-        std::vector<int> rowOrder;
-        rowOrder.reserve(h);
-        if (flags & 0x40) {
-            static const int kStart[4] = {0, 4, 2, 1};
-            static const int kStep[4] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = kStart[pass]; y < h; y += kStep[pass])
-                    rowOrder.push_back(y);
-        } else {
-            for (int y = 0; y < h; ++y)
-                rowOrder.push_back(y);
-        }
-        width = w;
-        height = h;
-        dots.assign(indices.size(), Colour{});
-        for (int stored = 0; stored < h; ++stored) {
-            int y = rowOrder[stored];
-            for (int x = 0; x < w; ++x) {
-                uint8_t index = indices[static_cast<std::size_t>(stored) * w + x];
-                dots[static_cast<std::size_t>(y) * w + x] =
-                    index < palette.size() ? palette[index] : Colour::Rgb(0, 0, 0);
-            }
-        }
+        frame.indices.assign(stored.size(), 0);
+        static const int kStart[4] = {0, 4, 2, 1};
+        static const int kStep[4] = {8, 8, 4, 2};
+        std::size_t from = 0;
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = kStart[pass]; y < h; y += kStep[pass], from += w)
+                std::copy_n(stored.begin() + from, w,
+                            frame.indices.begin() + static_cast<std::size_t>(y) * w);
         return true;
     }
     return false;

@@ -11,12 +11,19 @@
 
 namespace varnel {
 
-// Decodes the first frame of a GIF at the frame's own size, row by row, in the
-// colours of its palette (a transparent dot keeps its palette colour). Data
-// that ends early or breaks off leaves the remaining dots in colour index 0.
-// False for anything that is not a GIF with a frame and a palette, or whose
-// frame is larger than maxDots.
-bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, int& width, int& height,
-               std::vector<Colour>& dots);
+// The first frame of a GIF at its own size.
+struct GifFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices; // palette index of each dot, row by row, in place
+    std::vector<Colour> palette;  // an index beyond it is black
+    int transparentIndex = -1;    // from the frame's graphic control block; -1: none
+};
+
+// Decodes the first frame. Interlaced rows are put in place; data that ends
+// early or breaks off leaves the remaining dots at index 0. False for
+// anything that is not a GIF with a frame and a palette, or whose frame is
+// larger than maxDots.
+bool DecodeGif(const uint8_t* data, std::size_t size, std::size_t maxDots, GifFrame& frame);
 
 } // namespace varnel

@@ -1,35 +1,32 @@
 // Turning picture files into the record's picture slots.
 //
-// Files are decoded with wxImage (BMP, GIF, JPEG, PNG) at their own size. A
-// file that is missing and one that exists but cannot be decoded are treated
-// alike: the sizes become 0 and the slot's area black. Every writer clips to
-// its slot, whatever size the file or the record claims.
+// Files are decoded (BMP, GIF, JPEG, PNG) at their own size; each slot keeps
+// its top-left part, the accent a scaled sampling. A file that is missing and
+// one that exists but is refused or cannot be decoded are treated alike: the
+// sizes become 0 and the slot's area black. Every writer clips to its slot,
+// whatever size the file or the record claims.
+//
+// Refused and undecodable files, and files decoded past damage, are told to
+// the caller through an optional PictureReport, one warning per slot. Files
+// are decoded through PictureCache::Shared(), so an unchanged file is decoded
+// once however often it is converted.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/colour.h"
+#include "ampconf/picture_decoder.h"
+#include "ampconf/picture_report.h"
 
 #include <string>
 #include <vector>
 
 namespace varnel {
 
-// Registers the toolkit's picture decoders; safe to call any number of times.
-// Every conversion below calls it, so callers need not.
-void InitPictureDecoders();
-
-// A decoded picture, row by row.
-struct DecodedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<Colour> dots;
-
-    Colour At(int x, int y) const { return dots[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// Resolves the stored path (see picture_path.h) and decodes the file. False,
-// with an empty picture, when the file is missing or cannot be decoded.
-bool DecodePicture(const std::string& storedPath, DecodedPicture& out);
+// Resolves the stored path (see picture_path.h) and decodes the whole
+// picture. False, with an empty picture, when the file is missing, refused
+// or cannot be decoded; the last two also add a warning to the report.
+bool DecodePicture(const std::string& storedPath, DecodedPicture& out,
+                   PictureReport* report = nullptr);
 
 // File extension for a suffix index: 0 ".bmp", 1 ".gif", 2 ".jpg", 3 ".png";
 // anything else counts as ".bmp", like an empty extension choice.
@@ -49,34 +46,39 @@ void FitAccentSize(int& width, int& height);
 // Background: the full 160 x 128 from the picture's top-left, white beyond a
 // smaller picture; black when the file is missing or undecodable. Writes at
 // most the slot's size.
-bool LoadBackground(const std::string& storedPath, PictureSlot& slot);
+bool LoadBackground(const std::string& storedPath, PictureSlot& slot,
+                    PictureReport* report = nullptr);
 
 // Accent: scaled to fit 24 x 24 (nearest dot). A missing or undecodable file
 // sets the size to 0 x 0 and leaves the slot as it was.
-bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath);
+bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath,
+                PictureReport* report = nullptr);
 
 // Glyph 0 to 12, small (at most 36 x 24) or large (at most 64 x 64).
-bool LoadGlyph(AmpSettingRecord& record, int glyph, bool large, const std::string& storedPath);
+bool LoadGlyph(AmpSettingRecord& record, int glyph, bool large, const std::string& storedPath,
+               PictureReport* report = nullptr);
 
 // All 26 glyphs from record.fontDirectory with the given suffix index (the
 // font page passes what its extension choice shows, which may still differ
 // from record.fontSuffix while it loads).
-void LoadGlyphs(AmpSettingRecord& record, int suffixIndex);
+void LoadGlyphs(AmpSettingRecord& record, int suffixIndex, PictureReport* report = nullptr);
 
 // Meter bar 0 (horizontal, from colour 0) or 1 (vertical, from colour 5120):
 // at most 160 x 32 when wider than high or square, else at most 32 x 160.
-bool LoadMeterBar(AmpSettingRecord& record, int bar, const std::string& storedPath);
+bool LoadMeterBar(AmpSettingRecord& record, int bar, const std::string& storedPath,
+                  PictureReport* report = nullptr);
 
 // Icon slot 0 to 19 (20 or more: nothing happens), at most 64 x 24. A missing
 // file gives size 0 x 0 and all 64 x 24 dots of the slot black.
-bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath);
+bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath,
+              PictureReport* report = nullptr);
 
 // Icons 0 to 14 from record.indicatorDirectory with record.indicatorSuffix.
-void LoadIcons(AmpSettingRecord& record);
+void LoadIcons(AmpSettingRecord& record, PictureReport* report = nullptr);
 
 // Converts every picture the record names: the three backgrounds, the accent,
 // all glyphs (fontSuffix), both meter bars and the 15 icons. Used after the
 // defaults are applied so the record holds what the editor would show.
-void ConvertAllPictures(AmpSettingRecord& record);
+void ConvertAllPictures(AmpSettingRecord& record, PictureReport* report = nullptr);
 
 } // namespace varnel

@@ -1,8 +1,8 @@
 #include "ampconf/picture_path.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 

@@ -1,5 +1,7 @@
 #include "ampconf/picture_convert.h"
 
+#include "ampconf/picture_cache.h"
+#include "picture_bytes.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +9,16 @@
 #include <wx/palette.h>
 #include <wx/quantize.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace varnel;
 
@@ -94,9 +101,10 @@ TEST(PictureConvert, MissingOrUndecodableFilesGiveBlackAndZeroSizes) {
     // A well-formed header claiming 100000 x 100000 dots: refused before any
     // decoder allocates for it.
     // Signature, IHDR length and type, 13 bytes of header, a (wrong) CRC.
-    const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0"
-                           "\0\0\0\0",
-                           33);
+    const std::string huge(
+        "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0"
+        "\0\0\0\0",
+        33);
     dir.Write("huge.png", huge + std::string(64, '\0'));
     // Not files at all: a folder, and a pipe that nobody writes (reading it
     // would wait for ever).
@@ -449,4 +457,262 @@ TEST(PictureConvert, GifReaderPutsInterlacedRowsInPlace) {
     EXPECT_EQ(cut.At(0, 0), colour(0));
     EXPECT_EQ(cut.At(0, 1), colour(1));
     EXPECT_EQ(cut.At(1, 16), colour(0));
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A JPEG whose first Huffman table claims more codes than there can be: the
+// library stops with "Bogus Huffman table definition".
+std::string BogusHuffmanJpeg(const test::ScratchDir& dir) {
+    std::string bytes = ReadBytes(WritePicture(dir, "good.jpg", 16, 16, wxBITMAP_TYPE_JPEG));
+    const std::size_t dht = bytes.find("\xFF\xC4");
+    EXPECT_NE(dht, std::string::npos);
+    for (int i = 0; i < 16; ++i)
+        bytes[dht + 5 + i] = '\xFF';
+    return bytes;
+}
+
+// What a process writes to stderr while `run` runs.
+std::string StderrOf(const std::function<void()>& run) {
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* sink = std::tmpfile();
+    ::dup2(::fileno(sink), 2);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(sink);
+    std::string text;
+    for (int c; (c = std::fgetc(sink)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
+}
+
+} // namespace
+
+// What the amplifier shows for the files users bring, and what they are told
+// when a file cannot be used. Transparent dots show black, as the unlit
+// display does, whatever colour the file keeps under them.
+TEST(PictureConvert, UsersPicturesGiveTheseDotsAndWarnings) {
+    using test::GifBytes;
+    using test::GifSpec;
+    using test::PngBytes;
+    using test::PngSpec;
+    const Colour grey128 = Colour::Rgb(128, 128, 128);
+    const Colour blue = Colour::Rgb(10, 100, 200);
+    const Colour green = Colour::Rgb(0, 200, 0);
+
+    PngSpec alpha;
+    alpha.width = 3;
+    alpha.colourType = 6;
+    alpha.sample = [](int x, int, int c) {
+        const int dots[3][4] = {{255, 255, 255, 0}, {255, 255, 255, 128}, {10, 100, 200, 255}};
+        return dots[x][c];
+    };
+    PngSpec palette;
+    palette.width = 3;
+    palette.colourType = 3;
+    palette.palette = std::string("\xFF\xFF\xFF\x0A\x64\xC8\xFF\xFF\xFF", 9);
+    palette.trns = std::string("\x00\xFF", 2); // entry 2 has no tRNS entry: opaque
+    palette.sample = [](int x, int, int) { return x; };
+    PngSpec keyed;
+    keyed.width = 3;
+    keyed.colourType = 2;
+    keyed.trns = std::string("\x00\xFF\x00\xFF\x00\xFF", 6); // white is transparent
+    keyed.sample = [](int x, int, int c) {
+        return x == 1 ? (c == 0 ? 10 : c == 1 ? 100 : 200) : 255;
+    };
+    PngSpec greyAlpha16;
+    greyAlpha16.width = 2;
+    greyAlpha16.colourType = 4;
+    greyAlpha16.depth = 16;
+    greyAlpha16.sample = [](int x, int, int c) { return c == 0 ? 0xFFFF : x == 0 ? 0 : 0x80FF; };
+    GifSpec gif;
+    gif.width = 3;
+    gif.palette = {0xFFFFFF, 0x00C800, 0x0A64C8, 0x000000};
+    gif.indices = {0, 1, 2};
+    gif.transparentIndex = 0;
+    GifSpec gifOpaque = gif;
+    gifOpaque.transparentIndex = -1;
+    GifSpec hugeGif;
+    hugeGif.width = 10;
+    hugeGif.height = 1;
+    hugeGif.palette = {0, 0, 0, 0};
+    hugeGif.indices.assign(10, 0);
+    hugeGif.frameWidth = 16400;
+    hugeGif.beforeFrame = std::string("\x21\xFE\x03"
+                                      "abc\x00",
+                                      7); // a comment first
+
+    test::ScratchDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Colour> dots;         // the icon's, row by row; empty: refused, size 0
+        std::vector<std::string> warning; // parts of the warning; empty: none
+    };
+    const Case cases[] = {
+        {"PNG with white hidden under transparent dots",
+         PngBytes(alpha),
+         {kBlack, grey128, blue},
+         {}},
+        {"palette PNG with tRNS", PngBytes(palette), {kBlack, blue, kWhite}, {}},
+        {"RGB PNG with a tRNS colour", PngBytes(keyed), {kBlack, blue, kBlack}, {}},
+        {"16-bit grey and alpha PNG", PngBytes(greyAlpha16), {kBlack, grey128}, {}},
+        {"GIF with a transparent index", GifBytes(gif), {kBlack, green, blue}, {}},
+        {"GIF without one keeps its colours", GifBytes(gifOpaque), {kWhite, green, blue}, {}},
+        {"PNG wider than 16384",
+         test::PngHeaderOnly(16400, 1000),
+         {},
+         {"16400 x 1000 dots", "more than 16384"}},
+        {"BMP of 48 megapixels",
+         test::BmpHeaderOnly(8000, 6000, 100),
+         {},
+         {"8000 x 6000 dots (48.0 megapixels)", "8192 x 4096"}},
+        {"JPEG of 48 megapixels behind a long segment",
+         test::JpegHeaderOnly(8000, 6000, 60000),
+         {},
+         {"8000 x 6000 dots", "8192 x 4096"}},
+        {"GIF frame wider than 16384", GifBytes(hugeGif), {}, {"16400 x 1 dots"}},
+        {"PNG that claims no width", test::PngHeaderOnly(0, 5), {}, {"0 x 5", "damaged"}},
+        {"damaged JPEG", BogusHuffmanJpeg(dir), {}, {"JPEG data is damaged"}},
+        {"text", "just some text", {}, {"not a BMP, GIF, JPEG or PNG picture"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("icon.pic", c.bytes);
+        const std::string file = dir.File("icon.pic");
+        AmpSettingRecord r;
+        PictureReport report;
+        EXPECT_EQ(LoadIcon(r, 0, file, &report), !c.dots.empty());
+        if (c.dots.empty()) {
+            EXPECT_EQ(r.iconSizes[0].width + r.iconSizes[0].height, 0);
+            EXPECT_EQ(r.iconPixels[0], kBlack);
+        } else {
+            EXPECT_EQ(r.iconSizes[0].width * r.iconSizes[0].height,
+                      static_cast<int>(c.dots.size()));
+            for (std::size_t i = 0; i < c.dots.size(); ++i)
+                EXPECT_EQ(r.iconPixels[i], c.dots[i]) << "dot " << i;
+        }
+        if (c.warning.empty()) {
+            EXPECT_TRUE(report.Empty());
+            continue;
+        }
+        ASSERT_EQ(report.Warnings().size(), 1u);
+        EXPECT_EQ(report.Warnings()[0].file, file);
+        for (const std::string& part : c.warning)
+            EXPECT_NE(report.Warnings()[0].reason.find(part), std::string::npos)
+                << report.Warnings()[0].reason;
+    }
+}
+
+// The JPEG library's messages used to go to stderr whatever the toolkit's
+// logging said; they belong in the report, next to the file they are about.
+TEST(PictureConvert, DamagedJpegsPrintNothingAndAreReported) {
+    test::ScratchDir dir;
+    dir.Write("bogus.jpg", BogusHuffmanJpeg(dir));
+    std::string cut = ReadBytes(WritePicture(dir, "whole.jpg", 40, 30, wxBITMAP_TYPE_JPEG));
+    // Cut in the middle of the picture data: the top rows arrive.
+    const std::size_t data = cut.find("\xFF\xDA");
+    ASSERT_NE(data, std::string::npos);
+    dir.Write("cut.jpg", cut.substr(0, data + (cut.size() - data) / 2));
+    AmpSettingRecord r;
+    PictureReport report;
+    bool bogusLoaded = true, cutLoaded = false;
+    const std::string printed = StderrOf([&] {
+        bogusLoaded = LoadIcon(r, 0, dir.File("bogus.jpg"), &report);
+        cutLoaded = LoadGlyph(r, 0, true, dir.File("cut.jpg"), &report);
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(bogusLoaded);
+    EXPECT_TRUE(cutLoaded) << "a cut JPEG still shows what arrived";
+    ASSERT_FALSE(report.Empty());
+    EXPECT_EQ(report.Warnings()[0].file, dir.File("bogus.jpg"));
+#if VARNEL_HAVE_LIBJPEG
+    // Read by the library directly, the report has its own words, and the
+    // damage it got past too.
+    ASSERT_EQ(report.Warnings().size(), 2u);
+    EXPECT_NE(report.Warnings()[0].reason.find("Bogus Huffman table definition"),
+              std::string::npos);
+    EXPECT_EQ(report.Warnings()[1].file, dir.File("cut.jpg"));
+    EXPECT_NE(report.Warnings()[1].reason.find("Premature end of JPEG file"), std::string::npos)
+        << report.Warnings()[1].reason;
+#endif
+}
+
+TEST(PictureConvert, AFileOverSixtyFourMebibytesIsRefusedUnread) {
+    test::ScratchDir dir;
+    // 72 MB of which only the header is written: the rest is a hole, and
+    // would read as a valid, very long BMP.
+    dir.Write("big.bmp", test::BmpHeaderOnly(4000, 6000, 0));
+    ASSERT_EQ(::truncate(dir.File("big.bmp").c_str(), 72000054), 0);
+    PictureSlot slot(kBackgroundDots);
+    PictureReport report;
+    EXPECT_FALSE(LoadBackground(dir.File("big.bmp"), slot, &report));
+    ASSERT_EQ(report.Warnings().size(), 1u);
+    EXPECT_NE(report.Warnings()[0].reason.find("68.7 MiB"), std::string::npos)
+        << report.Warnings()[0].reason;
+    EXPECT_NE(report.Warnings()[0].reason.find("more than 64 MiB"), std::string::npos);
+}
+
+TEST(PictureConvert, EveryRefusedSlotIsReportedOnceAndMissingFilesAreNot) {
+    test::ScratchDir dir;
+    dir.Write("huge.png", test::PngHeaderOnly(20000, 20000));
+    AmpSettingRecord r;
+    r.startupImageFile = dir.File("huge.png");
+    r.operationImageFile = dir.File("huge.png");
+    r.changeImageFile = dir.File("missing.png");
+    r.accentImageFile = dir.File("huge.png");
+    PictureReport report;
+    ConvertAllPictures(r, &report);
+    // The default glyphs, bars and icons are fine; three slots name the
+    // refused file.
+    ASSERT_EQ(report.Warnings().size(), 3u);
+    for (const PictureWarning& w : report.Warnings())
+        EXPECT_EQ(w.file, dir.File("huge.png"));
+}
+
+TEST(PictureConvert, OneFileForEverySlotIsDecodedOnceAndAChangedOneAgain) {
+    // Stored uncompressed, so other dots keep the file's size.
+    auto png = [](int shift) {
+        test::PngSpec spec;
+        spec.width = 170;
+        spec.height = 130;
+        spec.sample = [shift](int x, int y, int c) {
+            Colour s = Source(x + shift, y);
+            return c == 0 ? s.r : c == 1 ? s.g : s.b;
+        };
+        return test::PngBytes(spec);
+    };
+    test::ScratchDir dir;
+    dir.Write("bg.png", png(0));
+    const std::string file = dir.File("bg.png");
+    PictureCache& cache = PictureCache::Shared();
+    const PictureCache::Counts before = cache.GetCounts();
+    AmpSettingRecord r;
+    ASSERT_TRUE(LoadBackground(file, r.startupPixels));
+    ASSERT_TRUE(LoadBackground(file, r.operationPixels));
+    ASSERT_TRUE(LoadIcon(r, 3, file));
+    ASSERT_TRUE(LoadMeterBar(r, 0, file));
+    const PictureCache::Counts after = cache.GetCounts();
+    EXPECT_EQ(after.reads - before.reads, 1u);
+    EXPECT_EQ(after.hits - before.hits, 3u);
+    EXPECT_EQ(r.operationPixels[161], Source(1, 1));
+
+    // Same name, same size, other dots, a new modification time: read again.
+    const auto sizeBefore = std::filesystem::file_size(file);
+    dir.Write("bg.png", png(1));
+    ASSERT_EQ(std::filesystem::file_size(file), sizeBefore);
+    const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_TRUE(LoadBackground(file, r.operationPixels));
+    EXPECT_EQ(r.operationPixels[161], Source(2, 1));
+    EXPECT_EQ(cache.GetCounts().reads - after.reads, 1u);
 }
