@@ -1,9 +1,13 @@
-// Arbitrary bytes as a picture file, converted into every kind of slot and
-// drawn: nothing may crash or touch a dot outside its slot (the slots are
-// heap blocks of exactly their size, so AddressSanitizer sees any overrun).
+// Arbitrary bytes as a picture: the header check, each reader for the views
+// the slots use, then the file converted into every kind of slot and drawn.
+// Nothing may crash or touch a dot outside its slot (the slots are heap
+// blocks of exactly their size, so AddressSanitizer sees any overrun).
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/display_renderer.h"
+#include "ampconf/picture_cache.h"
 #include "ampconf/picture_convert.h"
+#include "ampconf/picture_decoder.h"
+#include "ampconf/picture_header.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +42,22 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024)
         return 0;
+
+    // The header alone: what it claims is never trusted beyond the limits.
+    const PictureHeader header = ReadPictureHeader(data, size);
+    const bool sizeAccepted =
+        header.format != PictureFormat::Unknown && PictureSizeProblem(header).empty();
+    Check(!sizeAccepted || (header.width <= kMaxPictureSide && header.height <= kMaxPictureSide &&
+                            header.width * header.height <= kMaxPictureDots));
+    for (const PictureView& view : {PictureView::TopLeft(160, 160), PictureView::FitSquare(24)}) {
+        const PictureRead read = ReadPictureBytes(data, size, view);
+        const DecodedPicture& p = read.picture;
+        Check(!read.Ok() || sizeAccepted);
+        Check(p.dots.size() == static_cast<std::size_t>(p.keptWidth) * p.keptHeight);
+        Check(p.keptWidth <= view.maxWidth && p.keptHeight <= view.maxHeight);
+        Check(read.Ok() || !read.problem.empty());
+    }
+
     const std::string path = TempFile();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -46,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, f);
     std::fclose(f);
 
+    // The same file is rewritten for every input, maybe within one tick of
+    // the clock: nothing of the last input may be taken for this one.
+    PictureCache::Shared().Clear();
     static AmpSettingRecord record;
     AmpSettingRecord& r = record;
     LoadBackground(path, r.operationPixels);
