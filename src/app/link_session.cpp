@@ -1,6 +1,7 @@
 #include "app/link_session.h"
 
 #include "common/byte_order.h"
+#include "link/monitor_log.h"
 
 #include <cstdio>
 
@@ -24,6 +25,9 @@ PortList LinkSession::ListPorts(int baud) {
     return RefreshPortList(ports, static_cast<unsigned>(baud));
 }
 
+// ---------------------------------------------------------------------------
+// The tick
+
 void LinkSession::Tick() {
     if (ports.linkPort.IsOpen())
         TickOpen();
@@ -31,29 +35,9 @@ void LinkSession::Tick() {
         TickClosed();
 }
 
-void LinkSession::ClosedLine() {
-    listener.LogText("ERROR:COMMUNICATION PORT " + ports.linkPort.GetPortName() + " CLOSED.", "M",
-                     true);
-}
-
-void LinkSession::ReportWriteFailure() {
-    if (ports.linkPort.IsOpen())
-        return;
-    ClosedLine();
-    const std::string why = ports.linkPort.GetLastError();
-    if (!why.empty())
-        listener.LogText(why, "M", true);
-}
-
 void LinkSession::TickOpen() {
-    // An unplugged device is noticed by the reader at once; closing now
-    // beats waiting for the silence limit.
-    if (ports.linkPort.IsLost()) {
-        ports.linkPort.Close();
-        ClosedLine();
-        state = LinkState::Closed;
+    if (CloseIfLost())
         return;
-    }
     // A port opened since the last tick starts afresh: the silence of the
     // previous opening would otherwise close it again one tick after the
     // first request.
@@ -63,44 +47,24 @@ void LinkSession::TickOpen() {
         state = LinkState::Closed;
     }
     if (state == LinkState::Closed) {
-        if (ports.SendCommand(frameBuffer, cmd::StatusRequest, 1)) {
-            listener.LogFrame(frameBuffer, 'S');
+        if (SentAndLogged(
+                ports.SendCommand(frameBuffer, cmd::StatusRequest, arg::StatusOpensLink))) {
             state = LinkState::AwaitingStatus;
             handshakeCountdown = kHandshakeTicks;
-        } else {
-            ReportWriteFailure();
         }
         return;
     }
     ++silentTicks;
     --handshakeCountdown;
     HandleWaitingFrames();
-
-    if (state == LinkState::Linked) {
-        if (currentVolume != sentVolume) {
-            if (ports.SendVolume(currentVolume * 10, currentVolume * 10, frameBuffer)) {
-                listener.LogFrame(frameBuffer, 'S');
-                sentVolume = currentVolume;
-            } else {
-                ReportWriteFailure();
-                return;
-            }
-        }
-        if (currentMute != sentMute) {
-            if (ports.SendMute(currentMute, frameBuffer)) {
-                listener.LogFrame(frameBuffer, 'S');
-                sentMute = currentMute;
-            } else {
-                ReportWriteFailure();
-                return;
-            }
-        }
-    }
+    if (state == LinkState::Linked && !SendChanges())
+        return;
     if (state == LinkState::AwaitingStatus && handshakeCountdown <= 0)
         state = LinkState::Closed;
     if (silentTicks == kFirstKeepAlive || silentTicks == kSecondKeepAlive) {
+        // Keep-alives are not logged: they would bury the monitor in silence.
         uint8_t keepAlive[kShortFrameLength];
-        if (!ports.SendCommand(keepAlive, cmd::KeepAlive, 0x20)) {
+        if (!ports.SendCommand(keepAlive, cmd::KeepAlive, arg::KeepAlive)) {
             ReportWriteFailure();
             return;
         }
@@ -109,6 +73,32 @@ void LinkSession::TickOpen() {
         ports.linkPort.Close();
         ClosedLine();
     }
+}
+
+bool LinkSession::CloseIfLost() {
+    // An unplugged device is noticed by the reader at once; closing now
+    // beats waiting for the silence limit.
+    if (!ports.linkPort.IsLost())
+        return false;
+    ports.linkPort.Close();
+    ClosedLine();
+    state = LinkState::Closed;
+    return true;
+}
+
+bool LinkSession::SendChanges() {
+    if (currentVolume != sentVolume) {
+        // The wire carries thousandths of a dB.
+        if (!SentAndLogged(ports.SendVolume(currentVolume * 10, currentVolume * 10, frameBuffer)))
+            return false;
+        sentVolume = currentVolume;
+    }
+    if (currentMute != sentMute) {
+        if (!SentAndLogged(ports.SendMute(currentMute, frameBuffer)))
+            return false;
+        sentMute = currentMute;
+    }
+    return true;
 }
 
 void LinkSession::TickClosed() {
@@ -123,12 +113,36 @@ void LinkSession::TickClosed() {
         return;
     // The reason goes with the attempt, so a user watching the monitor sees
     // why the port stays closed (unplugged, permission, taken by another program).
-    if (ports.linkPort.Reopen())
-        listener.LogText("TRY:PORT_REOPEN " + name, "M", true);
-    else
-        listener.LogText("TRY:PORT_REOPEN " + name + " FAILED: " + ports.linkPort.GetLastError(),
-                         "M", true);
+    std::string line = "TRY:PORT_REOPEN " + name;
+    if (!ports.linkPort.Reopen())
+        line += " FAILED: " + ports.linkPort.GetLastError();
+    listener.LogText(line, monitor::kMessage, true);
 }
+
+bool LinkSession::SentAndLogged(bool sent) {
+    if (sent)
+        listener.LogFrame(frameBuffer, monitor::kSent);
+    else
+        ReportWriteFailure();
+    return sent;
+}
+
+void LinkSession::ClosedLine() {
+    listener.LogText("ERROR:COMMUNICATION PORT " + ports.linkPort.GetPortName() + " CLOSED.",
+                     monitor::kMessage, true);
+}
+
+void LinkSession::ReportWriteFailure() {
+    if (ports.linkPort.IsOpen())
+        return;
+    ClosedLine();
+    const std::string why = ports.linkPort.GetLastError();
+    if (!why.empty())
+        listener.LogText(why, monitor::kMessage, true);
+}
+
+// ---------------------------------------------------------------------------
+// Frames from the amplifier
 
 void LinkSession::HandleWaitingFrames() {
     while ((state == LinkState::AwaitingStatus || state == LinkState::Linked) &&
@@ -142,81 +156,80 @@ void LinkSession::HandleFrame() {
     std::size_t count = 0;
     if (!ports.linkPort.TakeFrame(frameBuffer, sizeof frameBuffer, &count) || count < 2)
         return;
-    const uint8_t command = frameBuffer[1];
+    if (!Dispatch(frameBuffer[1], count)) {
+        // Unknown, or too short for what its handler reads: logged only.
+        listener.LogFrame(frameBuffer, monitor::kReceived);
+    }
+}
+
+bool LinkSession::Dispatch(uint8_t command, std::size_t count) {
     switch (command) {
     case cmd::Mute: {
-        uint8_t arg;
-        if (!DecodeArgument(frameBuffer, count, &arg))
-            break;
-        currentMute = sentMute = arg != 0;
+        uint8_t muted;
+        if (!DecodeArgument(frameBuffer, count, &muted))
+            return false;
+        currentMute = sentMute = muted != 0;
         listener.MuteFromAmp(currentMute);
-        listener.LogFrame(frameBuffer, 'R');
-        return;
+        listener.LogFrame(frameBuffer, monitor::kReceived);
+        return true;
     }
     case cmd::Volume: {
-        int32_t v;
-        if (!DecodeVolumeFrame(frameBuffer, count, &v))
-            break;
-        currentVolume = sentVolume = v;
-        listener.VolumeFromAmp(v);
-        listener.LogFrame(frameBuffer, 'R');
-        return;
+        int32_t volume;
+        if (!DecodeVolumeFrame(frameBuffer, count, &volume))
+            return false;
+        currentVolume = sentVolume = volume;
+        listener.VolumeFromAmp(volume);
+        listener.LogFrame(frameBuffer, monitor::kReceived);
+        return true;
     }
     case cmd::Status:
         if (count < kStatusFrameMinLength)
-            break;
+            return false;
         HandleStatus(count);
-        return;
+        return true;
     case cmd::Meter:
         if (count < kMeterFrameMinLength)
-            break;
+            return false;
         HandleMeter(count);
-        return;
+        return true;
     case cmd::WriteBlockAck:
-        listener.LogFrame(frameBuffer, 'R');
+        listener.LogFrame(frameBuffer, monitor::kReceived);
         listener.WriteBlockAcknowledged();
-        return;
+        return true;
     case cmd::ReadBlockAnswer:
-        listener.LogFrame(frameBuffer, 'R');
-        if (count >= 6)
+        listener.LogFrame(frameBuffer, monitor::kReceived);
+        if (count >= kReadBlockAnswerMinLength)
             listener.ReadBackReply(frameBuffer, count);
-        return;
+        return true;
     case cmd::KeepAliveAnswer:
-    case 'q':
-    case 'r':
-    case 's':
-        return;
+    case cmd::QuietReplyQ:
+    case cmd::QuietReplyR:
+    case cmd::QuietReplyS:
+        return true;
     default:
-        break;
+        return false;
     }
-    // Unknown, or too short for what its handler reads: logged only.
-    listener.LogFrame(frameBuffer, 'R');
 }
 
 void LinkSession::HandleStatus(std::size_t count) {
-    listener.LogFrame(frameBuffer, 'R');
+    listener.LogFrame(frameBuffer, monitor::kReceived);
     StatusReport report;
     DecodeStatusFrame(frameBuffer, count, &report);
-    const int32_t raw = static_cast<int32_t>(ReadLe32(frameBuffer + 6));
     char line[64];
-    std::snprintf(line, sizeof line, "VOL:%d/%d/%d", raw, currentVolume, sentVolume);
-    listener.LogText(line, "R", true);
+    std::snprintf(line, sizeof line, "VOL:%d/%d/%d",
+                  static_cast<int32_t>(ReadLe32(frameBuffer + 6)), currentVolume, sentVolume);
+    listener.LogText(line, monitor::kReceivedText, true);
     if (!report.hasVolume) {
         // The amplifier has no volume: the PC's goes out in this same tick.
-        sentVolume = -12000;
+        sentVolume = kNoVolumeSent;
     } else {
         currentVolume = sentVolume = report.volume;
         listener.VolumeFromAmp(report.volume);
         currentMute = sentMute = report.muted;
         listener.MuteFromAmp(report.muted);
     }
-    if (state != LinkState::Linked && report.nFlag == 0) {
-        uint8_t nFrame[kShortFrameLength];
-        if (ports.SendNFlag(true, nFrame))
-            listener.LogFrame(nFrame, 'S');
-        else
-            ReportWriteFailure();
-    }
+    if (state != LinkState::Linked && report.nFlag == 0)
+        SentAndLogged(ports.SendNFlag(true, frameBuffer));
     state = LinkState::Linked;
 }
 
@@ -229,18 +242,22 @@ void LinkSession::HandleMeter(std::size_t count) {
     listener.LogMeterFrame(frameBuffer);
 }
 
-bool LinkSession::SendStatusReport() {
-    if (!ports.SendCommand(frameBuffer, cmd::StatusRequest, 0))
+// ---------------------------------------------------------------------------
+// Menu commands
+
+bool LinkSession::SendAndLog(uint8_t command, uint8_t argument) {
+    if (!ports.SendCommand(frameBuffer, command, argument))
         return false;
-    listener.LogFrame(frameBuffer, 'S');
+    listener.LogFrame(frameBuffer, monitor::kSent);
     return true;
 }
 
+bool LinkSession::SendStatusReport() {
+    return SendAndLog(cmd::StatusRequest, arg::StatusOnRequest);
+}
+
 bool LinkSession::SendRefresh() {
-    if (!ports.SendCommand(frameBuffer, cmd::Refresh, 0))
-        return false;
-    listener.LogFrame(frameBuffer, 'S');
-    return true;
+    return SendAndLog(cmd::Refresh, arg::Unused);
 }
 
 } // namespace varnel

@@ -93,11 +93,26 @@ public:
     int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
 
 private:
+    // Sent as the PC's volume is unknown to the amplifier: a status without a
+    // volume makes the PC send its own at once.
+    static constexpr int32_t kNoVolumeSent = -12000;
+
     void TickOpen();
     void TickClosed();
+    // Closes a port whose device went away; true when it did.
+    bool CloseIfLost();
+    // Sends the PC's volume and mute where they changed; false when a write
+    // failed (the port is then closed).
+    bool SendChanges();
     void HandleFrame();
+    // Acts on a frame of a known command; false when it is unknown or too
+    // short for its handler, and so only to be logged.
+    bool Dispatch(uint8_t command, std::size_t count);
     void HandleStatus(std::size_t count);
     void HandleMeter(std::size_t count);
+    // Logs the frame just sent from frameBuffer, or reports the failed write.
+    bool SentAndLogged(bool sent);
+    bool SendAndLog(uint8_t command, uint8_t argument);
     // After a failed write: the port is closed; say so once in the monitor.
     void ReportWriteFailure();
     void ClosedLine();
@@ -112,7 +127,7 @@ private:
     uint64_t seenGeneration = 0; // the link port's opening this state belongs to
     bool autoRecovery = false;
     int32_t currentVolume = -13000; // hundredths of a dB
-    int32_t sentVolume = -12000;
+    int32_t sentVolume = kNoVolumeSent;
     bool currentMute = false;
     bool sentMute = false;
     int meterGainTenthsDb = 0;

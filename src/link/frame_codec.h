@@ -37,7 +37,19 @@ constexpr uint8_t WriteBlockAck = 'd';
 constexpr uint8_t ReadBlockAnswer = 'u';
 constexpr uint8_t FlashDone = 't';
 constexpr uint8_t FlashError = 'i';
+// Replies the PC takes as a sign of life and otherwise drops unlogged.
+constexpr uint8_t QuietReplyQ = 'q';
+constexpr uint8_t QuietReplyR = 'r';
+constexpr uint8_t QuietReplyS = 's';
 } // namespace cmd
+
+// Argument bytes with a meaning of their own.
+namespace arg {
+constexpr uint8_t StatusOpensLink = 1; // '2' sent by the hand-shake
+constexpr uint8_t StatusOnRequest = 0; // '2' sent by the status report command
+constexpr uint8_t KeepAlive = 0x20;    // the only argument of '0'
+constexpr uint8_t Unused = 0;
+} // namespace arg
 
 constexpr std::size_t kVolumeFrameLength = 10;
 constexpr std::size_t kShortFrameLength = 3;
@@ -48,11 +60,11 @@ constexpr std::size_t kFirmwareBlockFrameLength = 134;
 constexpr std::size_t kStatusFrameMinLength = 26;
 constexpr std::size_t kMeterFrameMinLength = 18;
 constexpr std::size_t kFlashErrorFrameMinLength = 5;
+constexpr std::size_t kReadBlockAnswerMinLength = 6; // up to the echoed address
 constexpr int32_t kMeterZeroReading = 48768;
 
-// Big-endian helpers shared by builders, decoders and the simulator.
-void PutU32(uint8_t* at, uint32_t value);
-void PutU24(uint8_t* at, uint32_t value);
+// Kept for the simulator and the transfer tests until they read through
+// common/byte_order.h; new code uses ReadBe24 and ReadBe32 there.
 uint32_t GetU32(const uint8_t* at);
 uint32_t GetU24(const uint8_t* at);
 

@@ -1,18 +1,11 @@
 #include "link/monitor_log.h"
 
+#include "common/hex.h"
 #include "link/frame_codec.h"
 
 namespace varnel {
 
 namespace {
-
-// Formatting runs on the timer tick for every frame; two table look-ups per
-// byte are much cheaper than a printf call.
-void AppendHexByte(std::string& out, unsigned value) {
-    static const char digits[] = "0123456789ABCDEF";
-    out += digits[(value >> 4) & 0xF];
-    out += digits[value & 0xF];
-}
 
 // The length and command bytes as "LL/CC"; "--" for a byte the caller lacks.
 void AppendHead(std::string& out, const uint8_t* frame, std::size_t available) {

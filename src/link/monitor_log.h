@@ -13,6 +13,15 @@
 
 namespace varnel {
 
+// Who a monitor line is about: a frame the program sent or received, or a
+// text of the program's own (errors, reopen attempts) or about a reply.
+namespace monitor {
+constexpr char kSent = 'S';
+constexpr char kReceived = 'R';
+inline const std::string kMessage = "M";
+inline const std::string kReceivedText = "R";
+} // namespace monitor
+
 // Bytes of `frame` a log line shows: the stated length, limited to `available`
 // and 264. A length byte of 0 or 1 still shows the length and command bytes
 // when they are there, and no payload.

@@ -39,7 +39,6 @@ public:
     SerialPort probePort;
 
 private:
-    bool Send(const uint8_t* frame, std::size_t count);
     std::vector<std::string> extraPortNames;
 };
 

@@ -8,7 +8,15 @@
 
 namespace varnel {
 
-using Clock = std::chrono::steady_clock;
+namespace {
+
+int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 void SerialPort::Queue::Append(FrameBuffer* b) {
     b->next = nullptr;
@@ -194,13 +202,6 @@ SerialPort::FrameBuffer* SerialPort::TakeFreeBuffer() {
 void SerialPort::Entry() {
     FrameAssembler assembler;
     uint64_t seenGeneration = 0;
-    uint8_t chunk[512];
-    auto nowUs = [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    };
-
     std::unique_lock<std::mutex> lk(deviceLock);
     while (!stopping) {
         if (!isOpen || lost) {
@@ -212,58 +213,68 @@ void SerialPort::Entry() {
             seenGeneration = openGeneration;
             assembler.Reset();
         }
-
-        // Sleep until bytes come, or until a partial frame's silence runs out.
-        int timeout = -1;
-        if (const int64_t expiry = assembler.ExpiryUs(); expiry >= 0)
-            timeout = static_cast<int>(std::max<int64_t>(0, (expiry - nowUs() + 999) / 1000));
-        ++wakeups;
-        const SerialDevice::Wait w = device.WaitReadable(timeout);
-        if (w == SerialDevice::Wait::Woken)
-            continue;
-        if (w == SerialDevice::Wait::Lost) {
-            // Unplugged: stop touching the device until it is closed or
-            // reopened. The next write fails and closes the port.
-            lost = true;
-            continue;
-        }
-        if (w == SerialDevice::Wait::Timeout) {
-            assembler.Expire(nowUs());
-            continue;
-        }
-        const long n = device.Read(chunk, sizeof chunk);
-        if (n < 0) {
-            lost = true;
-            continue;
-        }
-        const int64_t now = nowUs();
-        for (long i = 0; i < n; ++i) {
-            if (!assembler.Push(chunk[i], now))
-                continue;
-            lk.unlock();
-            FrameBuffer* b = TakeFreeBuffer();
-            lk.lock();
-            // Closed, or closed and opened again, while waiting: the rest of
-            // the chunk belongs to the old opening.
-            if (!b || !isOpen || openGeneration != seenGeneration) {
-                if (b) {
-                    std::lock_guard<std::mutex> q(queueLock);
-                    freeList.Append(b);
-                }
-                break;
-            }
-            b->count = static_cast<uint32_t>(assembler.Size());
-            std::memcpy(b->data, assembler.Frame(), assembler.Size());
-            {
-                std::lock_guard<std::mutex> q(queueLock);
-                receivedQueue.Append(b);
-            }
-            queueChanged.notify_all();
-            std::lock_guard<std::mutex> nl(notifierLock);
-            if (notifier)
-                notifier();
-        }
+        ReadOnce(lk, assembler, seenGeneration);
     }
+}
+
+void SerialPort::ReadOnce(std::unique_lock<std::mutex>& lk, FrameAssembler& assembler,
+                          uint64_t generation) {
+    // Sleep until bytes come, or until a partial frame's silence runs out.
+    int timeoutMs = -1;
+    if (const int64_t expiry = assembler.ExpiryUs(); expiry >= 0)
+        timeoutMs = static_cast<int>(std::max<int64_t>(0, (expiry - NowUs() + 999) / 1000));
+    ++wakeups;
+    switch (device.WaitReadable(timeoutMs)) {
+    case SerialDevice::Wait::Woken:
+        return;
+    case SerialDevice::Wait::Lost:
+        // Unplugged: stop touching the device until it is closed or reopened.
+        lost = true;
+        return;
+    case SerialDevice::Wait::Timeout:
+        assembler.Expire(NowUs());
+        return;
+    case SerialDevice::Wait::Readable:
+        break;
+    }
+    uint8_t chunk[512];
+    const long n = device.Read(chunk, sizeof chunk);
+    if (n < 0) {
+        lost = true;
+        return;
+    }
+    const int64_t now = NowUs();
+    for (long i = 0; i < n; ++i) {
+        // Closed, or closed and opened again, while waiting for a buffer: the
+        // rest of the chunk belongs to the old opening.
+        if (assembler.Push(chunk[i], now) && !QueueFrame(lk, assembler, generation))
+            return;
+    }
+}
+
+bool SerialPort::QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembler& assembler,
+                            uint64_t generation) {
+    lk.unlock();
+    FrameBuffer* b = TakeFreeBuffer();
+    lk.lock();
+    if (!b || !isOpen || openGeneration != generation) {
+        if (b) {
+            std::lock_guard<std::mutex> q(queueLock);
+            freeList.Append(b);
+        }
+        return false;
+    }
+    b->count = static_cast<uint32_t>(assembler.Size());
+    std::memcpy(b->data, assembler.Frame(), assembler.Size());
+    {
+        std::lock_guard<std::mutex> q(queueLock);
+        receivedQueue.Append(b);
+    }
+    queueChanged.notify_all();
+    std::lock_guard<std::mutex> nl(notifierLock);
+    if (notifier)
+        notifier();
+    return true;
 }
 
 } // namespace varnel

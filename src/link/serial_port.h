@@ -20,6 +20,8 @@
 
 namespace varnel {
 
+class FrameAssembler;
+
 class SerialPort {
 public:
     static constexpr std::size_t kBufferCount = 256;
@@ -80,6 +82,12 @@ private:
     };
 
     void Entry();
+    // One wait on the device and the bytes it brought, cut into frames.
+    void ReadOnce(std::unique_lock<std::mutex>& lk, FrameAssembler& assembler, uint64_t generation);
+    // Queues the assembled frame once a buffer is free; false when the port
+    // was closed or reopened meanwhile (the frame is then dropped).
+    bool QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembler& assembler,
+                    uint64_t generation);
     FrameBuffer* TakeFreeBuffer();
     void DiscardQueued();
 

@@ -1,5 +1,6 @@
 // How quickly the reader queues a frame after its last byte, and how often it
-// wakes up while the line is quiet. Prints figures; judges nothing.
+// wakes up while the line is quiet and after the tty is hung up. Prints
+// figures; judges nothing.
 #include "link/serial_port.h"
 #include "pty_pair.h"
 
@@ -8,12 +9,36 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace varnel;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Wake-ups of a reader over `seconds` after its tty is hung up, as an
+// unplugged USB bridge is; -1 when hanging up is not allowed here.
+double WakeupsAfterHangup(double seconds) {
+    varnel::test::PtyPair pty;
+    const int held = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    SerialPort port;
+    if (held < 0 || !port.Open(pty.SlavePath(), 115200))
+        return -1;
+    const uint64_t before = port.ReaderWakeups();
+    const int hungUp = ::ioctl(held, TIOCVHANGUP);
+    ::close(held);
+    if (hungUp != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return double(port.ReaderWakeups() - before);
+}
+
+} // namespace
 
 int main() {
     varnel::test::PtyPair pty;
@@ -70,5 +95,12 @@ int main() {
     const double perSecond = double(port.ReaderWakeups() - before) / seconds;
     std::printf("reader wake-ups while open and silent: %.1f per second (goal: <= 20)\n",
                 perSecond);
+
+    const double afterHangup = WakeupsAfterHangup(0.5);
+    if (afterHangup < 0)
+        std::printf("reader wake-ups after a hang-up: not measured (TIOCVHANGUP refused)\n");
+    else
+        std::printf("reader wake-ups in the 0.5 s after a hang-up: %.0f (goal: a handful)\n",
+                    afterHangup);
     return 0;
 }

@@ -17,7 +17,9 @@ using namespace varnel::test;
 
 namespace {
 
-// Runs the tick in real time, as the main window's timer does.
+// Runs the tick in real time, as the main window's timer does, until `done`
+// holds or `maxTicks` have run. The 25 ms between ticks are the link's clock,
+// not a wait for a result.
 template <typename Done> bool TickUntil(LinkSession& link, Done done, int maxTicks) {
     for (int i = 0; i < maxTicks; ++i) {
         link.Tick();
@@ -26,6 +28,11 @@ template <typename Done> bool TickUntil(LinkSession& link, Done done, int maxTic
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return false;
+}
+
+void RunTicks(LinkSession& link, int ticks) {
+    TickUntil(
+        link, [] { return false; }, ticks);
 }
 
 // The hex bytes of a log line ("0.123 rx 03 32 01" -> "rx 03 32 01").
@@ -67,10 +74,7 @@ TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
     ASSERT_TRUE(sim.Command("volume -20"));
     ASSERT_TRUE(TickUntil(
         link, [&] { return link.CurrentVolume() == -2000; }, 80));
-    for (int i = 0; i < 10; ++i) {
-        link.Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    RunTicks(link, 10);
     for (const std::string& l : sim.LogLines())
         EXPECT_EQ(Traffic(l).rfind("rx 0A 56", 0), std::string::npos) << "volume echoed: " << l;
 }
@@ -114,10 +118,7 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
         ASSERT_TRUE(TickUntil(
             link, [&] { return link.State() == LinkState::Linked; }, 200));
         const int before = int(log.meterFrames.size());
-        for (int i = 0; i < 120; ++i) {
-            link.Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        RunTicks(link, 120);
         EXPECT_TRUE(link.IsPortOpen());
         EXPECT_EQ(link.State(), LinkState::Linked);
         EXPECT_GE(int(log.meterFrames.size()) - before, c.minimumIntact);

@@ -40,7 +40,9 @@ protected:
 
 using Bytes = std::vector<uint8_t>;
 
-void Pause(int ms) {
+// Keeps the line quiet for a while: the silence is what the reader is tested
+// on, not a wait for its result.
+void QuietLine(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -56,13 +58,13 @@ TEST_F(SerialPortTest, FrameEndsAtItsLengthAndTheNextByteStartsAnother) {
 
 TEST_F(SerialPortTest, SilenceDropsAPartialFrame) {
     pty.Write({5, 'X', 1});
-    Pause(250);
+    QuietLine(250);
     pty.Write({3, 'Y', 0});
     EXPECT_EQ(NextFrame(), (Bytes{3, 'Y', 0}));
 
     // A short pause inside a frame does not split it.
     pty.Write({5, 'X', 1});
-    Pause(20);
+    QuietLine(20);
     pty.Write({2, 3});
     EXPECT_EQ(NextFrame(), (Bytes{5, 'X', 1, 2, 3}));
 }
