@@ -131,12 +131,12 @@ bool ParseInt(const std::string& text, int low, int high, int& value) {
 // that ends early is refused here: a partial configuration is not what the
 // user meant to build from.
 bool LoadInto(AmpSettingRecord& record, const std::string& path) {
-    const DefinitionResult result = LoadDefinition(record, path);
-    if (!result.ok) {
-        Failure(result.message);
+    const ResultOf<DefinitionLoad> result = LoadDefinition(record, path);
+    if (!result) {
+        Failure(result.Message());
         return false;
     }
-    if (result.truncated) {
+    if (result->truncated) {
         Failure("\"" + path + "\" ends early; it looks cut short. Nothing was written.");
         return false;
     }
@@ -183,9 +183,9 @@ int Defaults(const std::vector<std::string>& args) {
                        "Nothing was written.");
     }
     ConvertAllPictures(*record);
-    const DefinitionResult saved = SaveDefinition(*record, opt.Get("out"));
-    if (!saved.ok)
-        return Failure(saved.message);
+    const Result saved = SaveDefinition(*record, opt.Get("out"));
+    if (!saved)
+        return Failure(saved.Message());
     return kOk;
 }
 

@@ -1,6 +1,9 @@
 #include "ampconf/amp_down_data.h"
 
 #include "ampconf/rgb565.h"
+#include "common/bit_field.h"
+#include "common/byte_order.h"
+#include "common/hex.h"
 #include "common/safe_file_writer.h"
 
 #include <cstdio>
@@ -9,17 +12,124 @@ namespace varnel {
 
 namespace {
 
+namespace at = image_address;
+namespace bits = image_bits;
+
 template <class T> uint32_t Bits(T value) {
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
-uint32_t Flag(uint32_t value) {
-    return value != 0 ? 1u : 0u;
+uint32_t Put(uint32_t byte, bits::Field f, uint32_t value) {
+    return WithField(byte, f.shift, f.width, value);
 }
 
-// Sizes the image may use: a size that claims more dots than its slot holds
-// cannot describe a stored picture, so it goes out as "no picture". The header
-// and the picture data then agree on how many dots follow.
+// The header fields that are one number each, in address order.
+struct HeaderNumber {
+    uint32_t address;
+    int bytes;
+    uint32_t (*value)(const AmpSettings&);
+};
+
+const HeaderNumber kHeaderNumbers[] = {
+    {at::kVolumeUpperLimit, 4, [](const AmpSettings& r) { return Bits(r.volumeUpperLimit); }},
+    {at::kVolumeLowerLimit, 4, [](const AmpSettings& r) { return Bits(r.volumeLowerLimit); }},
+    {at::kVolumeMaxLevel, 4, [](const AmpSettings& r) { return Bits(r.volumeMaxLevel); }},
+    {at::kVolumeMinLevel, 4, [](const AmpSettings& r) { return Bits(r.volumeMinLevel); }},
+    {at::kHeadphoneGain, 4, [](const AmpSettings& r) { return Bits(r.headphoneGain * 1000); }},
+    {at::kAnalogGain, 4, [](const AmpSettings& r) { return Bits(r.analogGain * 1000); }},
+    {at::kVolumeControlType, 1, [](const AmpSettings& r) { return Bits(r.volumeControlType); }},
+    {at::kControlIntervalMs, 1, [](const AmpSettings& r) { return r.controlInterval * 10u; }},
+    {at::kRateUp, 1, [](const AmpSettings& r) { return Bits(r.rateUp); }},
+    {at::kRateDown, 1, [](const AmpSettings& r) { return Bits(r.rateDown); }},
+    {at::kVolumeChip, 1, [](const AmpSettings& r) { return Bits(r.volumeChip); }},
+    {at::kChipAddress, 1, [](const AmpSettings& r) { return Bits(r.chipAddress); }},
+    {at::kStartupTime, 1, [](const AmpSettings& r) { return Bits(r.startupTime); }},
+    {at::kBlinkHigh, 1, [](const AmpSettings& r) { return Bits(r.blinkHigh); }},
+    {at::kBlinkLow, 1, [](const AmpSettings& r) { return Bits(r.blinkLow); }},
+    {at::kBlinkOffset, 1, [](const AmpSettings& r) { return Bits(r.blinkOffset); }},
+    {at::kMeterBarWidth, 1, [](const AmpSettings& r) { return Bits(r.meterBarWidth); }},
+    {at::kJacketSize, 1, [](const AmpSettings& r) { return Bits(r.jacketWidth); }},
+    {at::kJacketSize + 1, 1, [](const AmpSettings& r) { return Bits(r.jacketHeight); }},
+    {at::kStartupColour, 2, [](const AmpSettings& r) { return Bits(ToRgb565(r.startupColour)); }},
+    {at::kOperationColour, 2,
+     [](const AmpSettings& r) { return Bits(ToRgb565(r.operationColour)); }},
+    {at::kChangeColour, 2, [](const AmpSettings& r) { return Bits(ToRgb565(r.changeColour)); }},
+};
+
+// 0 for no EEPROM, else the type code plus one (2 AT24C1024, 3 24FC1025).
+uint32_t FittedCode(uint8_t type) {
+    return type == 0 ? 0u : type + 1u;
+}
+
+// The bytes of packed flags, each built from its fields.
+void PutFlagBytes(AmpDownData& image, const AmpSettings& r) {
+    uint32_t fitted = Put(0, bits::kEeprom1, FittedCode(r.eeprom1Type));
+    fitted = Put(fitted, bits::kEeprom2, FittedCode(r.eeprom2Type));
+    image.PutBytes(fitted, at::kEepromsFitted, 1);
+
+    uint8_t power = WithBit(0, bits::kPowerControl, r.powerControlEnable != 0);
+    power = WithBit(power, bits::kShutdownPolarity, r.shutdownPolarity != 0);
+    power = WithBit(power, bits::kCsdPolarity, r.csdPolarity != 0);
+    power = WithBit(power, bits::kPowerSavePolarity, r.powerSavePolarity != 0);
+    image.PutBytes(power, at::kPowerFlags, 1);
+
+    uint32_t startup = Put(0, bits::kStartupBackground, Bits(r.startupBackground));
+    startup = Put(startup, bits::kBlinkType, r.blinkType);
+    startup =
+        WithBit(static_cast<uint8_t>(startup), bits::kShowUntilExpired, r.showUntilExpired != 0);
+    startup = WithBit(static_cast<uint8_t>(startup), bits::kShowStartupDisplay,
+                      r.showStartupDisplay != 0);
+    image.PutBytes(startup, at::kStartupFlags, 1);
+
+    uint8_t operation = WithBit(0, bits::kOperationAlwaysSet, true);
+    operation = static_cast<uint8_t>(
+        Put(operation, bits::kOperationBackground, Bits(r.operationBackground)));
+    operation = WithBit(operation, bits::kShowStatusLow, r.showStatus != 0);
+    operation = WithBit(operation, bits::kShowStatusHigh, r.showStatus != 0);
+    image.PutBytes(operation, at::kOperationFlags, 1);
+
+    uint32_t change = WithBit(0, bits::kChangeDisplayEnable, r.changeDisplayEnable != 0);
+    change = Put(change, bits::kChangeBackground, Bits(r.changeBackground));
+    change = Put(change, bits::kChangeDisplayTime, Bits(r.changeDisplayTime));
+    image.PutBytes(change, at::kChangeFlags, 1);
+}
+
+// A flag for each entry as one mask, and two one-byte coordinates each.
+template <class Entry, std::size_t N, class Flag, class First, class Second>
+void PutPlaces(AmpDownData& image, const std::array<Entry, N>& entries, uint32_t maskAddress,
+               int maskBytes, uint32_t firstPlace, Flag flag, First first, Second second) {
+    uint32_t mask = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        mask |= (flag(entries[i]) ? 1u : 0u) << i;
+        image.PutBytes(Bits(first(entries[i])), firstPlace + 2 * static_cast<uint32_t>(i), 1);
+        image.PutBytes(Bits(second(entries[i])), firstPlace + 2 * static_cast<uint32_t>(i) + 1, 1);
+    }
+    image.PutBytes(mask, maskAddress, maskBytes);
+}
+
+void PutPlacedItems(AmpDownData& image, const AmpSettings& r) {
+    auto enabled = [](const AccentPoint& p) { return p.enabled != 0; };
+    auto left = [](const AccentPoint& p) { return p.left; };
+    auto top = [](const AccentPoint& p) { return p.top; };
+    PutPlaces(image, r.accentPoints, at::kAccentEnabled, 1, at::kAccentPoints, enabled, left, top);
+    auto shown = [](const DisplayItem& item) { return item.shown != 0; };
+    auto x = [](const DisplayItem& item) { return item.x; };
+    auto y = [](const DisplayItem& item) { return item.y; };
+    PutPlaces(image, r.operationItems, at::kOperationShown, 2, at::kOperationItems, shown, x, y);
+    PutPlaces(image, r.changeItems, at::kChangeShown, 2, at::kChangeItems, shown, x, y);
+}
+
+void PutRemoteKeys(AmpDownData& image, const AmpSettings& r) {
+    for (uint32_t k = 0; k < kImageRemoteKeys; ++k) {
+        image.PutBytes(r.remoteCodes[k], at::kRemoteCodes + 4 * k, 4);
+        image.PutBytes(r.remoteFunctions[k], at::kRemoteFunctions + k, 1);
+    }
+}
+
+// A picture's size as the image carries it: one that claims more dots than
+// its slot holds, or does not fit its size bytes, cannot describe a stored
+// picture and goes out as "no picture", so the header and the picture data
+// agree on how many dots follow.
 struct Size {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -32,16 +142,58 @@ Size Checked(int32_t width, int32_t height, std::size_t slotDots) {
     return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
+// One picture of the data area: its pointer-table entry and its dots.
+struct ImagePicture {
+    uint32_t pointer;
+    const Colour* dots;
+    Size size;
+    uint32_t sizeAddress; // 0 for the backgrounds, which carry no size
+};
+
+// Every picture in the order the data area holds them.
+std::vector<ImagePicture> Pictures(const AmpSettingRecord& r) {
+    std::vector<ImagePicture> out;
+    for (uint32_t g = 0; g < kGlyphCount; ++g) {
+        const GlyphSize& s = r.glyphSizes[g];
+        out.push_back(
+            {at::kSmallGlyphs + 4 * g, r.smallGlyphPixels.data() + g * kSmallGlyphSlotDots,
+             Checked(s.smallWidth, s.smallHeight, kSmallGlyphSlotDots), at::kGlyphSizes + 4 * g});
+        out.push_back({at::kLargeGlyphs + 4 * g,
+                       r.largeGlyphPixels.data() + g * kLargeGlyphSlotDots,
+                       Checked(s.largeWidth, s.largeHeight, kLargeGlyphSlotDots),
+                       at::kGlyphSizes + 4 * g + 2});
+    }
+    for (uint32_t i = 0; i < kIconSlotCount; ++i)
+        out.push_back({at::kIcons + 4 * i, r.iconPixels.data() + i * kIconSlotDots,
+                       Checked(r.iconSizes[i].width, r.iconSizes[i].height, kIconSlotDots),
+                       at::kIconSizes + 2 * i});
+    const Size background{kDisplayWidth, kDisplayHeight};
+    out.push_back({at::kStartupPicture, r.startupPixels.data(), background, 0});
+    out.push_back({at::kOperationPicture, r.operationPixels.data(), background, 0});
+    out.push_back({at::kChangePicture, r.changePixels.data(), background, 0});
+    out.push_back({at::kAccentPicture, r.accentPixels.data(),
+                   Checked(r.accentWidth, r.accentHeight, kAccentSlotDots), at::kAccentSize});
+    out.push_back({at::kMeterBarH, r.meterPixels.data(),
+                   Checked(r.meterBarHWidth, r.meterBarHHeight, kMeterBarSlotDots),
+                   at::kMeterBarHSize});
+    out.push_back({at::kMeterBarV, r.meterPixels.data() + kMeterBarVStart,
+                   Checked(r.meterBarVWidth, r.meterBarVHeight, kMeterBarSlotDots),
+                   at::kMeterBarVSize});
+    return out;
+}
+
 } // namespace
 
 AmpDownData::AmpDownData(const AmpSettingRecord& record)
     : imageBytes(kImageSize, 0), record_(record) {}
 
 uint32_t AmpDownData::PutBytes(uint32_t value, uint32_t address, int count) {
+    uint8_t bigEndian[4];
+    WriteBe32(bigEndian, value);
     for (int i = 0; i < count; ++i) {
-        const uint32_t at = address + static_cast<uint32_t>(i);
-        if (at < imageLimit)
-            imageBytes[at] = static_cast<uint8_t>(value >> (8 * (count - 1 - i)));
+        const uint32_t to = address + static_cast<uint32_t>(i);
+        if (to < imageLimit)
+            imageBytes[to] = bigEndian[4 - count + i];
     }
     return address + static_cast<uint32_t>(count);
 }
@@ -49,24 +201,6 @@ uint32_t AmpDownData::PutBytes(uint32_t value, uint32_t address, int count) {
 void AmpDownData::PutWord(uint32_t value) {
     PutBytes(value, imageEnd, 2);
     imageEnd += 2;
-}
-
-void AmpDownData::AppendPicture(uint32_t pointerAddress, const Colour* dots, std::size_t count) {
-    PutBytes(imageEnd, pointerAddress, 4);
-    for (std::size_t i = 0; i < count; ++i)
-        PutWord(ToRgb565(dots[i]));
-}
-
-void AmpDownData::PutDisplayItems(const std::array<DisplayItem, kDisplayItemCount>& items,
-                                  uint32_t shownAddress, uint32_t firstPosition) {
-    // The shown flags as one 16-bit mask, then x and y of each item in turn.
-    uint32_t shown = 0;
-    for (int i = 0; i < kDisplayItemCount; ++i) {
-        shown |= Flag(items[i].shown) << i;
-        PutBytes(Bits(items[i].x), firstPosition + 2 * i, 1);
-        PutBytes(Bits(items[i].y), firstPosition + 2 * i + 1, 1);
-    }
-    PutBytes(shown, shownAddress, 2);
 }
 
 void AmpDownData::BuildImage() {
@@ -78,108 +212,24 @@ void AmpDownData::BuildImage() {
     else
         imageLimit = r.eeprom2Type == 0 ? kEepromSize : kImageSize;
 
-    const Size accent = Checked(r.accentWidth, r.accentHeight, kAccentSlotDots);
-    Size small[kGlyphCount], large[kGlyphCount];
-    for (int g = 0; g < kGlyphCount; ++g) {
-        const GlyphSize& s = r.glyphSizes[g];
-        small[g] = Checked(s.smallWidth, s.smallHeight, kSmallGlyphSlotDots);
-        large[g] = Checked(s.largeWidth, s.largeHeight, kLargeGlyphSlotDots);
+    for (const HeaderNumber& n : kHeaderNumbers)
+        PutBytes(n.value(r), n.address, n.bytes);
+    PutFlagBytes(*this, r);
+    PutPlacedItems(*this, r);
+    PutRemoteKeys(*this, r);
+    for (const ImagePicture& p : Pictures(r)) {
+        if (p.sizeAddress != 0) {
+            PutBytes(p.size.width, p.sizeAddress, 1);
+            PutBytes(p.size.height, p.sizeAddress + 1, 1);
+        }
+        PutBytes(imageEnd, p.pointer, 4);
+        for (std::size_t i = 0; i < p.size.Dots(); ++i)
+            PutWord(ToRgb565(p.dots[i]));
     }
-    const Size barH = Checked(r.meterBarHWidth, r.meterBarHHeight, kMeterBarSlotDots);
-    const Size barV = Checked(r.meterBarVWidth, r.meterBarVHeight, kMeterBarSlotDots);
-    Size icon[kIconSlotCount];
-    for (int i = 0; i < kIconSlotCount; ++i)
-        icon[i] = Checked(r.iconSizes[i].width, r.iconSizes[i].height, kIconSlotDots);
-
-    PutBytes(Bits(r.volumeUpperLimit), 0, 4);
-    PutBytes(Bits(r.volumeLowerLimit), 4, 4);
-    PutBytes(Bits(r.volumeMaxLevel), 8, 4);
-    PutBytes(Bits(r.volumeMinLevel), 12, 4);
-    PutBytes(Bits(int32_t{r.headphoneGain} * 1000), 16, 4);
-    PutBytes(Bits(int32_t{r.analogGain} * 1000), 20, 4);
-    PutBytes(r.volumeControlType, 24, 1);
-    PutBytes(uint32_t{r.controlInterval} * 10u, 25, 1);
-    PutBytes(r.rateUp, 26, 1);
-    PutBytes(r.rateDown, 27, 1);
-    PutBytes(r.volumeChip, 28, 1);
-    PutBytes(r.chipAddress, 29, 1);
-    auto fitted = [](uint8_t type) { return type == 0 ? 0u : (type + 1u) & 3u; };
-    PutBytes(fitted(r.eeprom1Type) | fitted(r.eeprom2Type) << 2, image_address::kEepromsFitted, 1);
-    PutBytes(Flag(r.powerControlEnable) << 7 | Flag(r.shutdownPolarity) << 2 |
-                 Flag(r.csdPolarity) << 1 | Flag(r.powerSavePolarity),
-             31, 1);
-    PutBytes((Bits(r.startupBackground) & 3u) << 6 | (r.blinkType & 3u) << 4 |
-                 Flag(r.showUntilExpired) << 1 | Flag(r.showStartupDisplay),
-             32, 1);
-    PutBytes(Bits(r.startupTime), 33, 1);
-    PutBytes(Bits(r.blinkHigh), 34, 1);
-    PutBytes(Bits(r.blinkLow), 35, 1);
-    PutBytes(r.blinkOffset, 36, 1);
-    uint32_t accentBits = 0;
-    for (int i = 0; i < kAccentPointCount; ++i) {
-        const AccentPoint& p = r.accentPoints[i];
-        accentBits |= Flag(p.enabled) << i;
-        PutBytes(Bits(p.left), 38 + 2 * i, 1);
-        PutBytes(Bits(p.top), 39 + 2 * i, 1);
-    }
-    PutBytes(accentBits, 37, 1);
-
-    PutBytes(0x80u | (Bits(r.operationBackground) & 3u) << 5 | (r.showStatus ? 6u : 0u), 48, 1);
-    PutDisplayItems(r.operationItems, 49, 51);
-    PutBytes(Flag(r.changeDisplayEnable) << 7 | (Bits(r.changeBackground) & 3u) << 5 |
-                 (Bits(r.changeDisplayTime) & 0x1Fu),
-             71, 1);
-    PutDisplayItems(r.changeItems, 72, 74);
-
-    PutBytes(Bits(r.meterBarWidth), 94, 1);
-    PutBytes(accent.width, 95, 1);
-    PutBytes(accent.height, 96, 1);
-    for (int g = 0; g < kGlyphCount; ++g) {
-        const uint32_t at = 97 + 4 * g;
-        PutBytes(small[g].width, at, 1);
-        PutBytes(small[g].height, at + 1, 1);
-        PutBytes(large[g].width, at + 2, 1);
-        PutBytes(large[g].height, at + 3, 1);
-    }
-    PutBytes(barH.width, 149, 1);
-    PutBytes(barH.height, 150, 1);
-    PutBytes(barV.width, 151, 1);
-    PutBytes(barV.height, 152, 1);
-    for (int i = 0; i < kIconSlotCount; ++i) {
-        PutBytes(icon[i].width, 153 + 2 * i, 1);
-        PutBytes(icon[i].height, 154 + 2 * i, 1);
-    }
-    PutBytes(Bits(r.jacketWidth), 193, 1);
-    PutBytes(Bits(r.jacketHeight), 194, 1);
-    PutBytes(ToRgb565(r.startupColour), 195, 2);
-    PutBytes(ToRgb565(r.operationColour), 197, 2);
-    PutBytes(ToRgb565(r.changeColour), 199, 2);
-    // The firmware has room for ten remote keys only.
-    for (int k = 0; k < 10; ++k) {
-        PutBytes(r.remoteCodes[k], 208 + 4 * k, 4);
-        PutBytes(r.remoteFunctions[k], 256 + k, 1);
-    }
-
-    for (int g = 0; g < kGlyphCount; ++g) {
-        AppendPicture(image_address::kSmallGlyphs + 4 * g,
-                      r.smallGlyphPixels.data() + g * kSmallGlyphSlotDots, small[g].Dots());
-        AppendPicture(image_address::kLargeGlyphs + 4 * g,
-                      r.largeGlyphPixels.data() + g * kLargeGlyphSlotDots, large[g].Dots());
-    }
-    for (int i = 0; i < kIconSlotCount; ++i)
-        AppendPicture(image_address::kIcons + 4 * i, r.iconPixels.data() + i * kIconSlotDots,
-                      icon[i].Dots());
-    AppendPicture(image_address::kStartupPicture, r.startupPixels.data(), kBackgroundDots);
-    AppendPicture(image_address::kOperationPicture, r.operationPixels.data(), kBackgroundDots);
-    AppendPicture(image_address::kChangePicture, r.changePixels.data(), kBackgroundDots);
-    AppendPicture(image_address::kAccentPicture, r.accentPixels.data(), accent.Dots());
-    AppendPicture(image_address::kMeterBarH, r.meterPixels.data(), barH.Dots());
-    AppendPicture(image_address::kMeterBarV, r.meterPixels.data() + kMeterBarVStart, barV.Dots());
-    PutBytes(imageEnd, image_address::kEndAddress, 4);
+    PutBytes(imageEnd, at::kEndAddress, 4);
 }
 
 std::string AmpDownData::FormatDump() const {
-    static const char hex[] = "0123456789ABCDEF";
     constexpr int blocks = kEepromSize / kImageBlockSize;
     std::string out;
     out.reserve(blocks * 4 * 116 + blocks / 2 + 2);
@@ -195,10 +245,8 @@ std::string AmpDownData::FormatDump() const {
             }
             if (i % 16 == 0)
                 out.push_back(' ');
-            const uint8_t v = imageBytes[address];
             out.push_back(' ');
-            out.push_back(hex[v >> 4]);
-            out.push_back(hex[v & 0x0F]);
+            AppendHexByte(out, imageBytes[address]);
         }
         if (b % 2 == 1)
             out.push_back('\n');
@@ -207,17 +255,12 @@ std::string AmpDownData::FormatDump() const {
     return out;
 }
 
-DumpResult AmpDownData::DumpImage(const std::string& path) const {
-    DumpResult result;
+Result AmpDownData::DumpImage(const std::string& path) const {
     const std::string text = FormatDump();
     SafeFileWriter writer(path);
-    if (!writer.Open() || !writer.Write(text.data(), text.size()) || !writer.Commit()) {
-        result.message = "The EEPROM dump was not written (" + writer.Error() + ").";
-        return result;
-    }
-    result.ok = true;
-    result.message = "The EEPROM dump was written to \"" + path + "\".";
-    return result;
+    if (!writer.Open() || !writer.Write(text.data(), text.size()) || !writer.Commit())
+        return Result::Failure("The EEPROM dump was not written (" + writer.Error() + ").");
+    return Result::Success();
 }
 
 } // namespace varnel

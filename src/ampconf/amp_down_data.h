@@ -6,8 +6,8 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
+#include "common/result.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +20,48 @@ constexpr uint32_t kImageHeaderSize = 512;
 constexpr uint32_t kImageBlockSize = 128; // one download frame
 constexpr const char* kRomDumpFileName = "romDump.txt";
 
-// Header addresses the download and the tests refer to.
+// Where each header field lives. Bytes not named here are never written.
 namespace image_address {
+constexpr uint32_t kVolumeUpperLimit = 0; // 4 bytes each, mdB
+constexpr uint32_t kVolumeLowerLimit = 4;
+constexpr uint32_t kVolumeMaxLevel = 8;
+constexpr uint32_t kVolumeMinLevel = 12;
+constexpr uint32_t kHeadphoneGain = 16; // mdB
+constexpr uint32_t kAnalogGain = 20;
+constexpr uint32_t kVolumeControlType = 24;
+constexpr uint32_t kControlIntervalMs = 25;
+constexpr uint32_t kRateUp = 26;
+constexpr uint32_t kRateDown = 27;
+constexpr uint32_t kVolumeChip = 28;
+constexpr uint32_t kChipAddress = 29;
 constexpr uint32_t kEepromsFitted = 30;
+constexpr uint32_t kPowerFlags = 31;
+constexpr uint32_t kStartupFlags = 32;
+constexpr uint32_t kStartupTime = 33;
+constexpr uint32_t kBlinkHigh = 34;
+constexpr uint32_t kBlinkLow = 35;
+constexpr uint32_t kBlinkOffset = 36;
+constexpr uint32_t kAccentEnabled = 37; // one bit a point
+constexpr uint32_t kAccentPoints = 38;  // left, top of each point
+constexpr uint32_t kOperationFlags = 48;
+constexpr uint32_t kOperationShown = 49; // 2 bytes, one bit an item
+constexpr uint32_t kOperationItems = 51; // x, y of each item
+constexpr uint32_t kChangeFlags = 71;
+constexpr uint32_t kChangeShown = 72;
+constexpr uint32_t kChangeItems = 74;
+constexpr uint32_t kMeterBarWidth = 94;
+constexpr uint32_t kAccentSize = 95;     // width, height
+constexpr uint32_t kGlyphSizes = 97;     // small w, h, large w, h of each glyph
+constexpr uint32_t kMeterBarHSize = 149; // width, height
+constexpr uint32_t kMeterBarVSize = 151;
+constexpr uint32_t kIconSizes = 153; // width, height of each slot
+constexpr uint32_t kJacketSize = 193;
+constexpr uint32_t kStartupColour = 195; // RGB565, 2 bytes each
+constexpr uint32_t kOperationColour = 197;
+constexpr uint32_t kChangeColour = 199;
+constexpr uint32_t kRemoteCodes = 208;     // 4 bytes a key
+constexpr uint32_t kRemoteFunctions = 256; // 1 byte a key
+// Where each picture starts, 4 bytes each.
 constexpr uint32_t kStartupPicture = 268;
 constexpr uint32_t kAccentPicture = 272;
 constexpr uint32_t kOperationPicture = 276;
@@ -35,10 +74,38 @@ constexpr uint32_t kIcons = 396;
 constexpr uint32_t kEndAddress = 476;
 } // namespace image_address
 
-struct DumpResult {
-    bool ok = false;
-    std::string message;
+// The packed flag bytes: a bit, or `width` bits from `shift`.
+namespace image_bits {
+struct Field {
+    int shift;
+    int width;
 };
+// kPowerFlags
+constexpr int kPowerControl = 7;
+constexpr int kShutdownPolarity = 2;
+constexpr int kCsdPolarity = 1;
+constexpr int kPowerSavePolarity = 0;
+// kStartupFlags
+constexpr Field kStartupBackground{6, 2};
+constexpr Field kBlinkType{4, 2};
+constexpr int kShowUntilExpired = 1;
+constexpr int kShowStartupDisplay = 0;
+// kOperationFlags
+constexpr int kOperationAlwaysSet = 7;
+constexpr Field kOperationBackground{5, 2};
+constexpr int kShowStatusLow = 1; // status takes both bits
+constexpr int kShowStatusHigh = 2;
+// kChangeFlags
+constexpr int kChangeDisplayEnable = 7;
+constexpr Field kChangeBackground{5, 2};
+constexpr Field kChangeDisplayTime{0, 5};
+// kEepromsFitted: the first EEPROM's code, then the second's.
+constexpr Field kEeprom1{0, 2};
+constexpr Field kEeprom2{2, 2};
+} // namespace image_bits
+
+// The firmware has room for ten remote keys only.
+constexpr int kImageRemoteKeys = 10;
 
 class AmpDownData {
 public:
@@ -49,7 +116,7 @@ public:
     // Bytes beyond it keep what an earlier build left there.
     void BuildImage();
 
-    // Stores the low `count` bytes of value, most significant first, and
+    // Stores the low `count` (1 to 4) bytes of value, most significant first, and
     // returns the address after them. Bytes at or beyond imageLimit are
     // dropped: an image too big for the fitted EEPROMs never wraps around
     // onto its own header.
@@ -65,7 +132,7 @@ public:
     // The first EEPROM's 128 KiB as text, 32 bytes a line.
     std::string FormatDump() const;
     // Writes FormatDump to path (replacing it only once complete).
-    DumpResult DumpImage(const std::string& path = kRomDumpFileName) const;
+    Result DumpImage(const std::string& path = kRomDumpFileName) const;
 
     std::vector<uint8_t> imageBytes;      // kImageSize bytes, zero at construction
     uint32_t downloadAddress = 0;         // next address the download sends
@@ -73,10 +140,6 @@ public:
     uint32_t imageEnd = kImageHeaderSize; // bytes the image needs: header and pictures
 
 private:
-    void PutDisplayItems(const std::array<DisplayItem, kDisplayItemCount>& items,
-                         uint32_t shownAddress, uint32_t firstPosition);
-    void AppendPicture(uint32_t pointerAddress, const Colour* dots, std::size_t count);
-
     const AmpSettingRecord& record_;
 };
 

@@ -1,4 +1,6 @@
 // Everything the amplifier keeps in its EEPROM, with the converted pictures.
+// The factory values are the fields' initial values, so a new record and one
+// after ApplyDefaults are alike by construction.
 #pragma once
 
 #include "ampconf/colour.h"
@@ -93,104 +95,146 @@ constexpr bool PictureFitsSlot(int32_t width, int32_t height, std::size_t slotDo
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= slotDots;
 }
 
-// Levels are in mdB (thousandths of a dB), gains in whole dB.
-class AmpSettingRecord {
+// The icon slots in the order the amplifier's firmware expects them. The
+// frequency figures come first, so a frequency index is its figure's slot.
+enum IconSlot : int {
+    kIcon44k1 = 0,
+    kIcon88k2 = 1,
+    kIcon176k4 = 2,
+    kIcon48k = 3,
+    kIcon96k = 4,
+    kIcon192k = 5,
+    kIconKhz = 6,
+    kIconInputUsb = 7, // then S/PDIF and analog, by input index
+    kIconInputSpdif = 8,
+    kIconInputAnalog = 9,
+    kIconCurrentNormal = 10,
+    kIconOverCurrent = 11,
+    kIconOnline = 12, // then downloading and offline, by communication state
+    kIconDownloading = 13,
+    kIconOffline = 14,
+};
+constexpr int kFrequencyCount = 6;
+constexpr int kInputCount = 3;
+constexpr int kCommunicationStateCount = 3;
+
+// The settings without their pictures, each with its factory value. Levels
+// are in mdB (thousandths of a dB), gains in whole dB.
+struct AmpSettings {
+    // Hardware.
+    uint8_t modified = 0;
+    uint8_t volumeControlType = 1; // 0 direct, 1 smooth
+    uint8_t controlInterval = 1;   // units of 10 ms
+    uint8_t rateUp = 5;            // tenths of a dB per interval
+    uint8_t rateDown = 10;
+    uint8_t volumeChip = 0;
+    int32_t volumeUpperLimit = 32500;
+    int32_t volumeLowerLimit = -95500;
+    int32_t volumeMaxLevel = 10000;
+    int32_t volumeMinLevel = -95500;
+    uint8_t chipAddress = 0;
+    int8_t headphoneGain = -10;
+    int8_t analogGain = 20;
+    uint8_t eeprom1Type = 1; // 0 none, 1 AT24C1024, 2 24FC1025
+    uint8_t eeprom2Type = 0;
+    uint8_t powerControlEnable = 1;
+    uint8_t powerSavePolarity = 0;
+    uint8_t csdPolarity = 1;
+    uint8_t shutdownPolarity = 0;
+    uint8_t showStartupDisplay = 1;
+    uint8_t showUntilExpired = 0;
+    uint8_t showStatus = 0;
+
+    // Startup display. Backgrounds: 0 black, 1 solid colour, 2 picture.
+    int32_t startupBackground = 2;
+    Colour startupColour = Colour::Rgb(0, 0, 0);
+    std::string startupImageFile = "image\\amp\\startup.jpg";
+    int32_t startupTime = 10;
+    int32_t accentEnable = 1;
+    std::string accentImageFile = "image\\amp\\icons\\WHITE DOT.jpg";
+    int32_t accentWidth = 8;
+    int32_t accentHeight = 8;
+    std::array<AccentPoint, kAccentPointCount> accentPoints = {
+        {{1, 46, 32}, {1, 76, 32}, {1, 106, 32}, {0, 0, 32}, {0, 0, 32}}};
+    uint8_t blinkType = 2; // 0 none, 1 blink, 2 gradually
+    int16_t blinkHigh = 10;
+    int16_t blinkLow = 10;
+    uint8_t blinkOffset = 5;
+
+    // Operation and volume-change displays.
+    int32_t operationBackground = 2;
+    Colour operationColour = Colour::Rgb(0, 255, 0);
+    std::string operationImageFile = "image\\amp\\operate.gif";
+    std::array<DisplayItem, kDisplayItemCount> operationItems = {{{0, 80, 64},
+                                                                  {0, 80, 64},
+                                                                  {1, 80, 12},
+                                                                  {1, 12, 54},
+                                                                  {1, 149, 54},
+                                                                  {1, 32, 118},
+                                                                  {1, 134, 118},
+                                                                  {1, 64, 28},
+                                                                  {1, 96, 28},
+                                                                  {1, 80, 118}}};
+    uint8_t changeDisplayEnable = 1;
+    int32_t changeDisplayTime = 5; // seconds
+    int32_t changeBackground = 2;
+    Colour changeColour = Colour::Rgb(255, 0, 0);
+    std::string changeImageFile = "image\\amp\\change.jpg";
+    std::array<DisplayItem, kDisplayItemCount> changeItems = {{{0, 80, 64},
+                                                               {1, 80, 64},
+                                                               {0, 80, 64},
+                                                               {0, 80, 64},
+                                                               {0, 80, 64},
+                                                               {1, 32, 118},
+                                                               {1, 134, 118},
+                                                               {1, 32, 12},
+                                                               {1, 128, 12},
+                                                               {1, 80, 118}}};
+
+    // Volume font.
+    std::string fontDirectory = "image\\amp\\num";
+    int32_t fontSuffix = 2; // 0 .bmp, 1 .gif, 2 .jpg, 3 .png
+    int32_t smallDigitSpace = 1;
+    int32_t largeDigitSpace = 4;
+    std::array<GlyphSize, kGlyphCount> glyphSizes{};
+
+    // Level meter. Converting the bar pictures replaces these factory sizes
+    // with those of the files found.
+    uint8_t meterBarHEnable = 1;
+    uint8_t meterBarVEnable = 1;
+    std::string meterBarHFile = "image\\amp\\meter\\meterbarH.bmp";
+    std::string meterBarVFile = "image\\amp\\meter\\meterbarV.bmp";
+    int32_t meterBarHWidth = 160;
+    int32_t meterBarHHeight = 8;
+    int32_t meterBarVWidth = 128;
+    int32_t meterBarVHeight = 8;
+    int32_t meterBarWidth = 12; // bar thickness on the display, 1 to 32
+
+    // Indicators, jackets, remote control.
+    std::string indicatorDirectory = "image\\amp\\icons";
+    int32_t freqSpace = 1;
+    int32_t indicatorSuffix = 2;
+    std::array<IconSize, kIconSlotCount> iconSizes{};
+    int32_t jacketWidth = 64;
+    int32_t jacketHeight = 64;
+    std::array<uint32_t, kRemoteKeyCount> remoteCodes = {
+        0x1CE321DE, 0x1CE3E11E, 0x1CE3D12E, 0x1CE309F6, 0, 0,
+        0x1CE3C13E, 0x1CE3619E, 0x1CE351AE, 0x1CE3F10E, 0, 0};
+    std::array<uint8_t, kRemoteKeyCount> remoteFunctions = {1, 2, 4, 8, 0, 0, 32, 33, 34, 16, 0, 0};
+};
+
+// The settings with their converted pictures: the one record the editor, the
+// definition file, the previews and the EEPROM image all work from.
+class AmpSettingRecord : public AmpSettings {
 public:
-    AmpSettingRecord();
+    AmpSettingRecord() = default;
 
     // Every field back to its factory value and every picture slot to unset
     // (black), as after construction.
     void ApplyDefaults();
 
-    // Hexadecimal text as the definition file writes it. Any character is
-    // accepted: one at or below '9' counts by its low four bits, any other by
-    // its low four bits plus 9, so both cases of A to F read as 10 to 15.
-    static uint32_t HexDigitValue(char c);
-    // Reads `digits` (1 to 8) characters as a big-endian number into value and
-    // returns the position after them. Eight digits give the full 32 bits, so
-    // two's complement text reads back as the negative number it was.
-    static const char* ReadHex(const char* text, int digits, uint32_t& value);
-
-    // Hardware.
-    uint8_t modified;
-    uint8_t volumeControlType; // 0 direct, 1 smooth
-    uint8_t controlInterval;   // units of 10 ms
-    uint8_t rateUp;            // tenths of a dB per interval
-    uint8_t rateDown;
-    uint8_t volumeChip;
-    int32_t volumeUpperLimit;
-    int32_t volumeLowerLimit;
-    int32_t volumeMaxLevel;
-    int32_t volumeMinLevel;
-    uint8_t chipAddress;
-    int8_t headphoneGain;
-    int8_t analogGain;
-    uint8_t eeprom1Type; // 0 none, 1 AT24C1024, 2 24FC1025
-    uint8_t eeprom2Type;
-    uint8_t powerControlEnable;
-    uint8_t powerSavePolarity;
-    uint8_t csdPolarity;
-    uint8_t shutdownPolarity;
-    uint8_t showStartupDisplay;
-    uint8_t showUntilExpired;
-    uint8_t showStatus;
-
-    // Startup display. Backgrounds: 0 black, 1 solid colour, 2 picture.
-    int32_t startupBackground;
-    Colour startupColour;
-    std::string startupImageFile;
-    int32_t startupTime;
-    int32_t accentEnable;
-    std::string accentImageFile;
-    int32_t accentWidth;
-    int32_t accentHeight;
-    std::array<AccentPoint, kAccentPointCount> accentPoints;
-    uint8_t blinkType; // 0 none, 1 blink, 2 gradually
-    int16_t blinkHigh;
-    int16_t blinkLow;
-    uint8_t blinkOffset;
-
-    // Operation and volume-change displays.
-    int32_t operationBackground;
-    Colour operationColour;
-    std::string operationImageFile;
-    std::array<DisplayItem, kDisplayItemCount> operationItems;
-    uint8_t changeDisplayEnable;
-    int32_t changeDisplayTime; // seconds
-    int32_t changeBackground;
-    Colour changeColour;
-    std::string changeImageFile;
-    std::array<DisplayItem, kDisplayItemCount> changeItems;
-
-    // Volume font.
-    std::string fontDirectory;
-    int32_t fontSuffix; // 0 .bmp, 1 .gif, 2 .jpg, 3 .png
-    int32_t smallDigitSpace;
-    int32_t largeDigitSpace;
-    std::array<GlyphSize, kGlyphCount> glyphSizes;
-
-    // Level meter.
-    uint8_t meterBarHEnable;
-    uint8_t meterBarVEnable;
-    std::string meterBarHFile;
-    std::string meterBarVFile;
-    int32_t meterBarHWidth;
-    int32_t meterBarHHeight;
-    int32_t meterBarVWidth;
-    int32_t meterBarVHeight;
-    int32_t meterBarWidth; // bar thickness on the display, 1 to 32
-
-    // Indicators, jackets, remote control.
-    std::string indicatorDirectory;
-    int32_t freqSpace;
-    int32_t indicatorSuffix;
-    std::array<IconSize, kIconSlotCount> iconSizes;
-    int32_t jacketWidth;
-    int32_t jacketHeight;
-    std::array<uint32_t, kRemoteKeyCount> remoteCodes;
-    std::array<uint8_t, kRemoteKeyCount> remoteFunctions;
-
-    // Picture slots, packed row by row with each picture's own width.
+    // Picture slots, packed row by row with each picture's own width. They
+    // start unset, which draws and encodes as black.
     PictureSlot startupPixels{kBackgroundDots};
     PictureSlot accentPixels{kAccentSlotDots};
     PictureSlot smallGlyphPixels{kSmallGlyphSlotDots * kGlyphCount};

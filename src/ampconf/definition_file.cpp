@@ -1,269 +1,289 @@
 #include "ampconf/definition_file.h"
 
+#include "common/file_io.h"
+#include "common/hex.h"
+
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <functional>
 
 namespace varnel {
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Writing
+// The layout: every block, record and field in file order, with its digits.
 
-constexpr char kUpperHex[] = "0123456789ABCDEF";
-constexpr char kLowerHex[] = "0123456789abcdef";
+using S = AmpSettings;
 
-// Only the low digits of the value are written, so an out-of-range field can
-// never widen its column and shift every field after it.
-void AppendHex(std::string& out, uint32_t value, int digits, bool lowerCase = false) {
-    const char* table = lowerCase ? kLowerHex : kUpperHex;
-    for (int i = digits - 1; i >= 0; --i)
-        out.push_back(table[(value >> (4 * i)) & 0x0Fu]);
-}
-
-template <class T> uint32_t Bits(T value) {
-    return static_cast<uint32_t>(static_cast<int64_t>(value));
-}
-
-void H1(std::string& out, uint32_t v) {
-    AppendHex(out, v, 1);
-}
-void H2(std::string& out, uint32_t v) {
-    AppendHex(out, v, 2);
-}
-void H3(std::string& out, uint32_t v) {
-    AppendHex(out, v, 3);
-}
-void H8(std::string& out, uint32_t v) {
-    AppendHex(out, v, 8);
-}
-
-void Rgb(std::string& out, const Colour& c) {
-    H2(out, c.Red());
-    H2(out, c.Green());
-    H2(out, c.Blue());
-}
-
-void Items(std::string& out, const std::array<DisplayItem, kDisplayItemCount>& items) {
-    for (const DisplayItem& item : items) {
-        H1(out, item.shown);
-        H2(out, Bits(item.x));
-        H2(out, Bits(item.y));
-    }
-}
-
-void StringRecord(ConfBlockManager& m, const char* name, int number, const std::string& text) {
-    m.BeginRecord(name, number);
-    m.AppendText(text.data(), text.size());
-    m.AppendText("\r\n", 2);
-    m.EndRecord();
-}
-
-void DataRecord(ConfBlockManager& m, const char* name, int number, std::string data) {
-    data += "\r\n";
-    m.BeginRecord(name, number);
-    m.AppendText(data.data(), data.size());
-    m.EndRecord();
-}
-
-void PictureBlock(ConfBlockManager& m, const char* name, int number, const Colour* dots,
-                  std::size_t count) {
-    m.BeginBlock(name, number);
-    char chunk[6 * 1024];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Colour& c = dots[i];
-        const uint8_t rgb[3] = {c.Red(), c.Green(), c.Blue()};
-        for (uint8_t v : rgb) {
-            chunk[used++] = kUpperHex[v >> 4];
-            chunk[used++] = kUpperHex[v & 0x0F];
-        }
-        if (used == sizeof chunk) {
-            m.AppendText(chunk, used);
-            used = 0;
-        }
-    }
-    m.AppendText(chunk, used);
-    m.AppendText("\r\n", 2);
-}
-
-struct NamedString {
-    const char* what;
-    const std::string* text;
+// How a number read from the file becomes the field's value.
+enum class Store {
+    AsRead,
+    Flag,       // any non-zero digit gives 1
+    MeterWidth, // outside 1 to 32 gives 12
 };
 
+// One number at a fixed place in a record: `digits` hexadecimal characters
+// of its 32-bit two's complement. Only the low digits are written, so an
+// out-of-range value never widens its column and shifts the fields after it.
+// A colour is one field of six digits, read as three bytes.
+template <class Owner> struct FieldOf {
+    int digits;
+    Store store;
+    bool lowerCase;
+    bool colour;
+    std::function<uint32_t(const Owner&)> get;
+    std::function<void(Owner&, uint32_t)> set;
+};
+using Field = FieldOf<S>;
+using Fields = std::vector<Field>;
+
+template <class Owner, class T>
+FieldOf<Owner> Hex(int digits, T Owner::*member, Store store = Store::AsRead,
+                   bool lowerCase = false) {
+    return {
+        digits,
+        store,
+        lowerCase,
+        false,
+        [member](const Owner& o) { return static_cast<uint32_t>(static_cast<int64_t>(o.*member)); },
+        [member](Owner& o, uint32_t v) { o.*member = static_cast<T>(v); }};
+}
+
+template <class Owner, class T> FieldOf<Owner> Flag(T Owner::*member) {
+    return Hex(1, member, Store::Flag);
+}
+
+Field Rgb(Colour S::*member) {
+    return {6,
+            Store::AsRead,
+            false,
+            true,
+            [member](const S& s) {
+                const Colour& c = s.*member;
+                return uint32_t{c.Red()} << 16 | uint32_t{c.Green()} << 8 | c.Blue();
+            },
+            [member](S& s, uint32_t v) {
+                s.*member = Colour::Rgb(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                                        static_cast<uint8_t>(v));
+            }};
+}
+
+// The fields of one element, for every element of an array in turn.
+template <class Element, std::size_t N>
+Fields Each(std::array<Element, N> S::*array, const std::vector<FieldOf<Element>>& element) {
+    Fields out;
+    for (std::size_t i = 0; i < N; ++i)
+        for (const FieldOf<Element>& f : element)
+            out.push_back({f.digits, f.store, f.lowerCase, f.colour,
+                           [array, i, get = f.get](const S& s) { return get((s.*array)[i]); },
+                           [array, i, set = f.set](S& s, uint32_t v) { set((s.*array)[i], v); }});
+    return out;
+}
+
+Fields operator+(Fields a, const Fields& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Fields DisplayItems(std::array<DisplayItem, kDisplayItemCount> S::*items) {
+    return Each(items,
+                {Flag(&DisplayItem::shown), Hex(2, &DisplayItem::x), Hex(2, &DisplayItem::y)});
+}
+
+// A record holds either one string (a path) or a run of fields.
+struct RecordLayout {
+    int number;
+    const char* name;
+    std::string S::*text;
+    const char* what; // the string, in words, for a message about it
+    Fields fields;
+};
+
+RecordLayout Text(int number, const char* name, std::string S::*text, const char* what) {
+    return {number, name, text, what, {}};
+}
+RecordLayout Numbers(int number, const char* name, Fields fields) {
+    return {number, name, nullptr, nullptr, std::move(fields)};
+}
+
+// A block holds records, or every dot from `first` to `first + count` of a
+// picture slot, of which the first `loaded` are read back.
+struct BlockLayout {
+    int number;
+    const char* name;
+    std::vector<RecordLayout> records;
+    PictureSlot AmpSettingRecord::*slot = nullptr;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::size_t loaded = 0;
+};
+
+constexpr int kHardwareBlock = 1;
+
+BlockLayout Picture(int number, const char* name, PictureSlot AmpSettingRecord::*slot,
+                    std::size_t first, std::size_t count, std::size_t loaded) {
+    return {number, name, {}, slot, first, count, loaded};
+}
+
+const std::vector<BlockLayout>& Layout() {
+    using R = AmpSettingRecord;
+    static const std::vector<BlockLayout> blocks = {
+        {kHardwareBlock,
+         "HARDBLK",
+         {Numbers(1, "base",
+                  {Hex(1, &S::volumeControlType), Hex(2, &S::controlInterval), Hex(2, &S::rateUp),
+                   Hex(2, &S::rateDown), Hex(1, &S::volumeChip), Hex(8, &S::volumeUpperLimit),
+                   Hex(8, &S::volumeLowerLimit), Hex(8, &S::volumeMaxLevel),
+                   Hex(8, &S::volumeMinLevel), Hex(1, &S::chipAddress),
+                   // The low byte of eight digits restores the signed gain.
+                   Hex(8, &S::headphoneGain), Hex(8, &S::analogGain), Hex(1, &S::eeprom1Type),
+                   Hex(1, &S::eeprom2Type), Hex(1, &S::powerControlEnable),
+                   Hex(1, &S::powerSavePolarity), Hex(1, &S::csdPolarity),
+                   Hex(1, &S::shutdownPolarity), Flag(&S::showStartupDisplay),
+                   Flag(&S::showUntilExpired), Flag(&S::showStatus)})}},
+        {2,
+         "STARTUP",
+         {Text(1, "sufn", &S::startupImageFile, "startup picture"),
+          Numbers(2, "sudf",
+                  {Hex(2, &S::startupTime), Hex(1, &S::startupBackground), Rgb(&S::startupColour),
+                   Hex(1, &S::accentEnable)}),
+          Text(3, "cfn", &S::accentImageFile, "accent picture"),
+          Numbers(
+              4, "cdf",
+              Fields{Hex(2, &S::accentWidth), Hex(2, &S::accentHeight)} +
+                  Each(&S::accentPoints, {Hex(1, &AccentPoint::enabled, Store::AsRead, true),
+                                          Hex(2, &AccentPoint::left), Hex(2, &AccentPoint::top)})),
+          Numbers(5, "blnk",
+                  {Hex(1, &S::blinkType), Hex(2, &S::blinkHigh), Hex(2, &S::blinkLow),
+                   Hex(2, &S::blinkOffset)})}},
+        {3,
+         "DISPLAY",
+         {Text(1, "opeF", &S::operationImageFile, "operation picture"),
+          Numbers(2, "opeD",
+                  Fields{Hex(1, &S::operationBackground), Rgb(&S::operationColour)} +
+                      DisplayItems(&S::operationItems)),
+          Text(3, "volF", &S::changeImageFile, "volume-change picture"),
+          Numbers(4, "volD",
+                  Fields{Flag(&S::changeDisplayEnable), Hex(2, &S::changeDisplayTime),
+                         Hex(1, &S::changeBackground), Rgb(&S::changeColour)} +
+                      DisplayItems(&S::changeItems))}},
+        {11,
+         "VOLUME",
+         {Text(1, "dir", &S::fontDirectory, "font folder"),
+          Numbers(
+              2, "suff",
+              {Hex(1, &S::fontSuffix), Hex(2, &S::smallDigitSpace), Hex(2, &S::largeDigitSpace)}),
+          Numbers(3, "size",
+                  Each(&S::glyphSizes,
+                       {Hex(3, &GlyphSize::smallWidth), Hex(3, &GlyphSize::smallHeight),
+                        Hex(3, &GlyphSize::largeWidth), Hex(3, &GlyphSize::largeHeight)}))}},
+        {12,
+         "METER",
+         {Text(1, "barH", &S::meterBarHFile, "horizontal meter bar picture"),
+          Text(2, "barV", &S::meterBarVFile, "vertical meter bar picture"),
+          Numbers(3, "size",
+                  {Hex(2, &S::meterBarHWidth), Hex(2, &S::meterBarHHeight),
+                   Hex(2, &S::meterBarVWidth), Hex(2, &S::meterBarVHeight),
+                   Flag(&S::meterBarHEnable), Flag(&S::meterBarVEnable),
+                   Hex(2, &S::meterBarWidth, Store::MeterWidth)})}},
+        {13,
+         "INDICATOR",
+         {Text(1, "dir", &S::indicatorDirectory, "indicator folder"),
+          Numbers(2, "size",
+                  Fields{Hex(1, &S::freqSpace), Hex(1, &S::indicatorSuffix)} +
+                      Each(&S::iconSizes, {Hex(2, &IconSize::width), Hex(2, &IconSize::height)}))}},
+        Picture(41, "DISP_SUP", &R::startupPixels, 0, kBackgroundDots, kBackgroundDots),
+        Picture(42, "DISP_CIRC", &R::accentPixels, 0, kAccentSlotDots, kAccentSlotDots),
+        Picture(43, "DISP_OPER", &R::operationPixels, 0, kBackgroundDots, kBackgroundDots),
+        Picture(44, "DISP_CHNG", &R::changePixels, 0, kBackgroundDots, kBackgroundDots),
+        Picture(51, "NUMBER_S", &R::smallGlyphPixels, 0, kSmallGlyphSlotDots * kGlyphCount,
+                kSmallGlyphSlotDots * kGlyphCount),
+        Picture(52, "NUMBER_L", &R::largeGlyphPixels, 0, kLargeGlyphSlotDots * kGlyphCount,
+                kLargeGlyphSlotDots * kGlyphCount),
+        // Named like block 42; the number tells them apart.
+        Picture(53, "DISP_CIRC", &R::meterPixels, 0, kMeterDots, kMeterDots),
+        // All twenty icons are written; only the fifteen in use are read
+        // back, so the reserved slots keep what they hold.
+        Picture(54, "INDICATOR", &R::iconPixels, 0, kIconSlotDots * kIconSlotCount,
+                kIconSlotDots * kIconsInUse),
+        Picture(81, "JACKET_1", &R::jacketPixels, 0, kJacketHalfDots, kJacketHalfDots),
+        Picture(82, "JACKET_2", &R::jacketPixels, kJacketHalfDots, kJacketHalfDots,
+                kJacketHalfDots),
+    };
+    return blocks;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void AppendFields(std::string& out, const Fields& fields, const S& s) {
+    for (const Field& f : fields) {
+        std::string digits = HexDigits(f.get(s), f.digits);
+        if (f.lowerCase)
+            std::transform(digits.begin(), digits.end(), digits.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        out += digits;
+    }
+}
+
+void AppendRecords(ConfBlockManager& m, const BlockLayout& block, const S& s) {
+    for (const RecordLayout& record : block.records) {
+        std::string data;
+        if (record.text)
+            data = s.*record.text;
+        else
+            AppendFields(data, record.fields, s);
+        data += "\r\n";
+        m.BeginRecord(record.name, record.number);
+        m.AppendText(data.data(), data.size());
+        m.EndRecord();
+    }
+}
+
+// Six digits a dot, unset dots as black, and one line break after the last.
+void AppendPicture(ConfBlockManager& m, const Colour* dots, std::size_t count) {
+    constexpr std::size_t kChunk = 6 * 1024;
+    std::string chunk;
+    chunk.reserve(kChunk + 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendHexByte(chunk, dots[i].Red());
+        AppendHexByte(chunk, dots[i].Green());
+        AppendHexByte(chunk, dots[i].Blue());
+        if (chunk.size() >= kChunk) {
+            m.AppendText(chunk.data(), chunk.size());
+            chunk.clear();
+        }
+    }
+    chunk += "\r\n";
+    m.AppendText(chunk.data(), chunk.size());
+}
+
 // Writes every block in file order through sink(data, count); false as soon
-// as the sink fails.
+// as the sink fails or a block does not fit the buffer.
 template <class Sink> bool WriteBlocks(const AmpSettingRecord& r, Sink&& sink) {
     ConfBlockManager m;
-    auto flush = [&]() {
-        const std::size_t n = m.EndBlock();
-        return !m.Overflowed() && sink(m.Data(), n);
-    };
-    std::string d;
-
-    m.BeginBlock("HARDBLK", 1);
-    d.clear();
-    H1(d, r.volumeControlType);
-    H2(d, r.controlInterval);
-    H2(d, r.rateUp);
-    H2(d, r.rateDown);
-    H1(d, r.volumeChip);
-    H8(d, Bits(r.volumeUpperLimit));
-    H8(d, Bits(r.volumeLowerLimit));
-    H8(d, Bits(r.volumeMaxLevel));
-    H8(d, Bits(r.volumeMinLevel));
-    H1(d, r.chipAddress);
-    H8(d, Bits(r.headphoneGain));
-    H8(d, Bits(r.analogGain));
-    for (uint8_t flag :
-         {r.eeprom1Type, r.eeprom2Type, r.powerControlEnable, r.powerSavePolarity, r.csdPolarity,
-          r.shutdownPolarity, r.showStartupDisplay, r.showUntilExpired, r.showStatus})
-        H1(d, flag);
-    DataRecord(m, "base", 1, d);
-    if (!flush())
-        return false;
-
-    m.BeginBlock("STARTUP", 2);
-    StringRecord(m, "sufn", 1, r.startupImageFile);
-    d.clear();
-    H2(d, Bits(r.startupTime));
-    H1(d, Bits(r.startupBackground));
-    Rgb(d, r.startupColour);
-    H1(d, Bits(r.accentEnable));
-    DataRecord(m, "sudf", 2, d);
-    StringRecord(m, "cfn", 3, r.accentImageFile);
-    d.clear();
-    H2(d, Bits(r.accentWidth));
-    H2(d, Bits(r.accentHeight));
-    for (const AccentPoint& p : r.accentPoints) {
-        AppendHex(d, p.enabled, 1, true);
-        H2(d, Bits(p.left));
-        H2(d, Bits(p.top));
-    }
-    DataRecord(m, "cdf", 4, d);
-    d.clear();
-    H1(d, r.blinkType);
-    H2(d, Bits(r.blinkHigh));
-    H2(d, Bits(r.blinkLow));
-    H2(d, r.blinkOffset);
-    DataRecord(m, "blnk", 5, d);
-    if (!flush())
-        return false;
-
-    m.BeginBlock("DISPLAY", 3);
-    StringRecord(m, "opeF", 1, r.operationImageFile);
-    d.clear();
-    H1(d, Bits(r.operationBackground));
-    Rgb(d, r.operationColour);
-    Items(d, r.operationItems);
-    DataRecord(m, "opeD", 2, d);
-    StringRecord(m, "volF", 3, r.changeImageFile);
-    d.clear();
-    H1(d, r.changeDisplayEnable);
-    H2(d, Bits(r.changeDisplayTime));
-    H1(d, Bits(r.changeBackground));
-    Rgb(d, r.changeColour);
-    Items(d, r.changeItems);
-    DataRecord(m, "volD", 4, d);
-    if (!flush())
-        return false;
-
-    m.BeginBlock("VOLUME", 11);
-    StringRecord(m, "dir", 1, r.fontDirectory);
-    d.clear();
-    H1(d, Bits(r.fontSuffix));
-    H2(d, Bits(r.smallDigitSpace));
-    H2(d, Bits(r.largeDigitSpace));
-    DataRecord(m, "suff", 2, d);
-    d.clear();
-    for (const GlyphSize& g : r.glyphSizes) {
-        H3(d, Bits(g.smallWidth));
-        H3(d, Bits(g.smallHeight));
-        H3(d, Bits(g.largeWidth));
-        H3(d, Bits(g.largeHeight));
-    }
-    DataRecord(m, "size", 3, d);
-    if (!flush())
-        return false;
-
-    m.BeginBlock("METER", 12);
-    StringRecord(m, "barH", 1, r.meterBarHFile);
-    StringRecord(m, "barV", 2, r.meterBarVFile);
-    d.clear();
-    H2(d, Bits(r.meterBarHWidth));
-    H2(d, Bits(r.meterBarHHeight));
-    H2(d, Bits(r.meterBarVWidth));
-    H2(d, Bits(r.meterBarVHeight));
-    H1(d, r.meterBarHEnable);
-    H1(d, r.meterBarVEnable);
-    H2(d, Bits(r.meterBarWidth));
-    DataRecord(m, "size", 3, d);
-    if (!flush())
-        return false;
-
-    m.BeginBlock("INDICATOR", 13);
-    StringRecord(m, "dir", 1, r.indicatorDirectory);
-    d.clear();
-    H1(d, Bits(r.freqSpace));
-    H1(d, Bits(r.indicatorSuffix));
-    for (const IconSize& s : r.iconSizes) {
-        H2(d, Bits(s.width));
-        H2(d, Bits(s.height));
-    }
-    DataRecord(m, "size", 2, d);
-    if (!flush())
-        return false;
-
-    struct Picture {
-        const char* name;
-        int number;
-        const Colour* dots;
-        std::size_t count;
-    };
-    const Picture pictures[] = {
-        {"DISP_SUP", 41, r.startupPixels.data(), r.startupPixels.size()},
-        {"DISP_CIRC", 42, r.accentPixels.data(), r.accentPixels.size()},
-        {"DISP_OPER", 43, r.operationPixels.data(), r.operationPixels.size()},
-        {"DISP_CHNG", 44, r.changePixels.data(), r.changePixels.size()},
-        {"NUMBER_S", 51, r.smallGlyphPixels.data(), r.smallGlyphPixels.size()},
-        {"NUMBER_L", 52, r.largeGlyphPixels.data(), r.largeGlyphPixels.size()},
-        {"DISP_CIRC", 53, r.meterPixels.data(), r.meterPixels.size()},
-        {"INDICATOR", 54, r.iconPixels.data(), r.iconPixels.size()},
-        {"JACKET_1", 81, r.jacketPixels.data(), kJacketHalfDots},
-        {"JACKET_2", 82, r.jacketPixels.data() + kJacketHalfDots, kJacketHalfDots},
-    };
-    for (const Picture& p : pictures) {
-        PictureBlock(m, p.name, p.number, p.dots, p.count);
-        if (!flush())
+    for (const BlockLayout& block : Layout()) {
+        m.BeginBlock(block.name, block.number);
+        if (block.slot)
+            AppendPicture(m, (r.*block.slot).data() + block.first, block.count);
+        else
+            AppendRecords(m, block, r);
+        const std::size_t length = m.EndBlock();
+        if (m.Overflowed() || !sink(m.Data(), length))
             return false;
     }
     return true;
 }
 
 // A string the loader would cut short; saving it would not come back intact.
-const NamedString* OverlongString(const AmpSettingRecord& r) {
-    static thread_local NamedString found;
-    const NamedString strings[] = {
-        {"startup picture", &r.startupImageFile},
-        {"accent picture", &r.accentImageFile},
-        {"operation picture", &r.operationImageFile},
-        {"volume-change picture", &r.changeImageFile},
-        {"font folder", &r.fontDirectory},
-        {"horizontal meter bar picture", &r.meterBarHFile},
-        {"vertical meter bar picture", &r.meterBarVFile},
-        {"indicator folder", &r.indicatorDirectory},
-    };
-    for (const NamedString& s : strings)
-        if (s.text->size() > kMaxStringRecord) {
-            found = s;
-            return &found;
-        }
+const RecordLayout* OverlongString(const AmpSettingRecord& r) {
+    for (const BlockLayout& block : Layout())
+        for (const RecordLayout& record : block.records)
+            if (record.text && (r.*record.text).size() > kMaxStringRecord)
+                return &record;
     return nullptr;
 }
 
@@ -278,55 +298,39 @@ int64_t Decimal(std::string_view digits) {
     return v;
 }
 
-// Reads fields at fixed positions; a field cut off by the end of the data is
-// not read, so its value in the record stays as it was.
-class FieldReader {
-public:
-    explicit FieldReader(std::string_view data) : data_(data) {}
+uint32_t ReadField(const Field& f, const char* at) {
+    uint32_t v = 0;
+    if (f.colour) {
+        uint32_t red, green, blue;
+        ReadLenientHex(ReadLenientHex(ReadLenientHex(at, 2, red), 2, green), 2, blue);
+        return (red & 0xFFu) << 16 | (green & 0xFFu) << 8 | (blue & 0xFFu);
+    }
+    ReadLenientHex(at, f.digits, v);
+    switch (f.store) {
+    case Store::Flag:
+        return v != 0 ? 1 : 0;
+    case Store::MeterWidth:
+        return (v >= 1 && v <= 32) ? v : 12;
+    case Store::AsRead:
+        break;
+    }
+    return v;
+}
 
-    bool Hex(int digits, uint32_t& value) {
-        if (data_.size() - pos_ < static_cast<std::size_t>(digits)) {
-            pos_ = data_.size();
-            return false;
+// Fields are read at fixed positions; one cut off by the end of the data is
+// not read, and neither is any after it, so their values stay as they were.
+void ReadFields(S& s, const Fields& fields, std::string_view data) {
+    std::size_t pos = 0;
+    for (const Field& f : fields) {
+        const auto digits = static_cast<std::size_t>(f.digits);
+        if (data.size() - pos < digits) {
+            pos = data.size();
+            continue;
         }
-        AmpSettingRecord::ReadHex(data_.data() + pos_, digits, value);
-        pos_ += static_cast<std::size_t>(digits);
-        return true;
+        f.set(s, ReadField(f, data.data() + pos));
+        pos += digits;
     }
-    template <class T> void Value(int digits, T& field) {
-        uint32_t v;
-        if (Hex(digits, v))
-            field = static_cast<T>(v);
-    }
-    template <class T> void Flag(T& field) {
-        uint32_t v;
-        if (Hex(1, v))
-            field = v != 0 ? 1 : 0;
-    }
-    void Rgb(Colour& colour) {
-        uint32_t r, g, b;
-        if (data_.size() - pos_ < 6) {
-            pos_ = data_.size();
-            return;
-        }
-        Hex(2, r);
-        Hex(2, g);
-        Hex(2, b);
-        colour =
-            Colour::Rgb(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
-    }
-    void Items(std::array<DisplayItem, kDisplayItemCount>& items) {
-        for (DisplayItem& item : items) {
-            Flag(item.shown);
-            Value(2, item.x);
-            Value(2, item.y);
-        }
-    }
-
-private:
-    std::string_view data_;
-    std::size_t pos_ = 0;
-};
+}
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
@@ -347,174 +351,21 @@ std::string StringField(std::string_view data) {
     return std::string(data.substr(0, n));
 }
 
-// One record as found in a block body. `fields` runs to the end of the body,
-// since numbers are read by position; `text` is what the header's length
-// gives, for string records.
-struct RecordView {
-    int number;
-    std::string_view fields;
-    std::string_view text;
-};
-
-void HardwareRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    f.Value(1, r.volumeControlType);
-    f.Value(2, r.controlInterval);
-    f.Value(2, r.rateUp);
-    f.Value(2, r.rateDown);
-    f.Value(1, r.volumeChip);
-    f.Value(8, r.volumeUpperLimit);
-    f.Value(8, r.volumeLowerLimit);
-    f.Value(8, r.volumeMaxLevel);
-    f.Value(8, r.volumeMinLevel);
-    f.Value(1, r.chipAddress);
-    f.Value(8, r.headphoneGain); // the low byte restores the signed value
-    f.Value(8, r.analogGain);
-    f.Value(1, r.eeprom1Type);
-    f.Value(1, r.eeprom2Type);
-    f.Value(1, r.powerControlEnable);
-    f.Value(1, r.powerSavePolarity);
-    f.Value(1, r.csdPolarity);
-    f.Value(1, r.shutdownPolarity);
-    f.Flag(r.showStartupDisplay);
-    f.Flag(r.showUntilExpired);
-    f.Flag(r.showStatus);
-}
-
-void StartupRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    switch (rec.number) {
-    case 1:
-        r.startupImageFile = StringField(rec.text);
-        break;
-    case 2:
-        f.Value(2, r.startupTime);
-        f.Value(1, r.startupBackground);
-        f.Rgb(r.startupColour);
-        f.Value(1, r.accentEnable);
-        break;
-    case 3:
-        r.accentImageFile = StringField(rec.text);
-        break;
-    case 4:
-        f.Value(2, r.accentWidth);
-        f.Value(2, r.accentHeight);
-        for (AccentPoint& p : r.accentPoints) {
-            f.Value(1, p.enabled);
-            f.Value(2, p.left);
-            f.Value(2, p.top);
-        }
-        break;
-    case 5:
-        f.Value(1, r.blinkType);
-        f.Value(2, r.blinkHigh);
-        f.Value(2, r.blinkLow);
-        f.Value(2, r.blinkOffset);
-        break;
-    default:
-        break;
+// `fields` runs to the end of the block body, since numbers are read by
+// position; `text` is what the record's length gives, for string records.
+void ReadRecord(S& s, const BlockLayout& block, int number, std::string_view fields,
+                std::string_view text) {
+    for (const RecordLayout& record : block.records) {
+        if (record.number != number)
+            continue;
+        if (record.text)
+            s.*record.text = StringField(text);
+        else
+            ReadFields(s, record.fields, fields);
     }
 }
 
-void DisplayRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    switch (rec.number) {
-    case 1:
-        r.operationImageFile = StringField(rec.text);
-        break;
-    case 2:
-        f.Value(1, r.operationBackground);
-        f.Rgb(r.operationColour);
-        f.Items(r.operationItems);
-        break;
-    case 3:
-        r.changeImageFile = StringField(rec.text);
-        break;
-    case 4:
-        f.Flag(r.changeDisplayEnable);
-        f.Value(2, r.changeDisplayTime);
-        f.Value(1, r.changeBackground);
-        f.Rgb(r.changeColour);
-        f.Items(r.changeItems);
-        break;
-    default:
-        break;
-    }
-}
-
-void VolumeRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    switch (rec.number) {
-    case 1:
-        r.fontDirectory = StringField(rec.text);
-        break;
-    case 2:
-        f.Value(1, r.fontSuffix);
-        f.Value(2, r.smallDigitSpace);
-        f.Value(2, r.largeDigitSpace);
-        break;
-    case 3:
-        for (GlyphSize& g : r.glyphSizes) {
-            f.Value(3, g.smallWidth);
-            f.Value(3, g.smallHeight);
-            f.Value(3, g.largeWidth);
-            f.Value(3, g.largeHeight);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void MeterRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    switch (rec.number) {
-    case 1:
-        r.meterBarHFile = StringField(rec.text);
-        break;
-    case 2:
-        r.meterBarVFile = StringField(rec.text);
-        break;
-    case 3: {
-        f.Value(2, r.meterBarHWidth);
-        f.Value(2, r.meterBarHHeight);
-        f.Value(2, r.meterBarVWidth);
-        f.Value(2, r.meterBarVHeight);
-        f.Flag(r.meterBarHEnable);
-        f.Flag(r.meterBarVEnable);
-        uint32_t width;
-        if (f.Hex(2, width))
-            r.meterBarWidth = (width >= 1 && width <= 32) ? static_cast<int32_t>(width) : 12;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void IndicatorRecord(AmpSettingRecord& r, const RecordView& rec) {
-    FieldReader f(rec.fields);
-    switch (rec.number) {
-    case 1:
-        r.indicatorDirectory = StringField(rec.text);
-        break;
-    case 2:
-        f.Value(1, r.freqSpace);
-        f.Value(1, r.indicatorSuffix);
-        for (IconSize& s : r.iconSizes) {
-            f.Value(2, s.width);
-            f.Value(2, s.height);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-using RecordParser = void (*)(AmpSettingRecord&, const RecordView&);
-
-void ParseRecords(AmpSettingRecord& r, std::string_view body, RecordParser parser,
-                  bool firstIsBase) {
+void ReadRecords(S& s, const BlockLayout& block, std::string_view body) {
     std::size_t from = 0;
     bool first = true;
     for (;;) {
@@ -523,99 +374,43 @@ void ParseRecords(AmpSettingRecord& r, std::string_view body, RecordParser parse
             return;
         const int64_t length = Decimal(body.substr(star + 1, 4));
         const std::size_t dataStart = star + kRecordHeaderLength;
-        RecordView rec;
-        rec.number = static_cast<int>(Decimal(body.substr(star + 6, 2)));
-        rec.fields = body.substr(dataStart);
-        if (firstIsBase && first)
-            rec.number = 1;
+        int number = static_cast<int>(Decimal(body.substr(star + 6, 2)));
+        // The hardware block's first record is its settings whatever its number.
+        if (block.number == kHardwareBlock && first)
+            number = 1;
         first = false;
         // A length shorter than the header is not a record anyone wrote.
-        if (length >= static_cast<int64_t>(kRecordHeaderLength)) {
-            rec.text = rec.fields.substr(0, static_cast<std::size_t>(length) - kRecordHeaderLength);
-            parser(r, rec);
+        const bool sound = length >= static_cast<int64_t>(kRecordHeaderLength);
+        if (sound) {
+            const std::string_view fields = body.substr(dataStart);
+            ReadRecord(s, block, number, fields,
+                       fields.substr(0, static_cast<std::size_t>(length) - kRecordHeaderLength));
         }
         // Go on after the record when its length is sound, so a "*" inside a
         // picture path is not taken for the next record's header.
         const std::size_t end = star + static_cast<std::size_t>(std::max<int64_t>(length, 0));
-        from = (length >= static_cast<int64_t>(kRecordHeaderLength) && end <= body.size())
-                   ? end
-                   : dataStart;
+        from = (sound && end <= body.size()) ? end : dataStart;
     }
 }
 
-void HardwareBlockRecord(AmpSettingRecord& r, const RecordView& rec) {
-    if (rec.number == 1)
-        HardwareRecord(r, rec);
-}
-
-void ParsePicture(std::string_view body, Colour* dots, std::size_t count) {
-    count = std::min(count, body.size() / 6);
+// Groups of six digits as opaque colours from the block's first dot on.
+void ReadPicture(AmpSettingRecord& r, const BlockLayout& block, std::string_view body) {
+    Colour* dots = (r.*block.slot).data() + block.first;
+    const std::size_t count = std::min(block.loaded, body.size() / 6);
     const char* p = body.data();
     for (std::size_t i = 0; i < count; ++i, p += 6) {
         uint32_t red, green, blue;
-        AmpSettingRecord::ReadHex(p, 2, red);
-        AmpSettingRecord::ReadHex(p + 2, 2, green);
-        AmpSettingRecord::ReadHex(p + 4, 2, blue);
+        ReadLenientHex(ReadLenientHex(ReadLenientHex(p, 2, red), 2, green), 2, blue);
         dots[i] = Colour::Rgb(static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                               static_cast<uint8_t>(blue));
     }
 }
 
-// Returns false for a block number this program does not know.
-bool ParseBlock(AmpSettingRecord& r, int number, std::string_view body) {
-    switch (number) {
-    case 1:
-        ParseRecords(r, body, HardwareBlockRecord, true);
-        return true;
-    case 2:
-        ParseRecords(r, body, StartupRecord, false);
-        return true;
-    case 3:
-        ParseRecords(r, body, DisplayRecord, false);
-        return true;
-    case 11:
-        ParseRecords(r, body, VolumeRecord, false);
-        return true;
-    case 12:
-        ParseRecords(r, body, MeterRecord, false);
-        return true;
-    case 13:
-        ParseRecords(r, body, IndicatorRecord, false);
-        return true;
-    case 41:
-        ParsePicture(body, r.startupPixels.data(), r.startupPixels.size());
-        return true;
-    case 42:
-        ParsePicture(body, r.accentPixels.data(), r.accentPixels.size());
-        return true;
-    case 43:
-        ParsePicture(body, r.operationPixels.data(), r.operationPixels.size());
-        return true;
-    case 44:
-        ParsePicture(body, r.changePixels.data(), r.changePixels.size());
-        return true;
-    case 51:
-        ParsePicture(body, r.smallGlyphPixels.data(), r.smallGlyphPixels.size());
-        return true;
-    case 52:
-        ParsePicture(body, r.largeGlyphPixels.data(), r.largeGlyphPixels.size());
-        return true;
-    case 53:
-        ParsePicture(body, r.meterPixels.data(), r.meterPixels.size());
-        return true;
-    case 54:
-        // Only the fifteen icons in use; the reserved slots keep what they hold.
-        ParsePicture(body, r.iconPixels.data(), kIconSlotDots * kIconsInUse);
-        return true;
-    case 81:
-        ParsePicture(body, r.jacketPixels.data(), kJacketHalfDots);
-        return true;
-    case 82:
-        ParsePicture(body, r.jacketPixels.data() + kJacketHalfDots, kJacketHalfDots);
-        return true;
-    default:
-        return false;
-    }
+const BlockLayout* FindBlock(int number) {
+    for (const BlockLayout& block : Layout())
+        if (block.number == number)
+            return &block;
+    return nullptr;
 }
 
 // Sizes that claim more dots than their slot holds cannot describe a picture
@@ -636,13 +431,8 @@ void DropImpossibleSizes(AmpSettingRecord& r) {
         check(s.width, s.height, kIconSlotDots);
 }
 
-struct ParseOutcome {
-    int blocksLoaded = 0;
-    bool truncated = false;
-};
-
-ParseOutcome ParseDefinition(AmpSettingRecord& r, std::string_view text) {
-    ParseOutcome out;
+DefinitionLoad ParseDefinition(AmpSettingRecord& r, std::string_view text) {
+    DefinitionLoad out;
     std::size_t pos = 0;
     for (;;) {
         const std::size_t colon = text.find(':', pos);
@@ -661,8 +451,14 @@ ParseOutcome ParseDefinition(AmpSettingRecord& r, std::string_view text) {
             std::clamp<int64_t>(blockLength - static_cast<int64_t>(kBlockHeaderLength), 0,
                                 static_cast<int64_t>(kConfBufferSize) - 1);
         const std::size_t available = std::min<std::size_t>(wanted, text.size() - pos);
-        if (ParseBlock(r, number, text.substr(pos, available)))
+        if (const BlockLayout* block = FindBlock(number)) {
+            const std::string_view body = text.substr(pos, available);
+            if (block->slot)
+                ReadPicture(r, *block, body);
+            else
+                ReadRecords(r, *block, body);
             ++out.blocksLoaded;
+        }
         pos += available;
         if (available < static_cast<std::size_t>(wanted)) {
             out.truncated = true;
@@ -676,6 +472,22 @@ ParseOutcome ParseDefinition(AmpSettingRecord& r, std::string_view text) {
 
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
+}
+
+// `source` names what was read, as a message would: "the text", "\"x.cnf\"".
+ResultOf<DefinitionLoad> LoadText(AmpSettingRecord& record, std::string_view text,
+                                  const std::string& source) {
+    // Parsing touches the record only inside blocks it recognises, so a text
+    // without any leaves the record exactly as it was.
+    DefinitionLoad load = ParseDefinition(record, text);
+    if (load.blocksLoaded == 0)
+        return Result::Failure("Not a definition file: " + source +
+                               " holds no setting or picture block.");
+    load.message = "Loaded " + source +
+                   (load.truncated ? ", but it ends early: settings after that point keep "
+                                     "their previous values."
+                                   : ".");
+    return load;
 }
 
 } // namespace
@@ -751,96 +563,35 @@ std::string FormatDefinition(const AmpSettingRecord& record) {
     return text;
 }
 
-DefinitionResult SaveDefinition(const AmpSettingRecord& record, const std::string& path,
-                                const SafeFileWriter::BeforeReplace& beforeReplace) {
-    DefinitionResult result;
-    if (const NamedString* s = OverlongString(record)) {
-        result.message = std::string("The definition was not saved: the ") + s->what +
-                         " path is longer than " + std::to_string(kMaxStringRecord) +
-                         " characters. Choose a shorter path.";
-        return result;
-    }
+Result SaveDefinition(const AmpSettingRecord& record, const std::string& path,
+                      const SafeFileWriter::BeforeReplace& beforeReplace) {
+    if (const RecordLayout* s = OverlongString(record))
+        return Result::Failure(std::string("The definition was not saved: the ") + s->what +
+                               " path is longer than " + std::to_string(kMaxStringRecord) +
+                               " characters. Choose a shorter path.");
     SafeFileWriter writer(path);
-    bool ok = writer.Open() &&
-              WriteBlocks(record, [&](const char* d, std::size_t n) { return writer.Write(d, n); });
+    const bool ok =
+        writer.Open() &&
+        WriteBlocks(record, [&](const char* d, std::size_t n) { return writer.Write(d, n); }) &&
+        writer.Commit(beforeReplace);
     if (ok)
-        ok = writer.Commit(beforeReplace);
-    if (!ok) {
-        const std::string why =
-            writer.Error().empty() ? std::string("a block did not fit its buffer") : writer.Error();
-        result.message = "The definition was not saved (" + why + "). " + "Any previous " +
-                         Quoted(path) + " is unchanged.";
-        return result;
-    }
-    result.ok = true;
-    result.message = "The definition was saved to " + Quoted(path) + ".";
-    return result;
+        return Result::Success();
+    const std::string why =
+        writer.Error().empty() ? std::string("a block did not fit its buffer") : writer.Error();
+    return Result::Failure("The definition was not saved (" + why + "). Any previous " +
+                           Quoted(path) + " is unchanged.");
 }
 
-DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text) {
-    DefinitionResult result;
-    // Parsing touches the record only inside blocks it recognises, so a text
-    // without any leaves the record exactly as it was.
-    const ParseOutcome outcome = ParseDefinition(record, text);
-    result.blocksLoaded = outcome.blocksLoaded;
-    result.truncated = outcome.truncated;
-    if (outcome.blocksLoaded == 0) {
-        result.message = "This is not a definition file: it holds no setting or picture block.";
-        return result;
-    }
-    result.ok = true;
-    result.message = outcome.truncated ? "The definition was loaded, but the file ends early: "
-                                         "settings after that point keep their previous values."
-                                       : "The definition was loaded.";
-    return result;
+ResultOf<DefinitionLoad> LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text) {
+    return LoadText(record, text, "the text");
 }
 
-DefinitionResult LoadDefinition(AmpSettingRecord& record, const std::string& path) {
-    DefinitionResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.message = "Cannot open " + Quoted(path) + ": " + std::strerror(errno) + ".";
-        return result;
-    }
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<uint64_t>(st.st_size) > kMaxDefinitionFileSize) {
-        ::close(fd);
-        result.message = Quoted(path) + " is too large to be a definition file.";
-        return result;
-    }
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            result.message = "Cannot read " + Quoted(path) + ": " + std::strerror(err) + ".";
-            return result;
-        }
-        if (n == 0)
-            break;
-        text.append(chunk, static_cast<std::size_t>(n));
-        if (text.size() > kMaxDefinitionFileSize) {
-            ::close(fd);
-            result.message = Quoted(path) + " is too large to be a definition file.";
-            return result;
-        }
-    }
-    ::close(fd);
-    result = LoadDefinitionFromBytes(record, text);
-    if (result.ok)
-        result.message = (result.truncated ? "Loaded " + Quoted(path) +
-                                                 ", but the file ends early: settings after "
-                                                 "that point keep their previous values."
-                                           : "Loaded " + Quoted(path) + ".");
-    else
-        result.message = Quoted(path) + " is not a definition file: it holds no setting or "
-                                        "picture block.";
-    return result;
+ResultOf<DefinitionLoad> LoadDefinition(AmpSettingRecord& record, const std::string& path) {
+    const ResultOf<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaxDefinitionFileSize);
+    if (!bytes)
+        return bytes.Status();
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return LoadText(record, text, Quoted(path));
 }
 
 } // namespace varnel

@@ -3,10 +3,13 @@
 // A file is a run of blocks, each with a 22-character header (":", length,
 // number, name) and a body that is either records (each with a 14-character
 // header "*llll-nn-name-") or one long run of pixel text. Numbers decide what a
-// block or record is; names are there for people reading the file.
+// block or record is; names are there for people reading the file. One layout
+// table in definition_file.cpp says where every field goes, and both the
+// writer and the reader follow it.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
+#include "common/result.h"
 #include "common/safe_file_writer.h"
 
 #include <cstddef>
@@ -51,11 +54,11 @@ private:
     bool overflowed_ = false;
 };
 
-struct DefinitionResult {
-    bool ok = false;
-    std::string message; // one sentence or two the caller can show as it is
+// What a successful load found.
+struct DefinitionLoad {
     int blocksLoaded = 0;
     bool truncated = false; // the file ended inside a block or a block header
+    std::string message;    // what was loaded, in a sentence the caller can show
 };
 
 // The file text for a record, exactly as SaveDefinition writes it.
@@ -63,14 +66,13 @@ std::string FormatDefinition(const AmpSettingRecord& record);
 
 // Replaces the file at path only once the new text is complete on disk; on
 // any failure the previous file is left as it was and the result says why.
-DefinitionResult SaveDefinition(const AmpSettingRecord& record,
-                                const std::string& path = kDefinitionFileName,
-                                const SafeFileWriter::BeforeReplace& beforeReplace = {});
+Result SaveDefinition(const AmpSettingRecord& record, const std::string& path = kDefinitionFileName,
+                      const SafeFileWriter::BeforeReplace& beforeReplace = {});
 
 // Overwrites the fields and pictures the file holds; the rest keep their
 // values. A file that cannot be read or holds no block changes nothing.
-DefinitionResult LoadDefinition(AmpSettingRecord& record,
-                                const std::string& path = kDefinitionFileName);
-DefinitionResult LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text);
+ResultOf<DefinitionLoad> LoadDefinition(AmpSettingRecord& record,
+                                        const std::string& path = kDefinitionFileName);
+ResultOf<DefinitionLoad> LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text);
 
 } // namespace varnel

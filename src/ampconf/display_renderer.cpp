@@ -265,20 +265,21 @@ void DrawDisplay(DisplayBuffer& buffer, const AmpSettingRecord& record,
 
     const DisplayItem& freq = items[kItemFrequency];
     if (freq.shown) {
-        int figure = std::clamp(state.frequencyIndex, 0, 5);
+        int figure = kIcon44k1 + std::clamp(state.frequencyIndex, 0, kFrequencyCount - 1);
         int wf = IconWidth(record, figure);
-        int wk = IconWidth(record, 6);
+        int wk = IconWidth(record, kIconKhz);
         long long s = record.freqSpace;
         long long xf = freq.x - wk / 2 - s / 2;
         long long xk = xf + (wk + wf) / 2 + s;
         if (!OffAnySurface(xf, freq.y) && !OffAnySurface(xk, freq.y)) {
             DrawIcon(buffer, record, figure, static_cast<int>(xf), freq.y);
-            DrawIcon(buffer, record, 6, static_cast<int>(xk), freq.y);
+            DrawIcon(buffer, record, kIconKhz, static_cast<int>(xk), freq.y);
         }
     }
     const DisplayItem& input = items[kItemInput];
     if (input.shown)
-        DrawIcon(buffer, record, 7 + std::clamp(state.inputIndex, 0, 2), input.x, input.y);
+        DrawIcon(buffer, record, kIconInputUsb + std::clamp(state.inputIndex, 0, kInputCount - 1),
+                 input.x, input.y);
 
     const DisplayItem& ocLeft = items[kItemOverCurrentLeft];
     const DisplayItem& ocRight = items[kItemOverCurrentRight];
@@ -286,13 +287,16 @@ void DrawDisplay(DisplayBuffer& buffer, const AmpSettingRecord& record,
     int right = state.overCurrentRight ? 1 : 0;
     bool together = ocLeft.shown && ocRight.shown && ocLeft.x == ocRight.x && ocLeft.y == ocRight.y;
     if (ocLeft.shown)
-        DrawIcon(buffer, record, together ? 10 + (left | right) : 10 + left, ocLeft.x, ocLeft.y);
+        DrawIcon(buffer, record, kIconCurrentNormal + (together ? (left | right) : left), ocLeft.x,
+                 ocLeft.y);
     if (ocRight.shown && !together)
-        DrawIcon(buffer, record, 10 + right, ocRight.x, ocRight.y);
+        DrawIcon(buffer, record, kIconCurrentNormal + right, ocRight.x, ocRight.y);
 
     const DisplayItem& comm = items[kItemCommunication];
     if (comm.shown)
-        DrawIcon(buffer, record, 12 + std::clamp(state.communication, 0, 2), comm.x, comm.y);
+        DrawIcon(buffer, record,
+                 kIconOnline + std::clamp(state.communication, 0, kCommunicationStateCount - 1),
+                 comm.x, comm.y);
 
     const DisplayItem& meterLeft = items[kItemMeterLeft];
     const DisplayItem& meterRight = items[kItemMeterRight];

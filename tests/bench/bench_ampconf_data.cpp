@@ -60,7 +60,7 @@ int main() {
     Print("SaveDefinition (incl. fsync)",
           Measure(runs,
                   [&] {
-                      if (!SaveDefinition(*record, path).ok)
+                      if (!SaveDefinition(*record, path).Ok())
                           std::printf("save failed\n");
                   }),
           30.0);
@@ -71,7 +71,7 @@ int main() {
     Print("LoadDefinition",
           Measure(runs,
                   [&] {
-                      if (!LoadDefinition(*target, path).ok)
+                      if (!LoadDefinition(*target, path).Ok())
                           std::printf("load failed\n");
                   }),
           30.0);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     record->ApplyDefaults();
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    LoadDefinitionFromBytes(*record, text);
+    (void)LoadDefinitionFromBytes(*record, text);
 
     const AmpSettingRecord& r = *record;
     RequireFits(r.accentWidth, r.accentHeight, kAccentSlotDots);

@@ -80,9 +80,9 @@ TEST_F(VarnelCtl, DefaultsWritesTheDefinitionWithTheInstalledPictures) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     auto record = std::make_unique<AmpSettingRecord>();
-    const DefinitionResult loaded = LoadDefinition(*record, work.File("defaults.cnf"));
-    ASSERT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_FALSE(loaded.truncated);
+    const auto loaded = LoadDefinition(*record, work.File("defaults.cnf"));
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message();
+    EXPECT_FALSE(loaded->truncated);
     // The pictures were found from an empty folder: sizes came from the files.
     EXPECT_GT(record->glyphSizes[0].largeWidth, 0);
     EXPECT_GT(record->glyphSizes[kGlyphDb].smallWidth, 0);
@@ -99,13 +99,13 @@ TEST_F(VarnelCtl, ImageIsWhatBuildImageMakesOfTheLoadedDefinition) {
     source->eeprom2Type = 2;
     source->glyphSizes[3] = {2, 2, 0, 0};
     source->smallGlyphPixels[3 * kSmallGlyphSlotDots] = Colour::Rgb(255, 0, 0);
-    ASSERT_TRUE(SaveDefinition(*source, work.File("mine.cnf")).ok);
+    ASSERT_TRUE(SaveDefinition(*source, work.File("mine.cnf")).Ok());
 
     const CtlRun r = Ctl({"image", "-d", "mine.cnf", "-o", "mine.bin"});
     ASSERT_EQ(r.status, 0) << r.err;
 
     auto loaded = std::make_unique<AmpSettingRecord>();
-    ASSERT_TRUE(LoadDefinition(*loaded, work.File("mine.cnf")).ok);
+    ASSERT_TRUE(LoadDefinition(*loaded, work.File("mine.cnf")).Ok());
     auto image = std::make_unique<AmpDownData>(*loaded);
     image->BuildImage();
     const std::string written = work.Read("mine.bin");

@@ -1,5 +1,11 @@
 #include "record_fixtures.h"
 
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace varnel::test {
@@ -115,6 +121,47 @@ void MarkEveryPicture(AmpSettingRecord& r) {
         (*slot)[slot->size() / 2] = Colour::Rgb(0xFF, 0x0A, static_cast<uint8_t>(0xC0 + n));
         (*slot)[last] = Colour::Rgb(static_cast<uint8_t>(n * 17), 0xFE, 0x01);
     }
+}
+
+void MakeReferenceRecord(AmpSettingRecord& r) {
+    ChangeEveryField(r);
+    MarkEveryPicture(r);
+    r.operationItems[0].x = 300;
+    r.startupTime = -1;
+    r.accentPoints[3].enabled = 11;
+}
+
+std::string ReadReferenceFile(const std::string& name) {
+    // The test build names the source tree for the default pictures; the
+    // reference files live in the same tree.
+#ifdef VARNEL_TEST_DATA_DIR
+    const std::string dir = VARNEL_TEST_DATA_DIR;
+#else
+    const char* tree = std::getenv("VARNEL_PICTURE_DIR");
+    const std::string dir = tree ? std::string(tree) + "/tests/data" : std::string("tests/data");
+#endif
+    const std::string path = dir + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "reference file " << path
+                      << " not found: run the tests through ctest, or set VARNEL_PICTURE_DIR "
+                         "to the source tree";
+        return {};
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end() && ib == b.end())
+        return {};
+    const auto at = static_cast<std::size_t>(ia - a.begin());
+    const std::size_t from = at < 20 ? 0 : at - 20;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(at) + ": \"" + a.substr(from, 40) +
+           "\" against \"" + b.substr(from, 40) + "\"";
 }
 
 namespace {

@@ -22,6 +22,19 @@ void FillEveryPicture(AmpSettingRecord& record, int seed);
 // values (it must be written as black). Cheap to keep as a saved file.
 void MarkEveryPicture(AmpSettingRecord& record);
 
+// The non-default record of the reference files under tests/data:
+// ChangeEveryField, MarkEveryPicture, and three values too wide for the file
+// (operationItems[0].x 300, startupTime -1, accentPoints[3].enabled 11).
+void MakeReferenceRecord(AmpSettingRecord& record);
+
+// The bytes of a reference file under tests/data; an empty string (and a
+// failed test) when it cannot be found.
+std::string ReadReferenceFile(const std::string& name);
+
+// Empty when a and b are equal, else where they first differ with a little
+// of each around it: for texts too long to print whole.
+std::string FirstDifference(const std::string& a, const std::string& b);
+
 // Names of the fields the definition file carries whose values differ.
 std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a, const AmpSettingRecord& b);
 // The same for the fields the file does not carry (modified, jackets, remote).

@@ -1,9 +1,11 @@
 #include "ampconf/amp_down_data.h"
 
+#include "record_fixtures.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,138 @@ TEST(AmpDownData, HeaderOfTheDefaultRecord) {
     EXPECT_EQ(image.imageLimit, kEepromSize);
     EXPECT_EQ(image.downloadAddress, 0u);
     EXPECT_TRUE(image.Fits());
+}
+
+// Images built before the header became a table of named places; today's
+// build must give the same bytes, rebuilt over an earlier image or not.
+TEST(AmpDownData, BuildsTheReferenceImagesByteForByte) {
+    struct Case {
+        const char* file;
+        bool nonDefault;
+    };
+    const Case cases[] = {{"eeprom_defaults.bin", false}, {"eeprom_nondefault.bin", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string reference = ReadReferenceFile(c.file);
+        ASSERT_EQ(reference.size(), kImageSize);
+        Built b;
+        if (c.nonDefault)
+            MakeReferenceRecord(*b.record);
+        const AmpDownData& image = b.Build();
+        const std::string built(image.imageBytes.begin(), image.imageBytes.end());
+        EXPECT_EQ(FirstDifference(built, reference), "");
+        b.Build();
+        EXPECT_EQ(FirstDifference(std::string(image.imageBytes.begin(), image.imageBytes.end()),
+                                  reference),
+                  "");
+    }
+}
+
+// The packed bytes, colours and gains that the defaults leave at zero or at
+// one value, on a record with every field changed (ChangeEveryField: power
+// control off, save and shutdown polarity high, startup on a solid colour
+// with BLINK and kept until expired, status shown on a black operation
+// background, volume-change display off on a solid colour for 31 s, gains
+// -31 and -12 dB) and on variations of it. Expected bytes follow the image
+// layout bit by bit.
+TEST(AmpDownData, HeaderBitsOfAChangedRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(AmpSettingRecord&)> change;
+        uint32_t address;
+        std::vector<int> bytes;
+    };
+    const auto none = [](AmpSettingRecord&) {};
+    const Case cases[] = {
+        {"31: power control off, shutdown high, CSD low, power save high", none, 31, {0x05}},
+        {"31: every bit set",
+         [](AmpSettingRecord& r) { r.powerControlEnable = r.csdPolarity = 1; },
+         31,
+         {0x87}},
+        {"32: solid colour, BLINK, until expired, startup display off", none, 32, {0x52}},
+        {"32: black, no blink, until expired given as 5, shown",
+         [](AmpSettingRecord& r) {
+             r.startupBackground = 0;
+             r.blinkType = 0;
+             r.showUntilExpired = 5;
+             r.showStartupDisplay = 1;
+         },
+         32,
+         {0x03}},
+        {"32: black, GRADUALLY, nothing else",
+         [](AmpSettingRecord& r) {
+             r.startupBackground = 0;
+             r.blinkType = 2;
+             r.showUntilExpired = 0;
+         },
+         32,
+         {0x20}},
+        {"48: status on a black background", none, 48, {0x86}},
+        {"48: status on a solid colour",
+         [](AmpSettingRecord& r) { r.operationBackground = 1; },
+         48,
+         {0xA6}},
+        {"48: status given as 2 on a picture",
+         [](AmpSettingRecord& r) {
+             r.operationBackground = 2;
+             r.showStatus = 2;
+         },
+         48,
+         {0xC6}},
+        {"48: solid colour without status",
+         [](AmpSettingRecord& r) {
+             r.operationBackground = 1;
+             r.showStatus = 0;
+         },
+         48,
+         {0xA0}},
+        {"71: display off, solid colour, 31 s", none, 71, {0x3F}},
+        {"71: 33 s keeps its low five bits",
+         [](AmpSettingRecord& r) {
+             r.changeDisplayEnable = 1;
+             r.changeBackground = 2;
+             r.changeDisplayTime = 33;
+         },
+         71,
+         {0xC1}},
+        {"71: 63 s cannot reach the background bits",
+         [](AmpSettingRecord& r) {
+             r.changeBackground = 0;
+             r.changeDisplayTime = 63;
+         },
+         71,
+         {0x1F}},
+        {"195-200: colours (12,34,56), (200,100,50), (1,2,3)",
+         none,
+         195,
+         {0x09, 0x07, 0xCB, 0x26, 0x00, 0x00}},
+        {"195-200: white, pure blue, (8,4,8)",
+         [](AmpSettingRecord& r) {
+             r.startupColour = Colour::Rgb(255, 255, 255);
+             r.operationColour = Colour::Rgb(0, 0, 255);
+             r.changeColour = Colour::Rgb(8, 4, 8);
+         },
+         195,
+         {0xFF, 0xFF, 0x00, 0x1F, 0x08, 0x21}},
+        {"16-23: gains -31 and -12 dB in mdB",
+         none,
+         16,
+         {0xFF, 0xFF, 0x86, 0xE8, 0xFF, 0xFF, 0xD1, 0x20}},
+        {"16-23: gains -128 and +127 dB",
+         [](AmpSettingRecord& r) {
+             r.headphoneGain = -128;
+             r.analogGain = 127;
+         },
+         16,
+         {0xFF, 0xFE, 0x0C, 0x00, 0x00, 0x01, 0xF0, 0x18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Built b;
+        ChangeEveryField(*b.record);
+        c.change(*b.record);
+        EXPECT_EQ(BytesAt(b.Build(), c.address, c.bytes.size()), c.bytes);
+    }
 }
 
 TEST(AmpDownData, OnlyTenRemoteKeysAreWritten) {
@@ -244,10 +378,10 @@ TEST(AmpDownData, DumpShowsTheFirstEepromThirtyTwoBytesALine) {
     EXPECT_NE(dump.find("\n0:3FF:60 01FFE0  "), std::string::npos);
 
     ScratchDir dir;
-    const DumpResult written = image.DumpImage(dir.File("romDump.txt"));
-    ASSERT_TRUE(written.ok) << written.message;
+    const Result written = image.DumpImage(dir.File("romDump.txt"));
+    ASSERT_TRUE(written.Ok()) << written.Message();
     EXPECT_EQ(dir.Read("romDump.txt"), dump);
-    const DumpResult failed = image.DumpImage(dir.File("no/such/folder/romDump.txt"));
-    EXPECT_FALSE(failed.ok);
-    EXPECT_FALSE(failed.message.empty());
+    const Result failed = image.DumpImage(dir.File("no/such/folder/romDump.txt"));
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_NE(failed.Message().find("no/such/folder"), std::string::npos) << failed.Message();
 }

@@ -1,4 +1,5 @@
 #include "ampconf/amp_setting_record.h"
+#include "common/hex.h"
 
 #include "record_fixtures.h"
 
@@ -51,7 +52,8 @@ TEST(AmpSettingRecord, DefaultPicturePathsNameTheShippedPictures) {
     }
 }
 
-TEST(AmpSettingRecord, ReadsHexTextOfEveryWidth) {
+// The definition file is read by this lenient rule; its files depend on it.
+TEST(AmpSettingRecord, DefinitionHexTextReadsAtEveryWidth) {
     struct Case {
         const char* what;
         const char* text;
@@ -73,12 +75,12 @@ TEST(AmpSettingRecord, ReadsHexTextOfEveryWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uint32_t value = 0xDEADBEEF;
-        const char* next = AmpSettingRecord::ReadHex(c.text, c.digits, value);
+        const char* next = ReadLenientHex(c.text, c.digits, value);
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(next, c.text + c.digits);
     }
     uint32_t gain = 0;
-    AmpSettingRecord::ReadHex("FFFFFFF6", 8, gain);
+    ReadLenientHex("FFFFFFF6", 8, gain);
     EXPECT_EQ(static_cast<int32_t>(gain), -10);
     EXPECT_EQ(static_cast<int8_t>(gain), -10);
 }

@@ -100,11 +100,11 @@ TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
         auto target = c.sourceChanged ? Defaults() : Changed(7);
         const auto before = std::make_unique<AmpSettingRecord>(*target);
 
-        const DefinitionResult saved = SaveDefinition(*source, path);
-        ASSERT_TRUE(saved.ok) << saved.message;
-        const DefinitionResult loaded = LoadDefinition(*target, path);
-        ASSERT_TRUE(loaded.ok) << loaded.message;
-        EXPECT_FALSE(loaded.truncated);
+        const Result saved = SaveDefinition(*source, path);
+        ASSERT_TRUE(saved.Ok()) << saved.Message();
+        const auto loaded = LoadDefinition(*target, path);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Message();
+        EXPECT_FALSE(loaded->truncated);
 
         // The file does not carry the unsaved fields nor the five reserved icon slots.
         auto expected = std::make_unique<AmpSettingRecord>(*source);
@@ -120,6 +120,47 @@ TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
         EXPECT_EQ(Join(DifferingUnsavedFields(*target, *expected)), "");
         EXPECT_EQ(Join(DifferingPictures(*target, *expected)), "");
         EXPECT_EQ(target->headphoneGain, source->headphoneGain);
+    }
+}
+
+// The reference files were saved by the writer before it followed the layout
+// table: today's writer must give the same bytes, and loading them must give
+// back every saved field and picture of the records they came from.
+TEST_F(DefinitionFile, SavesAndLoadsTheReferenceFilesByteForByte) {
+    auto nonDefault = Defaults();
+    MakeReferenceRecord(*nonDefault);
+    struct Case {
+        const char* file;
+        const AmpSettingRecord& record;
+    };
+    const auto defaults = Defaults();
+    const Case cases[] = {
+        {"definition_defaults.cnf", *defaults},
+        {"definition_nondefault.cnf", *nonDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string reference = ReadReferenceFile(c.file);
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(FirstDifference(FormatDefinition(c.record), reference), "");
+        ASSERT_TRUE(SaveDefinition(c.record, path).Ok());
+        EXPECT_EQ(FirstDifference(dir.Read("varnelamp.cnf"), reference), "");
+
+        auto loaded = Defaults();
+        const auto result = LoadDefinitionFromBytes(*loaded, reference);
+        ASSERT_TRUE(result.Ok()) << result.Message();
+        EXPECT_EQ(result->blocksLoaded, 16);
+        EXPECT_FALSE(result->truncated);
+        // What the file holds of the values too wide for their columns, and
+        // the reserved icon slots, which are written but never read back.
+        auto expected = std::make_unique<AmpSettingRecord>(c.record);
+        expected->operationItems[0].x &= 0xFF;
+        expected->startupTime &= 0xFF;
+        for (std::size_t i = kIconSlotDots * kIconsInUse; i < expected->iconPixels.size(); ++i)
+            expected->iconPixels[i] = loaded->iconPixels[i];
+        EXPECT_EQ(Join(DifferingSavedFields(*loaded, *expected)), "");
+        EXPECT_EQ(Join(DifferingPictures(*loaded, *expected)), "");
+        EXPECT_EQ(loaded->accentPoints[3].enabled, c.record.accentPoints[3].enabled);
     }
 }
 
@@ -210,7 +251,7 @@ TEST_F(DefinitionFile, HardwareRecordLoadsWhateverItsName) {
     ASSERT_EQ(text.substr(22, 14), "*0082-01-base-");
     text.replace(22, 14, "*0082-07-hard-");
     auto target = Defaults();
-    ASSERT_TRUE(LoadDefinitionFromBytes(*target, text).ok);
+    ASSERT_TRUE(LoadDefinitionFromBytes(*target, text).Ok());
     EXPECT_EQ(target->volumeLowerLimit, source->volumeLowerLimit);
     EXPECT_EQ(target->headphoneGain, source->headphoneGain);
     EXPECT_EQ(target->showStatus, source->showStatus);
@@ -232,7 +273,7 @@ TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
         edited.replace(size + 14 + 10, 2, c.written);
         auto r = Defaults();
         r->meterBarWidth = 7;
-        ASSERT_TRUE(LoadDefinitionFromBytes(*r, edited).ok);
+        ASSERT_TRUE(LoadDefinitionFromBytes(*r, edited).Ok());
         EXPECT_EQ(r->meterBarWidth, c.expected);
     }
 }
@@ -248,7 +289,7 @@ TEST_F(DefinitionFile, PictureBlocksAreChosenByNumberNotName) {
     const std::string swapped = BlockText(text, 53) + BlockText(text, 42);
 
     auto target = Defaults();
-    ASSERT_TRUE(LoadDefinitionFromBytes(*target, swapped).ok);
+    ASSERT_TRUE(LoadDefinitionFromBytes(*target, swapped).Ok());
     EXPECT_EQ(target->accentPixels[0], Colour::Rgb(255, 0, 0));
     EXPECT_EQ(target->accentPixels[kAccentSlotDots - 1], Colour::Rgb(255, 0, 0));
     EXPECT_EQ(target->meterPixels[0], Colour::Rgb(0, 0, 255));
@@ -263,9 +304,9 @@ TEST_F(DefinitionFile, FileWithoutPictureBlocksKeepsThePictures) {
     FillEveryPicture(*target, 9);
     const auto before = std::make_unique<AmpSettingRecord>(*target);
 
-    const DefinitionResult result = LoadDefinitionFromBytes(*target, settingsOnly);
-    ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_FALSE(result.truncated);
+    const auto result = LoadDefinitionFromBytes(*target, settingsOnly);
+    ASSERT_TRUE(result.Ok()) << result.Message();
+    EXPECT_FALSE(result->truncated);
     EXPECT_EQ(Join(DifferingSavedFields(*target, *source)), "");
     EXPECT_EQ(Join(DifferingPictures(*target, *before)), "");
 }
@@ -309,10 +350,10 @@ TEST_F(DefinitionFile, TruncatedFileLoadsWhatIsCompleteAndKeepsTheRest) {
         auto target = Defaults();
         FillEveryPicture(*target, 11);
         const auto before = std::make_unique<AmpSettingRecord>(*target);
-        const DefinitionResult result = LoadDefinitionFromBytes(*target, text.substr(0, c.cut));
-        ASSERT_TRUE(result.ok) << result.message;
-        EXPECT_TRUE(result.truncated);
-        EXPECT_NE(result.message.find("ends early"), std::string::npos) << result.message;
+        const auto result = LoadDefinitionFromBytes(*target, text.substr(0, c.cut));
+        ASSERT_TRUE(result.Ok()) << result.Message();
+        EXPECT_TRUE(result->truncated);
+        EXPECT_NE(result->message.find("ends early"), std::string::npos) << result->message;
         c.check(*target, *before);
     }
 }
@@ -325,9 +366,9 @@ TEST_F(DefinitionFile, UnknownBlocksAndRecordsAreSkipped) {
     const std::string file =
         BlockText(text, 1) + MakeBlock(99, "FUTURE", "0123:456789") + startup + BlockText(text, 12);
     auto target = Defaults();
-    const DefinitionResult result = LoadDefinitionFromBytes(*target, file);
-    ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(result.blocksLoaded, 3);
+    const auto result = LoadDefinitionFromBytes(*target, file);
+    ASSERT_TRUE(result.Ok()) << result.Message();
+    EXPECT_EQ(result->blocksLoaded, 3);
     EXPECT_EQ(target->headphoneGain, source->headphoneGain);
     EXPECT_EQ(target->startupImageFile, source->startupImageFile);
     EXPECT_EQ(target->accentPoints[2].left, source->accentPoints[2].left);
@@ -351,9 +392,9 @@ TEST_F(DefinitionFile, StringRecordsAreCutAndTrimmed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto r = Defaults();
-        const DefinitionResult result = LoadDefinitionFromBytes(
+        const auto result = LoadDefinitionFromBytes(
             *r, MakeBlock(2, "STARTUP", MakeRecord(1, "sufn", c.written) + timing));
-        ASSERT_TRUE(result.ok) << result.message;
+        ASSERT_TRUE(result.Ok()) << result.Message();
         EXPECT_EQ(r->startupImageFile, c.expected);
         EXPECT_EQ(r->startupTime, 200);
         EXPECT_EQ(r->startupBackground, 1);
@@ -374,7 +415,7 @@ TEST_F(DefinitionFile, SizesLargerThanTheirSlotLoadAsNoPicture) {
     ASSERT_TRUE(
         LoadDefinitionFromBytes(*r, MakeBlock(13, "INDICATOR", MakeRecord(2, "size", icons)) +
                                         MakeBlock(11, "VOLUME", MakeRecord(3, "size", glyphs)))
-            .ok);
+            .Ok());
     EXPECT_EQ(r->iconSizes[0].width, 0);
     EXPECT_EQ(r->iconSizes[0].height, 0);
     EXPECT_EQ(r->iconSizes[1].width, 64);
@@ -389,7 +430,7 @@ TEST_F(DefinitionFile, ValueTooWideForItsColumnDoesNotShiftTheFollowingFields) {
     source->operationItems[0].x = 300;
     source->startupTime = -1;
     auto target = Defaults();
-    ASSERT_TRUE(LoadDefinitionFromBytes(*target, FormatDefinition(*source)).ok);
+    ASSERT_TRUE(LoadDefinitionFromBytes(*target, FormatDefinition(*source)).Ok());
     EXPECT_EQ(target->operationItems[0].x, 300 & 0xFF);
     EXPECT_EQ(target->startupTime, 0xFF);
     source->operationItems[0].x = 300 & 0xFF;
@@ -414,9 +455,9 @@ TEST_F(DefinitionFile, UnreadableFileIsReportedAndChangesNothing) {
         SCOPED_TRACE(c.what);
         auto r = Changed(3);
         const auto before = std::make_unique<AmpSettingRecord>(*r);
-        const DefinitionResult result = LoadDefinition(*r, c.path);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.message.find(c.path), std::string::npos) << result.message;
+        const auto result = LoadDefinition(*r, c.path);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Message().find(c.path), std::string::npos) << result.Message();
         EXPECT_EQ(Join(DifferingSavedFields(*r, *before)), "");
         EXPECT_EQ(Join(DifferingPictures(*r, *before)), "");
     }
@@ -440,9 +481,9 @@ TEST_F(DefinitionFile, FailedSaveIsReportedAndKeepsThePreviousFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const DefinitionResult result = SaveDefinition(c.record, c.path);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.message.find(c.mentions), std::string::npos) << result.message;
+        const Result result = SaveDefinition(c.record, c.path);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Message().find(c.mentions), std::string::npos) << result.Message();
         EXPECT_EQ(dir.Read("varnelamp.cnf"), "previous");
         EXPECT_EQ(dir.EntryCount(), 1);
     }
@@ -453,7 +494,7 @@ TEST_F(DefinitionFile, SaveStoppedBeforeReplacingLeavesThePreviousFileIntact) {
     const auto r = Changed(8);
     const std::string full = FormatDefinition(*r);
     std::string seenTarget, seenTemp;
-    const DefinitionResult stopped = SaveDefinition(*r, path, [&](const std::string& temp) {
+    const Result stopped = SaveDefinition(*r, path, [&](const std::string& temp) {
         seenTarget = dir.Read("varnelamp.cnf");
         std::FILE* f = std::fopen(temp.c_str(), "rb");
         if (f) {
@@ -463,15 +504,14 @@ TEST_F(DefinitionFile, SaveStoppedBeforeReplacingLeavesThePreviousFileIntact) {
         }
         return false; // as if the program died here
     });
-    EXPECT_FALSE(stopped.ok);
+    EXPECT_FALSE(stopped.Ok());
     EXPECT_EQ(seenTarget, "previous");
     EXPECT_EQ(seenTemp.size(), full.size());
     EXPECT_EQ(dir.Read("varnelamp.cnf"), "previous");
     EXPECT_EQ(dir.EntryCount(), 1);
 
-    const DefinitionResult saved =
-        SaveDefinition(*r, path, [](const std::string&) { return true; });
-    ASSERT_TRUE(saved.ok) << saved.message;
+    const Result saved = SaveDefinition(*r, path, [](const std::string&) { return true; });
+    ASSERT_TRUE(saved.Ok()) << saved.Message();
     EXPECT_EQ(dir.Read("varnelamp.cnf"), full);
     EXPECT_EQ(dir.EntryCount(), 1);
 }
