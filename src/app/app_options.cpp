@@ -1,65 +1,83 @@
 #include "app/app_options.h"
 
-#include <cstdlib>
+#include "app/app_version.h"
+
+#include <CLI/CLI.hpp>
 
 namespace varnel {
 
-AppOptions ParseAppOptions(const std::vector<std::string>& args) {
-    AppOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> std::string {
-            if (i + 1 >= args.size()) {
-                o.error = a + " needs " + what + ".";
-                return {};
-            }
-            return args[++i];
-        };
-        if (a == "--port") {
-            o.port = value("a port name");
-            if (!o.error.empty())
-                break;
-            if (o.port.empty())
-                o.error = "--port needs a port name.";
-        } else if (a == "--demo") {
-            o.demo = true;
-        } else if (a == "--close-after") {
-            const std::string v = value("a number of seconds");
-            if (!o.error.empty())
-                break;
-            char* end = nullptr;
-            o.closeAfter = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || o.closeAfter < 0)
-                o.error = "--close-after needs a number of seconds, not \"" + v + "\".";
-        } else if (a == "--screenshot") {
-            o.screenshot = value("a file name");
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else {
-            o.error = "Unknown option \"" + a + "\". Try --help.";
-        }
-        if (!o.error.empty())
-            break;
-    }
-    if (o.error.empty() && o.demo && !o.port.empty())
-        o.error = "--demo and --port cannot be used together.";
-    return o;
+namespace {
+
+// The toolkit's exit status for a command line it cannot understand.
+constexpr int kUsageError = 2;
+
+CLI::Validator Named(const std::string& what) {
+    return CLI::Validator(
+        [what](const std::string& value) {
+            return value.empty() ? "needs " + what + ", not an empty one" : std::string();
+        },
+        "");
 }
 
-std::string AppUsage() {
-    return "Usage: varnel [--demo | --port NAME] [--close-after SECONDS] [--screenshot FILE]\n"
-           "\n"
-           "Controls the Varnel USB DAC and amplifier.\n"
-           "\n"
-           "  --port NAME           open the amplifier's port at start-up (ttyUSB0, /dev/ttyACM0,\n"
-           "                        or any path) and reopen it by itself when the link is lost\n"
-           "  --demo                start a simulated amplifier and connect to it\n"
-           "  --close-after SECONDS close the program after that time (for scripts)\n"
-           "  --screenshot FILE     with --close-after: save a PNG of the screen first\n"
-           "  --help                show this text\n"
-           "\n"
-           "Without options no port is opened; choose one from the pop-up menu\n"
-           "(right mouse button) under \"PortSetting\".\n";
+const CLI::Validator kSeconds(
+    [](const std::string& value) {
+        double seconds = -1;
+        return CLI::detail::lexical_cast(value, seconds) && seconds >= 0
+                   ? std::string()
+                   : "needs a number of seconds, not \"" + value + "\"";
+    },
+    "");
+
+void Describe(CLI::App& app, AppOptions& o) {
+    app.description("Controls the Varnel USB DAC and amplifier.");
+    app.footer("Without options no port is opened; choose one from the pop-up menu\n"
+               "(right mouse button) under \"PortSetting\". A port that is lost is\n"
+               "reopened by itself. A bare port name is looked up in /dev.");
+    app.get_formatter()->column_width(24);
+    app.add_option("--port", o.port, "open the amplifier's port at start-up (e.g. ttyUSB0)")
+        ->type_name("NAME")
+        ->check(Named("a port name"));
+    app.add_flag("--demo", o.demo, "start a simulated amplifier and connect to it");
+    app.add_option("--close-after", o.closeAfterSeconds, "close the program after that time")
+        ->type_name("SECONDS")
+        ->check(kSeconds);
+    app.add_option("--screenshot", o.screenshotFile,
+                   "save a PNG of the screen once started (before closing with --close-after)")
+        ->type_name("FILE")
+        ->check(Named("a file name"));
+    app.set_version_flag("--version", VersionLine(), "print the version and exit");
+}
+
+} // namespace
+
+std::string VersionLine() {
+    return std::string("varnel ") + kVersion;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine result;
+    CLI::App app("", "varnel");
+    Describe(app, result.options);
+    std::vector<const char*> argv{"varnel"};
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    try {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+        // Checked here rather than by the parser, whose help would then list
+        // the exclusion beside both options.
+        if (result.options.demo && !result.options.port.empty())
+            throw CLI::ValidationError("--demo and --port cannot be used together");
+        result.run = true;
+    } catch (const CLI::CallForHelp&) {
+        result.text = app.help();
+    } catch (const CLI::CallForVersion&) {
+        result.text = VersionLine() + "\n";
+    } catch (const CLI::ParseError& e) {
+        result.exitStatus = kUsageError;
+        result.text = std::string("varnel: ") + e.what() + ". Try --help.\n";
+        result.options = AppOptions{};
+    }
+    return result;
 }
 
 } // namespace varnel

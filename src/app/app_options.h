@@ -1,4 +1,6 @@
-// The program's command-line options. Without any, it opens no port.
+// The program's command line, read before the toolkit starts so that --help,
+// --version and a mistyped option need no display. Without options it opens
+// no port.
 #pragma once
 
 #include <string>
@@ -7,15 +9,26 @@
 namespace varnel {
 
 struct AppOptions {
-    std::string port;       // --port NAME: open it at start-up, automatic recovery on
-    bool demo = false;      // --demo: start a simulated amplifier and connect to it
-    double closeAfter = 0;  // --close-after SECONDS: close by itself (smoke tests)
-    std::string screenshot; // --screenshot FILE: save the screen before closing
-    bool help = false;
-    std::string error; // set when the arguments cannot be understood
+    std::string port;             // --port NAME: open it at start-up, automatic recovery on
+    bool demo = false;            // --demo: start a simulated amplifier and connect to it
+    double closeAfterSeconds = 0; // --close-after SECONDS: close by itself (scripts, smoke tests)
+    std::string screenshotFile;   // --screenshot FILE: a PNG of the screen once started (or
+                                  // just before closing, with --close-after)
 };
 
-AppOptions ParseAppOptions(const std::vector<std::string>& args);
-std::string AppUsage();
+// What the command line asks for: either run with `options`, or print `text`
+// (to stdout when the status is 0, else to stderr) and exit with `exitStatus`.
+struct CommandLine {
+    bool run = false;
+    AppOptions options;
+    int exitStatus = 0;
+    std::string text;
+};
+
+// `args` without the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// "varnel 0.1.0": the project's version from the build.
+std::string VersionLine();
 
 } // namespace varnel

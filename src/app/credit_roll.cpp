@@ -1,49 +1,55 @@
 #include "app/credit_roll.h"
 
+#include "app/app_version.h"
+
 #include <algorithm>
 
 namespace varnel {
 
 const char* const kCreditHeader[kCreditHeaderLines] = {
     "Varnel Control",
-    "Release 0.1.0",
-    "(C) 2026 The Varnel project",
+    "Release " VARNEL_VERSION,
+    "(C) 2026 the Varnel Control developers",
 };
 
+// What the program is built on, each with its licence's short name.
 const char* const kCreditRollLines[] = {
-    "Bench Notes, Winter Issue",
-    "The Varnel Amplifier Project",
+    "Varnel Control",
+    "is built on free software",
     " ",
-    "Producer",
-    " Halvard Quist",
+    "wxWidgets",
+    " wxWindows Library Licence",
     " ",
-    "Director",
-    " Maren Osterlo",
+    "GTK",
+    " LGPL-2.1+",
     " ",
-    "Hardware Design",
-    " Tobiah Renwick",
-    " Ilse Varga",
+    "CLI11",
+    " BSD-3-Clause",
     " ",
-    "FPGA Design",
-    " Corwin Ashdale",
+    "GoogleTest",
+    " BSD-3-Clause",
     " ",
-    "Software",
-    " Petra Lindqvist",
-    " Emeric Dufay",
+    "Google Benchmark",
+    " Apache-2.0",
     " ",
-    "Display Artwork",
-    " Sunniva Hallan",
+    "libjpeg-turbo",
+    " IJG / BSD-3-Clause",
     " ",
-    "Testing",
-    " Jorun Bekk",
-    " Amadeo Crisp",
+    "libpng",
+    " libpng licence",
     " ",
-    "Special Thanks",
-    " Everyone at the workbench",
+    "zlib",
+    " zlib licence",
     " ",
-    "Supporters",
-    " The early listeners",
-    " and you",
+    "IPA Gothic font",
+    " (fonts-ipafont-gothic)",
+    " IPA Font License",
+    " ",
+    "DejaVu fonts",
+    " Bitstream Vera licence",
+    " ",
+    "With thanks",
+    " to the people behind them",
     "",
 };
 

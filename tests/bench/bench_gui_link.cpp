@@ -70,18 +70,19 @@ int main(int argc, char** argv) {
         wxGUIEventLoop loop;
         wxEventLoopActivator activate(&loop);
         varnel::test::PtyPair amp;
-        auto* dialog = new TimedDialog(nullptr, wxID_ANY);
+        AppOptions options;
+        options.port = amp.SlavePath();
+        auto* dialog = new TimedDialog(nullptr, wxID_ANY, options);
         dialog->Show();
-        dialog->InitDialog();
-        dialog->portHistory->Show();
-        dialog->timer.Stop(); // the bench drives the tick itself
-        if (!dialog->link.OpenPort(amp.SlavePath(), 115200)) {
+        dialog->Monitor()->Show();
+        dialog->StopTickTimer(); // the bench drives the tick itself
+        if (!dialog->Link().IsPortOpen()) {
             std::fprintf(stderr, "cannot open the pty\n");
             return 1;
         }
         dialog->MainTick(); // status request
         amp.Write(Status());
-        for (int i = 0; i < 200 && dialog->link.State() != LinkState::Linked; ++i)
+        for (int i = 0; i < 200 && dialog->Link().State() != LinkState::Linked; ++i)
             Pump(loop, 5);
         amp.Read(64, 50);
 
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         // 2. Tick duration under 50 meter frames a second, monitor shown.
         for (bool onArrival : {true, false}) {
             if (!onArrival)
-                dialog->portManager.linkPort.SetFrameNotifier(nullptr);
+                dialog->HandleFramesOnArrival(false);
             std::atomic<bool> run{true};
             std::thread meters([&] {
                 MeterReadings r{48768, 40000, 60000, 52000};

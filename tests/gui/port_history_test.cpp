@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace varnel;
+using varnel::test::Press;
 using varnel::test::WaitFor;
 
 namespace {
@@ -43,13 +44,6 @@ protected:
     void ShowMonitor() {
         monitor->Show();
         ASSERT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); }));
-    }
-    void Press(wxWindow* control, wxEventType type) {
-        wxCommandEvent event(type, control->GetId());
-        event.SetEventObject(control);
-        if (type == wxEVT_TOGGLEBUTTON)
-            event.SetInt(static_cast<wxToggleButton*>(control)->GetValue());
-        control->ProcessWindowEvent(event);
     }
     void LogSamples() {
         const uint8_t request[] = {3, '2', 1};
@@ -123,15 +117,13 @@ TEST_F(PortHistoryTest, StopHoldsBothLogsUntilReleased) {
     const wxString frames = monitor->FrameLog()->GetValue();
     const wxString meters = monitor->MeterLog()->GetValue();
 
-    monitor->StopButton()->SetValue(true);
-    Press(monitor->StopButton(), wxEVT_TOGGLEBUTTON);
+    Press(monitor->StopButton());
     LogSamples();
     monitor->LogText("dropped", "M", true);
     EXPECT_EQ(monitor->FrameLog()->GetValue(), frames);
     EXPECT_EQ(monitor->MeterLog()->GetValue(), meters);
 
-    monitor->StopButton()->SetValue(false);
-    Press(monitor->StopButton(), wxEVT_TOGGLEBUTTON);
+    Press(monitor->StopButton());
     LogSamples();
     EXPECT_EQ(Lines(monitor->FrameLog()).size(), 4u);
     EXPECT_EQ(Lines(monitor->MeterLog()).size(), 2u);
@@ -141,7 +133,7 @@ TEST_F(PortHistoryTest, ClearEmptiesBothLogs) {
     ShowMonitor();
     LogSamples();
     monitor->LogText("...", "", false);
-    Press(monitor->ClearButton(), wxEVT_BUTTON);
+    Press(monitor->ClearButton());
     EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
     EXPECT_TRUE(monitor->MeterLog()->IsEmpty());
     // The progress marks went with the text: the next line does not start
@@ -173,22 +165,15 @@ TEST_F(PortHistoryTest, DragsByTheTitleRow) {
     const wxPoint start = title->ClientToScreen(wxPoint(200, 5));
     const wxPoint before = monitor->GetScreenPosition();
 
-    wxUIActionSimulator sim;
-    sim.MouseMove(start);
-    varnel::test::PumpEvents(50);
-    sim.MouseDown();
-    varnel::test::PumpEvents(50);
-    for (int step = 1; step <= 5; ++step) {
-        sim.MouseMove(start + wxPoint(12 * step, 8 * step));
-        varnel::test::PumpEvents(30);
-    }
-    sim.MouseUp();
+    varnel::test::DragWithPointer(start, wxPoint(60, 40));
     const wxPoint expected = before + wxPoint(60, 40);
     EXPECT_TRUE(WaitFor([&] { return monitor->GetScreenPosition() == expected; }))
         << "at " << monitor->GetScreenPosition().x << "," << monitor->GetScreenPosition().y;
     EXPECT_TRUE(WaitFor([&] { return !monitor->HasCapture(); })) << "released with the button";
-    // The pointer alone no longer moves it.
-    sim.MouseMove(start + wxPoint(90, 90));
-    varnel::test::PumpEvents(50);
+    // Once released, the pointer no longer moves it: it goes on to click
+    // CLEAR, and the window stays where the drag left it.
+    monitor->LogText("before the click", "M", true);
+    varnel::test::ClickWithPointer(monitor->ClearButton());
+    EXPECT_TRUE(WaitFor([&] { return monitor->FrameLog()->IsEmpty(); }));
     EXPECT_EQ(monitor->GetScreenPosition(), expected);
 }

@@ -1,44 +1,60 @@
-// The main window as a real window under Xvfb.
+// The main window as a real window under Xvfb, started as the program starts
+// it. It is observed through what it shows: the menu's marks, the monitor,
+// the credit panel.
+#include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "link/ui/port_history.h"
+#include "pty_pair.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/weakref.h>
 
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace varnel;
+using varnel::test::ChooseMenuEntry;
+using varnel::test::IsMenuEntryChecked;
 using varnel::test::LastModal;
 using varnel::test::PumpEvents;
 using varnel::test::WaitFor;
 
 namespace {
 
-// The dialog deletes itself on close; tests watch it through a weak reference.
+// The main window as VarnelApp opens it. It deletes itself on close; the test
+// watches it through a weak reference.
 struct MainWindow {
     explicit MainWindow(const AppOptions& options = {})
-        : window(new VarnelDialog(nullptr, wxID_ANY, options)) {
-        window->Show();
-        window->InitDialog();
-    }
+        : window(VarnelApp::OpenMainWindow(*wxTheApp, options)) {}
+    explicit MainWindow(VarnelDialog* running) : window(running) {}
     ~MainWindow() {
         if (window)
             window->Destroy();
         PumpEvents(20);
     }
     VarnelDialog* operator->() { return window.get(); }
+    bool Choose(const char* label) {
+        return ChooseMenuEntry(window, window->GetPopupMenu(), label);
+    }
+    bool Checked(const char* label) { return IsMenuEntryChecked(window->GetPopupMenu(), label); }
+    wxWindow* Named(const char* name) { return wxWindow::FindWindowByName(name, window); }
+    std::string FrameLog() { return window->Monitor()->FrameLog()->GetValue().utf8_string(); }
+
     wxWeakRef<VarnelDialog> window;
 };
 
-std::vector<std::string> MenuLabels(wxMenu* menu) {
-    std::vector<std::string> out;
-    for (wxMenuItem* item : menu->GetMenuItems())
-        out.push_back(item->IsSeparator() ? "----" : item->GetItemLabelText().utf8_string());
-    return out;
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 } // namespace
@@ -47,96 +63,148 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
     MainWindow w;
     EXPECT_EQ(w->GetBackgroundColour(), wxColour(255, 0, 0));
     EXPECT_TRUE(w->HasFlag(wxBORDER_NONE));
-    const std::vector<std::string> expected = {"Meter Panel",
-                                               "Slider Volume",
-                                               "Jacket Download",
-                                               "Show Credit",
-                                               "Credit Height",
-                                               "----",
-                                               "PC Setting",
-                                               "Amp Setting",
-                                               "Amp Configuration",
-                                               "PortSetting",
-                                               "FPGA Update",
-                                               "Erase FPGA ROM",
-                                               "----",
-                                               "CommHistory",
-                                               "TEST1 statusReport",
-                                               "TEST2 RefreshConf",
-                                               "TEST3 upload",
-                                               "Minimize",
-                                               "----",
-                                               "SetGain +40db",
-                                               "SetGain +20dB",
-                                               "SetGain 0dB",
-                                               "----",
-                                               "Close"};
-    EXPECT_EQ(MenuLabels(w->GetPopupMenu()), expected);
+    EXPECT_EQ(wxTheApp->GetTopWindow(), w.window.get());
+    EXPECT_FALSE(w->IsModal()) << "a modal main window takes the input of every other window";
 
-    // Entries whose windows are not in the program yet are there but disabled.
-    for (const char* label : {"Meter Panel", "Amp Setting", "FPGA Update", "TEST3 upload"}) {
-        SCOPED_TRACE(label);
-        EXPECT_FALSE(w->GetPopupMenu()->IsEnabled(w->MenuId(label)));
+    // Features not built yet are in their place, disabled.
+    constexpr bool kOn = true, kOff = false;
+    struct Entry {
+        const char* label; // nullptr: separator
+        wxItemKind kind;
+        bool enabled;
+    };
+    const Entry expected[] = {
+        {"Meter Panel", wxITEM_CHECK, kOff},        {"Slider Volume", wxITEM_CHECK, kOff},
+        {"Jacket Download", wxITEM_NORMAL, kOff},   {"Show Credit", wxITEM_CHECK, kOn},
+        {"Credit Height", wxITEM_NORMAL, kOn},      {nullptr, wxITEM_SEPARATOR, kOn},
+        {"PC Setting", wxITEM_NORMAL, kOff},        {"Amp Setting", wxITEM_NORMAL, kOff},
+        {"Amp Configuration", wxITEM_NORMAL, kOff}, {"PortSetting", wxITEM_NORMAL, kOn},
+        {"FPGA Update", wxITEM_NORMAL, kOff},       {"Erase FPGA ROM", wxITEM_NORMAL, kOff},
+        {nullptr, wxITEM_SEPARATOR, kOn},           {"CommHistory", wxITEM_CHECK, kOn},
+        {"TEST1 statusReport", wxITEM_NORMAL, kOn}, {"TEST2 RefreshConf", wxITEM_NORMAL, kOn},
+        {"TEST3 upload", wxITEM_NORMAL, kOff},      {"Minimize", wxITEM_NORMAL, kOn},
+        {nullptr, wxITEM_SEPARATOR, kOn},           {"SetGain +40db", wxITEM_NORMAL, kOn},
+        {"SetGain +20dB", wxITEM_NORMAL, kOn},      {"SetGain 0dB", wxITEM_NORMAL, kOn},
+        {nullptr, wxITEM_SEPARATOR, kOn},           {"Close", wxITEM_NORMAL, kOn},
+    };
+    const wxMenuItemList& items = w->GetPopupMenu()->GetMenuItems();
+    ASSERT_EQ(items.size(), std::size(expected));
+    std::size_t i = 0;
+    for (const wxMenuItem* item : items) {
+        const Entry& e = expected[i++];
+        SCOPED_TRACE(e.label ? e.label : "separator");
+        EXPECT_EQ(item->GetKind(), e.kind);
+        if (e.label) {
+            EXPECT_EQ(item->GetItemLabelText(), e.label);
+        }
+        EXPECT_EQ(item->IsEnabled(), e.enabled);
     }
-    for (const char* label : {"Show Credit", "Credit Height", "PortSetting", "CommHistory",
-                              "TEST1 statusReport", "Minimize", "SetGain 0dB", "Close"}) {
-        SCOPED_TRACE(label);
-        EXPECT_TRUE(w->GetPopupMenu()->IsEnabled(w->MenuId(label)));
-    }
+    // A disabled entry cannot be chosen.
+    EXPECT_FALSE(w.Choose("Amp Setting"));
+}
+
+namespace {
+
+// What a user does with the monitor: show it, watch the link's requests,
+// press STOP and CLEAR with the pointer.
+void UseTheMonitor(MainWindow& w, varnel::test::PtyPair& amp) {
+    PortHistory* monitor = w->Monitor();
+    ASSERT_TRUE(w.Choose("CommHistory"));
+    ASSERT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return Contains(w.FrameLog(), "S:03/32, 01"); }, 8000))
+        << "the status requests are logged";
+
+    varnel::test::ClickWithPointer(monitor->StopButton());
+    ASSERT_TRUE(WaitFor([&] { return monitor->StopButton()->GetValue(); }, 2000))
+        << "STOP did not take the click";
+    // The next request goes out while STOP is pressed, and is not logged.
+    const std::string held = w.FrameLog();
+    amp.Read(1 << 12, 20);
+    EXPECT_TRUE(WaitFor([&] { return !amp.Read(3, 5).empty(); }, 8000));
+    EXPECT_EQ(w.FrameLog(), held);
+
+    varnel::test::ClickWithPointer(monitor->ClearButton());
+    EXPECT_TRUE(WaitFor([&] { return monitor->FrameLog()->IsEmpty(); }, 2000))
+        << "CLEAR did not take the click";
+}
+
+} // namespace
+
+// Under GTK a modal window holds all input: with a modal main window the
+// monitor's buttons are dead. Clicked with the real pointer, they work.
+TEST(MainWindow, TheMonitorTakesClicksWhileTheMainWindowIsUp) {
+    varnel::test::PtyPair amp; // says nothing: the link keeps asking for the status
+    AppOptions options;
+    options.port = amp.SlavePath();
+    bool done = false;
+    // Whatever loop the start-up leaves running (a modal main window runs
+    // its own), the user's actions come from inside it.
+    wxTheApp->CallAfter([&] {
+        MainWindow w(dynamic_cast<VarnelDialog*>(wxTheApp->GetTopWindow()));
+        if (w.window) {
+            UseTheMonitor(w, amp);
+            w->Close();
+        }
+        done = true;
+    });
+    MainWindow started(options);
+    EXPECT_TRUE(WaitFor([&] { return done; }, 30000));
+    EXPECT_FALSE(started.window) << "closing the main window destroys it";
 }
 
 TEST(MainWindow, CloseFromTheMenuEndsIt) {
     MainWindow w;
-    PumpEvents(60);
-    w->RunMenuCommand("Close");
+    ASSERT_TRUE(w.Choose("Close"));
     EXPECT_TRUE(WaitFor([&] { return !w.window; }));
 }
 
 TEST(MainWindow, CommandsThatNeedTheLinkSayItIsNotConnected) {
     MainWindow w;
     const int before = LastModal().count;
-    w->RunMenuCommand("TEST2 RefreshConf");
+    ASSERT_TRUE(w.Choose("TEST2 RefreshConf"));
     EXPECT_EQ(LastModal().count, before + 1);
     EXPECT_EQ(LastModal().title, "Not Connected to Varnel.");
     EXPECT_EQ(LastModal().message, "Please connect to Varnel.");
     // The status report is simply not sent while closed: no box.
-    w->RunMenuCommand("TEST1 statusReport");
+    ASSERT_TRUE(w.Choose("TEST1 statusReport"));
     EXPECT_EQ(LastModal().count, before + 1);
 }
 
 TEST(MainWindow, CreditHeightSwitchesBetweenTallAndShort) {
     MainWindow w;
-    ASSERT_TRUE(WaitFor([&] { return w->startupStep == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
     EXPECT_EQ(w->GetClientSize().y, 200);
-    w->RunMenuCommand("Credit Height");
+    ASSERT_TRUE(w.Choose("Credit Height"));
     EXPECT_EQ(w->GetClientSize().y, 640);
-    w->RunMenuCommand("Credit Height");
+    ASSERT_TRUE(w.Choose("Credit Height"));
     EXPECT_EQ(w->GetClientSize().y, 240);
-    EXPECT_EQ(w->GetClientSize().x, w->toolPanel->GetSize().x);
+    // As wide as the hidden tool panel, the narrowest the window may be.
+    EXPECT_EQ(w->GetClientSize().x, w.Named("ID_TOOLPANEL")->GetSize().x);
 }
 
 TEST(MainWindow, ShowCreditShowsTheRollWithNothingDocked) {
     MainWindow w;
-    ASSERT_TRUE(WaitFor([&] { return w->startupStep == 2; }));
-    EXPECT_TRUE(w->creditPanel->IsShown());
-    w->RunMenuCommand("Show Credit");
-    EXPECT_TRUE(w->creditPanel->IsShown());
-    EXPECT_TRUE(w->GetPopupMenu()->IsChecked(w->MenuId("Show Credit")));
-    const int before = w->creditLine;
-    PumpEvents(200);
-    EXPECT_NE(w->creditLine, before) << "the roll moves with the tick";
+    ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
+    wxWindow* creditPanel = w.Named("ID_DLGPANEL");
+    EXPECT_TRUE(creditPanel->IsShown());
+    ASSERT_TRUE(w.Choose("Show Credit"));
+    EXPECT_TRUE(creditPanel->IsShown());
+    EXPECT_TRUE(w.Checked("Show Credit"));
+    const int before = w->CreditPosition();
+    EXPECT_TRUE(WaitFor([&] { return w->CreditPosition() > before + 2; }))
+        << "the roll moves with the tick";
 }
 
 TEST(MainWindow, SetGainCommandsSetTheMeterGain) {
     MainWindow w;
     const struct {
         const char* label;
-        int gain;
+        int gainTenthsDb;
     } cases[] = {{"SetGain +40db", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        w->RunMenuCommand(c.label);
-        EXPECT_EQ(w->link.MeterGain(), c.gain);
+        ASSERT_TRUE(w.Choose(c.label));
+        EXPECT_EQ(w->Link().MeterGain(), c.gainTenthsDb);
     }
 }
 
@@ -144,27 +212,51 @@ TEST(MainWindow, DemoConnectsAndTheMonitorShowsTheHandshakeAndMeters) {
     AppOptions options;
     options.demo = true;
     MainWindow w(options);
-    EXPECT_TRUE(w->portHistory->IsShown());
-    EXPECT_TRUE(w->GetPopupMenu()->IsChecked(w->MenuId("CommHistory")));
-    ASSERT_TRUE(WaitFor([&] { return w->link.State() == LinkState::Linked; }));
-    ASSERT_TRUE(WaitFor([&] { return !w->portHistory->MeterLog()->IsEmpty(); }));
-    const std::string log = w->portHistory->FrameLog()->GetValue().utf8_string();
+    PortHistory* monitor = w->Monitor();
+    EXPECT_TRUE(monitor->IsShown());
+    EXPECT_TRUE(w.Checked("CommHistory"));
+    ASSERT_TRUE(WaitFor([&] { return Contains(w.FrameLog(), "S:03/4E, 01"); }));
+    ASSERT_TRUE(WaitFor([&] { return !monitor->MeterLog()->IsEmpty(); }));
+    const std::string log = w.FrameLog();
     const std::size_t request = log.find("S:03/32, 01");
     const std::size_t status = log.find("R:1A/B2,");
     const std::size_t nflag = log.find("S:03/4E, 01");
     ASSERT_NE(request, std::string::npos) << log;
     ASSERT_NE(status, std::string::npos) << log;
-    ASSERT_NE(nflag, std::string::npos) << log;
     EXPECT_LT(request, status);
     EXPECT_LT(status, nflag);
-    EXPECT_EQ(w->portHistory->MeterLog()->GetValue().Left(5), "12/6E");
+    EXPECT_EQ(monitor->MeterLog()->GetValue().Left(5), "12/6E");
 }
 
-TEST(VarnelProgram, StartsUnderXvfbAndClosesCleanly) {
-    const std::string command = std::string(VARNEL_BINARY_DIR) + "/varnel --demo --close-after 1.5";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    const std::string help = std::string(VARNEL_BINARY_DIR) + "/varnel --help > /dev/null";
-    EXPECT_EQ(std::system(help.c_str()), 0);
-    const std::string bad = std::string(VARNEL_BINARY_DIR) + "/varnel --nonsense 2> /dev/null";
-    EXPECT_NE(std::system(bad.c_str()), 0);
+// A port that cannot be opened at start-up is not a silent failure: the
+// monitor opens with the reason (the terminal gets it too; see the program's
+// integration test), and the program goes on.
+TEST(MainWindow, APortThatCannotBeOpenedShowsWhyInTheMonitor) {
+    varnel::test::ScratchDir dir;
+    const std::string file = dir.File("plain");
+    std::ofstream(file) << "not a device";
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string port;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing device", dir.File("ttyGone"), "No such device"},
+        {"regular file", file, "is not a serial device"},
+        {"fifo", fifo, "is not a serial device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppOptions options;
+        options.port = c.port;
+        MainWindow w(options);
+        EXPECT_TRUE(w->Monitor()->IsShown());
+        EXPECT_TRUE(w.Checked("CommHistory"));
+        const std::string log = w.FrameLog();
+        EXPECT_TRUE(Contains(log, "M:OPEN:FAILED " + c.port)) << log;
+        EXPECT_TRUE(Contains(log, c.reason)) << log;
+        EXPECT_FALSE(w->IsModal());
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/app_version.h"
 #include "app/credit_roll.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,49 @@ TEST(CreditRollTexts, CountIncludesTheTerminator) {
     EXPECT_EQ(CountRollLines(tiny), 3);
     const char* const empty[] = {""};
     EXPECT_EQ(CountRollLines(empty), 1);
-    EXPECT_EQ(CountRollLines(kCreditRollLines), 34);
 }
 
 TEST(CreditRollTexts, HeaderHasTitleReleaseAndRights) {
     EXPECT_STREQ(kCreditHeader[0], "Varnel Control");
+    EXPECT_EQ(std::string(kCreditHeader[1]), std::string("Release ") + kVersion);
     EXPECT_NE(std::string(kCreditHeader[2]).find("(C)"), std::string::npos);
+}
+
+// The roll credits what the program is really built on: each library or font
+// as a heading, its licence's short name on a name line of its group.
+TEST(CreditRollTexts, NamesEachLibraryAndFontWithItsLicence) {
+    struct Case {
+        const char* heading;
+        const char* licence;
+    };
+    const Case cases[] = {
+        {"wxWidgets", "wxWindows Library Licence"},
+        {"GTK", "LGPL-2.1+"},
+        {"CLI11", "BSD-3-Clause"},
+        {"GoogleTest", "BSD-3-Clause"},
+        {"Google Benchmark", "Apache-2.0"},
+        {"libjpeg-turbo", "IJG / BSD-3-Clause"},
+        {"libpng", "libpng licence"},
+        {"zlib", "zlib licence"},
+        {"IPA Gothic font", "IPA Font License"},
+        {"DejaVu fonts", "Bitstream Vera licence"},
+    };
+    const int count = CountRollLines(kCreditRollLines);
+    EXPECT_STREQ(kCreditRollLines[0], "Varnel Control");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        int heading = 0;
+        while (heading < count && kCreditRollLines[heading] != std::string(c.heading))
+            ++heading;
+        ASSERT_LT(heading, count) << "no heading";
+        // The group runs to the next blank line.
+        bool licensed = false;
+        for (int i = heading + 1; i < count && IsNameLine(kCreditRollLines[i]) &&
+                                  RollLineText(kCreditRollLines[i]) != "";
+             ++i)
+            licensed = licensed || RollLineText(kCreditRollLines[i]) == c.licence;
+        EXPECT_TRUE(licensed);
+    }
 }
 
 TEST(CreditRollLayout, HeadingsShiftLeftByAThirdOfTheirLength) {

@@ -4,36 +4,29 @@
 
 #include <wx/image.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <utility>
 
 namespace varnel {
 
+VarnelApp::VarnelApp(AppOptions options) : options(std::move(options)) {}
+
 bool VarnelApp::OnInit() {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
-    options = ParseAppOptions(args);
-    if (options.help) {
-        std::fputs(AppUsage().c_str(), stdout);
-        std::exit(0);
-    }
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "varnel: %s\n", options.error.c_str());
-        std::exit(2);
-    }
-    wxInitAllImageHandlers();
+    // The toolkit's own command-line parsing (wxApp::OnInit) stays out: the
+    // options were read before it started.
+    OpenMainWindow(*this, options);
     return true;
 }
 
-int VarnelApp::OnRun() {
-    // The main window is modal for the whole run; when its loop ends the
-    // program ends, with a clean exit status.
-    auto* dialog = new VarnelDialog(nullptr, wxID_ANY, options);
-    SetTopWindow(dialog);
-    dialog->ShowModal();
-    dialog->Destroy();
-    return 0;
+VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    auto* window = new VarnelDialog(nullptr, wxID_ANY, options);
+    app.SetTopWindow(window);
+    // Closing the window destroys it; the event loop ends with the last
+    // top-level window, and the program with a clean exit status.
+    app.SetExitOnFrameDelete(true);
+    window->Show();
+    return window;
 }
 
 } // namespace varnel

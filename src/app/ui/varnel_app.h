@@ -1,5 +1,7 @@
-// The application object: starts the main window and runs it modally for the
-// whole life of the program.
+// The application object: registers the picture handlers and shows the main
+// window modelessly. Under GTK a modal window would take all input from the
+// floating windows (the monitor's buttons, dragging), so the program instead
+// lives as long as its main window: closing it ends the event loop.
 #pragma once
 
 #include "app/app_options.h"
@@ -8,13 +10,18 @@
 
 namespace varnel {
 
+class VarnelDialog;
+
 class VarnelApp : public wxApp {
 public:
+    // The command line is read before the toolkit starts (see main.cpp).
+    explicit VarnelApp(AppOptions options);
+
     bool OnInit() override;
-    int OnRun() override;
-    // Command-line options are the program's own; wx's parser stays out.
-    bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
-    void OnInitCmdLine(wxCmdLineParser&) override {}
+
+    // The start-up of the program: picture handlers, then the main window,
+    // made `app`'s top window and shown. Window tests start through it too.
+    static VarnelDialog* OpenMainWindow(wxApp& app, const AppOptions& options);
 
 private:
     AppOptions options;

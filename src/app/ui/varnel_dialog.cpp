@@ -2,66 +2,72 @@
 
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
+#include "common/ui/control_size.h"
 #include "link/ui/port_history.h"
 #include "link/ui/port_setting.h"
 
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
-#include <wx/image.h>
 #include <wx/msgdlg.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
+
+#include <cstdio>
 
 namespace varnel {
 
 namespace {
 
-// The pop-up menu, in order. An empty label is a separator.
-struct MenuEntry {
-    const char* label;
-    wxItemKind kind;
-};
-const MenuEntry kMenu[] = {
-    {"Meter Panel", wxITEM_CHECK},
-    {"Slider Volume", wxITEM_CHECK},
-    {"Jacket Download", wxITEM_NORMAL},
-    {"Show Credit", wxITEM_CHECK},
-    {"Credit Height", wxITEM_NORMAL},
-    {"", wxITEM_SEPARATOR},
-    {"PC Setting", wxITEM_NORMAL},
-    {"Amp Setting", wxITEM_NORMAL},
-    {"Amp Configuration", wxITEM_NORMAL},
-    {"PortSetting", wxITEM_NORMAL},
-    {"FPGA Update", wxITEM_NORMAL},
-    {"Erase FPGA ROM", wxITEM_NORMAL},
-    {"", wxITEM_SEPARATOR},
-    {"CommHistory", wxITEM_CHECK},
-    {"TEST1 statusReport", wxITEM_NORMAL},
-    {"TEST2 RefreshConf", wxITEM_NORMAL},
-    {"TEST3 upload", wxITEM_NORMAL},
-    {"Minimize", wxITEM_NORMAL},
-    {"", wxITEM_SEPARATOR},
-    {"SetGain +40db", wxITEM_NORMAL},
-    {"SetGain +20dB", wxITEM_NORMAL},
-    {"SetGain 0dB", wxITEM_NORMAL},
-    {"", wxITEM_SEPARATOR},
-    {"Close", wxITEM_NORMAL},
-};
-
-// Entries whose windows are not part of the program yet: shown, but disabled.
-const char* const kNotYetAvailable[] = {
-    "Meter Panel",       "Slider Volume", "Jacket Download", "PC Setting",   "Amp Setting",
-    "Amp Configuration", "FPGA Update",   "Erase FPGA ROM",  "TEST3 upload",
-};
-
 constexpr int kTickMs = 25;
+constexpr int kStartupSpeed = 115200;
+// Ticks after the start-up has placed the windows before the screenshot, so
+// the toolkit has drawn them.
+constexpr int kScreenshotDelayTicks = 8;
+
+wxRect MainScreen() {
+    return wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+}
 
 } // namespace
+
+// The pop-up menu, in order.
+const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
+    using W = VarnelDialog;
+    constexpr MenuHandler kNotBuilt = nullptr;
+    static const std::vector<MenuEntry> table = {
+        {"Meter Panel", wxITEM_CHECK, kNotBuilt, &W::meterPanelItem},
+        {"Slider Volume", wxITEM_CHECK, kNotBuilt, &W::sliderVolumeItem},
+        {"Jacket Download", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
+        {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"PC Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Amp Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Amp Configuration", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
+        {"FPGA Update", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Erase FPGA ROM", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"CommHistory", wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
+         &W::commHistoryItem},
+        {"TEST1 statusReport", wxITEM_NORMAL, [](W& w, bool) { (void)w.link.SendStatusReport(); },
+         nullptr},
+        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.RefreshConfiguration(); }, nullptr},
+        {"TEST3 upload", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(400); }, nullptr},
+        {"SetGain +20dB", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(200); }, nullptr},
+        {"SetGain 0dB", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(0); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"Close", wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
+    };
+    return table;
+}
 
 VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options)
     : panelManager(this, 6), link(portManager, *this) {
@@ -75,14 +81,128 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BuildMenu();
     timer.SetOwner(this);
     timer.Start(kTickMs);
-
     BuildPanels();
-
     mcsFileDialog = std::make_unique<wxFileDialog>(this, "Select file", "", "",
                                                    "MCS files (*.mcs)|*.mcs| All Files (*.*)|*.*",
                                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    BindEvents();
 
+    credit = std::make_unique<Credit>();
+    // The floating panels register here as they become part of the program;
+    // the input selector (slot 1) shows the docked state of the others.
+    panelManager.SetRepaintSlot(1);
+    portHistory = new PortHistory(this);
+
+    HandleFramesOnArrival(true);
+    ApplyOptions(options);
+}
+
+void VarnelDialog::HandleFramesOnArrival(bool on) {
+    if (!on) {
+        portManager.linkPort.SetFrameNotifier(nullptr);
+        return;
+    }
+    // One posted call at a time is enough: it drains the whole queue.
+    portManager.linkPort.SetFrameNotifier([this] {
+        if (!arrivalPosted.exchange(true))
+            CallAfter(&VarnelDialog::OnFramesArrived);
+    });
+}
+
+VarnelDialog::~VarnelDialog() {
+    timer.Stop();
+    closeTimer.Stop();
+    HandleFramesOnArrival(false);
+    link.ClosePort();
+    demo.reset();
+}
+
+void VarnelDialog::BuildMenu() {
+    popupMenu = std::make_unique<wxMenu>();
+    for (const MenuEntry& e : MenuTable()) {
+        if (e.kind == wxITEM_SEPARATOR) {
+            popupMenu->AppendSeparator();
+            continue;
+        }
+        wxMenuItem* item = popupMenu->Append(wxWindow::NewControlId(), e.label, "", e.kind);
+        item->Enable(e.handler != nullptr);
+        if (e.handler)
+            menuHandlers[item->GetId()] = e.handler;
+        if (e.keep)
+            this->*e.keep = item;
+    }
+}
+
+void VarnelDialog::BuildPanels() {
+    BuildToolPanel();
+    creditPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(140, 40), wxBORDER_NONE);
+    creditPanel->SetName("ID_DLGPANEL");
+    creditPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    creditPanel->Hide();
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(toolPanel, 0, wxEXPAND);
+    column->Add(creditPanel, 1, wxEXPAND);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(column, 1, wxEXPAND);
+    SetSizer(row);
+    row->Fit(this);
+    SetClientSize(226, 82);
+}
+
+// A row of shortcuts the program keeps hidden; its width is the smallest the
+// main window may become.
+void VarnelDialog::BuildToolPanel() {
+    toolPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    toolPanel->SetName("ID_TOOLPANEL");
+    auto* tools = new wxBoxSizer(wxHORIZONTAL);
+    // The panels these toggle are not part of the program yet.
+    struct Control {
+        const char* label;
+        const char* name;
+        wxSize size;
+    };
+    for (const Control& c :
+         {Control{"S", "ID_SELECTORCONTROL", {16, 24}}, Control{"L", "ID_METERCONTROL", {16, 24}},
+          Control{"R", "ID_METERRIGHTCONTROL", {16, 24}},
+          Control{"Vr", "ID_VOLUMECONTROL", {16, 24}},
+          Control{"Vs", "ID_SLIDERCONTROL", {16, 24}}}) {
+        auto* b = new wxToggleButton(toolPanel, wxID_ANY, c.label, wxDefaultPosition, wxDefaultSize,
+                                     wxBU_EXACTFIT);
+        b->SetName(c.name);
+        SetSizeAtLeast(b, c.size);
+        b->Enable(false);
+        tools->Add(b);
+    }
+    tools->AddStretchSpacer();
+    auto* setup =
+        new wxButton(toolPanel, wxID_ANY, "Setup", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    setup->SetName("ID_SETUPAMP");
+    SetSizeAtLeast(setup, wxSize(40, 24));
+    setup->Enable(false);
+    tools->Add(setup);
+    auto* history = new wxToggleButton(toolPanel, wxID_ANY, "HST", wxDefaultPosition, wxDefaultSize,
+                                       wxBU_EXACTFIT);
+    history->SetName("ID_HISTORYCONTROL");
+    SetSizeAtLeast(history, wxSize(24, 24));
+    history->Bind(wxEVT_TOGGLEBUTTON,
+                  [this](wxCommandEvent& e) { ToggleCommHistory(e.IsChecked()); });
+    tools->Add(history);
+    auto* bye =
+        new wxButton(toolPanel, wxID_ANY, "Bye", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    bye->SetName("ID_GOODBY");
+    SetSizeAtLeast(bye, wxSize(32, 24));
+    bye->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    tools->Add(bye);
+    toolPanel->SetSizer(tools);
+    SetSizeAtLeast(toolPanel, wxSize(200, 22));
+    toolPanel->Hide();
+}
+
+void VarnelDialog::BindEvents() {
     Bind(wxEVT_TIMER, &VarnelDialog::OnTimer, this, timer.GetId());
+    closeTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &VarnelDialog::OnCloseTimer, this, closeTimer.GetId());
     Bind(wxEVT_INIT_DIALOG, &VarnelDialog::OnInitDialog, this);
     Bind(wxEVT_MOVE, &VarnelDialog::OnMove, this);
     Bind(wxEVT_PAINT, &VarnelDialog::OnPaint, this);
@@ -98,200 +218,56 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
         w->Bind(wxEVT_ERASE_BACKGROUND, &VarnelDialog::OnEraseBackground, this);
     }
     creditPanel->Bind(wxEVT_PAINT, &VarnelDialog::OnCreditPaint, this);
-
-    credit = std::make_unique<Credit>();
-    // The floating panels register here as they become part of the program;
-    // the input selector (slot 1) shows the docked state of the others.
-    panelManager.SetRepaintSlot(1);
-
-    portHistory = new PortHistory(this);
-
-    // Frames are handled as they arrive rather than at the next tick; one
-    // posted call at a time is enough, it drains the whole queue.
-    portManager.linkPort.SetFrameNotifier([this] {
-        if (!arrivalPosted.exchange(true))
-            CallAfter(&VarnelDialog::OnFramesArrived);
-    });
-
-    closeTimer.SetOwner(this);
-    Bind(
-        wxEVT_TIMER,
-        [this](wxTimerEvent&) {
-            if (!screenshotFile.empty()) {
-                wxScreenDC screen;
-                const wxSize size = screen.GetSize();
-                wxBitmap shot(size);
-                wxMemoryDC mem(shot);
-                mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-                mem.SelectObject(wxNullBitmap);
-                shot.SaveFile(screenshotFile, wxBITMAP_TYPE_PNG);
-            }
-            Close();
-        },
-        closeTimer.GetId());
-    ApplyOptions(options);
-}
-
-VarnelDialog::~VarnelDialog() {
-    timer.Stop();
-    closeTimer.Stop();
-    portManager.linkPort.SetFrameNotifier(nullptr);
-    portManager.linkPort.Close();
-    demo.reset();
-}
-
-void VarnelDialog::BuildMenu() {
-    popupMenu = std::make_unique<wxMenu>();
-    for (const MenuEntry& e : kMenu) {
-        if (e.kind == wxITEM_SEPARATOR) {
-            popupMenu->AppendSeparator();
-            continue;
-        }
-        const int id = wxWindow::NewControlId();
-        popupMenu->Append(id, e.label, "", e.kind);
-        menuLabels[id] = e.label;
-    }
-    for (const char* label : kNotYetAvailable)
-        popupMenu->Enable(MenuId(label), false);
-}
-
-void VarnelDialog::BuildPanels() {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-
-    // A row of shortcuts the program keeps hidden; its width is the smallest
-    // the main window may become.
-    toolPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(200, 22), wxBORDER_NONE);
-    toolPanel->SetName("ID_TOOLPANEL");
-    auto* tools = new wxBoxSizer(wxHORIZONTAL);
-    struct Toggle {
-        const char* label;
-        const char* name;
-    };
-    for (const Toggle& t : {Toggle{"S", "ID_SELECTORCONTROL"}, Toggle{"L", "ID_METERCONTROL"},
-                            Toggle{"R", "ID_METERRIGHTCONTROL"}, Toggle{"Vr", "ID_VOLUMECONTROL"},
-                            Toggle{"Vs", "ID_SLIDERCONTROL"}}) {
-        auto* b =
-            new wxToggleButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxSize(16, 24));
-        b->SetName(t.name);
-        b->Enable(false); // the panels they toggle are not part of the program yet
-        tools->Add(b);
-    }
-    tools->AddStretchSpacer();
-    auto* setup = new wxButton(toolPanel, wxID_ANY, "Setup", wxDefaultPosition, wxSize(40, 24));
-    setup->SetName("ID_SETUPAMP");
-    setup->Enable(false);
-    tools->Add(setup);
-    auto* history =
-        new wxToggleButton(toolPanel, wxID_ANY, "HST", wxDefaultPosition, wxSize(24, 24));
-    history->SetName("ID_HISTORYCONTROL");
-    history->Bind(wxEVT_TOGGLEBUTTON,
-                  [this](wxCommandEvent& e) { ToggleCommHistory(e.IsChecked()); });
-    tools->Add(history);
-    auto* bye = new wxButton(toolPanel, wxID_ANY, "Bye", wxDefaultPosition, wxSize(32, 24));
-    bye->SetName("ID_GOODBY");
-    bye->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
-    tools->Add(bye);
-    toolPanel->SetSizer(tools);
-    toolPanel->Hide();
-
-    creditPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(140, 40), wxBORDER_NONE);
-    creditPanel->SetName("ID_DLGPANEL");
-    creditPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    creditPanel->Hide();
-
-    column->Add(toolPanel, 0, wxEXPAND);
-    column->Add(creditPanel, 1, wxEXPAND);
-    row->Add(column, 1, wxEXPAND);
-    SetSizer(row);
-    row->Fit(this);
-    SetClientSize(226, 82);
 }
 
 void VarnelDialog::ApplyOptions(const AppOptions& options) {
-    screenshotFile = options.screenshot;
-    if (options.closeAfter > 0)
-        closeTimer.StartOnce(static_cast<int>(options.closeAfter * 1000));
-    std::string port = options.port;
+    screenshotFile = options.screenshotFile;
+    screenshotAtClose = options.closeAfterSeconds > 0;
+    if (options.closeAfterSeconds > 0)
+        closeTimer.StartOnce(static_cast<int>(options.closeAfterSeconds * 1000));
     if (options.demo) {
+        // A demo is there to be watched: show the monitor with it.
+        ToggleCommHistory(true);
         demo = std::make_unique<DemoAmplifier>();
         std::string error;
-        if (demo->Start(&error)) {
-            port = demo->PortPath();
-        } else {
-            LogText("ERROR:DEMO " + error, "M", true);
+        if (!demo->Start(&error)) {
             demo.reset();
+            ReportStartupFailure("ERROR:DEMO " + error, "cannot start the demo: " + error);
+            return;
         }
+        OpenAtStartup(demo->PortPath());
+    } else if (!options.port.empty()) {
+        OpenAtStartup(options.port);
     }
-    if (port.empty())
-        return;
-    // A demo is there to be watched: show the monitor with it.
-    if (options.demo)
-        ToggleCommHistory(true);
+}
+
+void VarnelDialog::OpenAtStartup(const std::string& port) {
     portManager.AddExtraPortName(port);
     // As the power dialog's "OPEN" does: open, and keep it open.
     link.SetAutoRecovery(true);
-    if (const Result opened = link.OpenPort(port, 115200); !opened)
-        LogText("OPEN:FAILED " + link.PortName() + " " + opened.Message(), "M", true);
+    const Result opened = link.OpenPort(port, kStartupSpeed);
+    if (!opened)
+        ReportStartupFailure("OPEN:FAILED " + link.PortName() + " " + opened.Message(),
+                             "cannot open " + port + ": " + opened.Message() +
+                                 " Trying again every 0.8 s.");
 }
 
-int VarnelDialog::MenuId(const wxString& label) const {
-    for (const auto& [id, l] : menuLabels)
-        if (l == label)
-            return id;
-    return wxID_NONE;
-}
-
-void VarnelDialog::RunMenuCommand(const wxString& label) {
-    const int id = MenuId(label);
-    wxMenuItem* item = popupMenu->FindItem(id);
-    if (!item || !item->IsEnabled())
-        return;
-    if (item->IsCheckable())
-        item->Check(!item->IsChecked());
-    wxCommandEvent e(wxEVT_MENU, id);
-    e.SetInt(item->IsCheckable() && item->IsChecked() ? 1 : 0);
-    e.SetEventObject(this);
-    ProcessWindowEvent(e);
+// Nothing the user cannot see: the reason goes to the terminal, and the
+// monitor opens with it without stopping the program.
+void VarnelDialog::ReportStartupFailure(const std::string& line, const std::string& reason) {
+    std::fprintf(stderr, "varnel: %s\n", reason.c_str());
+    ToggleCommHistory(true);
+    LogText(line, "M", true);
 }
 
 void VarnelDialog::OnMenu(wxCommandEvent& event) {
-    const auto it = menuLabels.find(event.GetId());
-    if (it == menuLabels.end()) {
+    const auto it = menuHandlers.find(event.GetId());
+    if (it == menuHandlers.end()) {
         event.Skip();
         return;
     }
-    const wxString& label = it->second;
     const wxMenuItem* item = popupMenu->FindItem(event.GetId());
-    const bool checked = item && item->IsCheckable() && item->IsChecked();
-    if (label == "Show Credit") {
-        ShowCredit(checked);
-    } else if (label == "Credit Height") {
-        creditHeight = creditHeight > 400 ? 240 : 640;
-        FitToPanels();
-    } else if (label == "PortSetting") {
-        PortSetting dialog(this, link);
-        dialog.ShowModal();
-    } else if (label == "CommHistory") {
-        ToggleCommHistory(checked);
-    } else if (label == "TEST1 statusReport") {
-        link.SendStatusReport();
-    } else if (label == "TEST2 RefreshConf") {
-        if (!link.IsPortOpen())
-            ShowNotConnectedMessage();
-        else
-            link.SendRefresh();
-    } else if (label == "Minimize") {
-        Iconize(true);
-    } else if (label == "SetGain +40db") {
-        link.SetMeterGain(400);
-    } else if (label == "SetGain +20dB") {
-        link.SetMeterGain(200);
-    } else if (label == "SetGain 0dB") {
-        link.SetMeterGain(0);
-    } else if (label == "Close") {
-        Close();
-    }
+    it->second(*this, item && item->IsCheckable() && item->IsChecked());
 }
 
 void VarnelDialog::ShowNotConnectedMessage() {
@@ -299,9 +275,9 @@ void VarnelDialog::ShowNotConnectedMessage() {
 }
 
 void VarnelDialog::ToggleCommHistory(bool show) {
-    popupMenu->Check(MenuId("CommHistory"), show);
+    commHistoryItem->Check(show);
     if (show) {
-        const wxRect screen = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+        const wxRect screen = MainScreen();
         const wxSize size = portHistory->GetSize();
         portHistory->Move(screen.x + (screen.width - size.x) / 2, screen.y + 20);
         portHistory->Show();
@@ -311,20 +287,37 @@ void VarnelDialog::ToggleCommHistory(bool show) {
 }
 
 void VarnelDialog::ShowCredit(bool show) {
-    popupMenu->Check(MenuId("Show Credit"), show);
+    showCreditItem->Check(show);
     if (show) {
         creditPanel->Show();
         for (int i = 0; i < panelManager.SlotCount(); ++i)
             panelManager.SetOpen(i, false);
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_DOUBLE);
-        popupMenu->Check(MenuId("Meter Panel"), false);
-        popupMenu->Check(MenuId("Slider Volume"), false);
+        meterPanelItem->Check(false);
+        sliderVolumeItem->Check(false);
     } else {
         creditPanel->Hide();
         panelManager.SetOpen(0, true);
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
     RelayoutApplyAndFit();
+}
+
+void VarnelDialog::SwitchCreditHeight() {
+    creditHeight = creditHeight > 400 ? 240 : 640;
+    FitToPanels();
+}
+
+void VarnelDialog::OpenPortSetting() {
+    PortSetting dialog(this, link);
+    dialog.ShowModal();
+}
+
+void VarnelDialog::RefreshConfiguration() {
+    if (!link.IsPortOpen())
+        ShowNotConnectedMessage();
+    else
+        (void)link.SendRefresh();
 }
 
 void VarnelDialog::RelayoutApplyAndFit() {
@@ -357,6 +350,8 @@ void VarnelDialog::MainTick() {
     if (syncTicks++ > 4)
         syncTicks = 0; // the volume windows and front panel synchronise here
     link.Tick();
+    if (screenshotTicks > 0 && --screenshotTicks == 0)
+        TakeScreenshot();
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -373,9 +368,12 @@ void VarnelDialog::StartupStep() {
         panelManager.SetOpen(0, true);
         for (int i = 1; i < panelManager.SlotCount(); ++i)
             panelManager.SetOpen(i, false);
+        // Fitted first, so that without a front panel the window itself is
+        // placed at the size it keeps.
+        RelayoutApplyAndFit();
         // Centre the front panel (or, without one, this window) horizontally,
         // its bottom an eighth of the screen height above the screen's bottom.
-        const wxRect screen = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+        const wxRect screen = MainScreen();
         Size s = OuterSize();
         if (PanelWindow* front = panelManager.Panel(0))
             s = front->OuterSize();
@@ -385,6 +383,8 @@ void VarnelDialog::StartupStep() {
     } else if (startupStep == 1) {
         startupStep = 2;
         FitToPanels();
+        if (!screenshotFile.empty() && !screenshotAtClose)
+            screenshotTicks = kScreenshotDelayTicks;
     }
 }
 
@@ -414,6 +414,25 @@ void VarnelDialog::DrawCredit(wxDC& dc) {
 void VarnelDialog::OnFramesArrived() {
     arrivalPosted = false;
     link.HandleWaitingFrames();
+}
+
+// The whole screen as a PNG, for scripts and the documentation; a failure is
+// said on the terminal and changes nothing else.
+void VarnelDialog::TakeScreenshot() {
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    mem.SelectObject(wxNullBitmap);
+    if (!shot.SaveFile(screenshotFile, wxBITMAP_TYPE_PNG))
+        std::fprintf(stderr, "varnel: cannot write the screenshot %s\n", screenshotFile.c_str());
+}
+
+void VarnelDialog::OnCloseTimer(wxTimerEvent&) {
+    if (!screenshotFile.empty())
+        TakeScreenshot();
+    Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -462,6 +481,7 @@ Point VarnelDialog::AnchorWindowPosition() const {
 // ---------------------------------------------------------------------------
 // Events
 
+// Sent when the window is shown.
 void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
     lastPosition = GetScreenPosition();
     panelManager.SetAnchor(AnchorWindowPosition());
@@ -528,15 +548,14 @@ void VarnelDialog::OnCreditPaint(wxPaintEvent&) {
         DrawCredit(dc);
 }
 
+// The program ends with this window: destroying it ends the event loop.
 void VarnelDialog::OnClose(wxCloseEvent& event) {
     closing = true;
     if (event.CanVeto())
         event.Veto(false);
     timer.Stop();
-    if (IsModal())
-        EndModal(wxID_CLOSE);
-    else
-        Destroy();
+    closeTimer.Stop();
+    Destroy();
 }
 
 } // namespace varnel

@@ -1,6 +1,8 @@
 // The main window: a small borderless window that owns the records, the port
-// manager, the monitor, the panel manager and the credit roll, carries the
-// pop-up menu from which every tool is opened, and runs the 25 ms tick.
+// manager, the link session, the monitor, the panel manager and the credit
+// roll, carries the pop-up menu from which every tool is opened, and runs the
+// 25 ms tick. It is shown modelessly (see VarnelApp); its state is its own,
+// and what it shows (the monitor, the menu's marks) is how others observe it.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
@@ -18,6 +20,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace varnel {
 
@@ -27,46 +31,45 @@ class DemoAmplifier;
 
 class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
 public:
+    // `options` are the command line's: a port to open, the demo, the
+    // scripted close and screenshot.
     VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options = {});
     ~VarnelDialog() override;
 
-    // Menu entries by label, for the pop-up menu's users and tests.
+    // The pop-up menu; the floating panels show it on a right-button press.
     wxMenu* GetPopupMenu() const { return popupMenu.get(); }
-    int MenuId(const wxString& label) const;
-    // Runs a menu command as if chosen from the pop-up menu.
-    void RunMenuCommand(const wxString& label);
+    // The communication monitor, created hidden; "CommHistory" shows it.
+    PortHistory* Monitor() const { return portHistory; }
+    const LinkSession& Link() const { return link; }
+    // The first two ticks have placed the window and fitted it.
+    bool StartupDone() const { return startupStep == 2; }
+    // Scroll position of the credit roll, in pixels.
+    int CreditPosition() const { return creditLine; }
 
     // The re-lay out, apply and fit of the panels around the main window.
     void RelayoutApplyAndFit();
     void ShowNotConnectedMessage();
 
-    // One tick of the 25 ms timer (public so tests can count ticks).
+    // One tick of the 25 ms timer. A benchmark that times the tick stops the
+    // timer and calls it itself.
     void MainTick();
-
-    AmpSettingRecord ampSettingRecord;
-    PortManager portManager;
-    PortHistory* portHistory = nullptr; // child window
-    DlgManager panelManager;
-    std::unique_ptr<Credit> credit;
-    LinkSession link; // link state, volume and mute copies, meter filter
-    std::unique_ptr<wxMenu> popupMenu;
-    std::unique_ptr<wxFileDialog> mcsFileDialog;
-    wxTimer timer;
-    wxPanel* toolPanel = nullptr;
-    wxPanel* creditPanel = nullptr;
-    wxPoint lastPosition;
-    bool closing = false;
-    int creditHeight = 200;
-    int creditLine = 0;
-    int creditTicks = 0;
-    int blinkTicks = 0;
-    bool blinkPhase = false;
-    int startupStep = 0;
-    int syncTicks = 0;
-    bool downloadActive = false;
-    bool readBackActive = false;
+    void StopTickTimer() { timer.Stop(); }
+    // Frames are handled as soon as the reader has them; off, they wait for
+    // the next tick. Benchmarks compare the two.
+    void HandleFramesOnArrival(bool on);
 
 private:
+    // One entry of the pop-up menu. Entries whose feature is not built yet
+    // have no handler and are disabled.
+    using MenuHandler = void (*)(VarnelDialog& window, bool checked);
+    struct MenuEntry {
+        const char* label; // nullptr: a separator
+        wxItemKind kind;
+        MenuHandler handler;
+        wxMenuItem* VarnelDialog::*keep; // where the item is kept, or nullptr
+    };
+    static const std::vector<MenuEntry>& MenuTable();
+
     // LinkListener
     void LogFrame(const uint8_t* frame, char direction) override;
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
@@ -85,14 +88,20 @@ private:
 
     void BuildMenu();
     void BuildPanels();
+    void BuildToolPanel();
+    void BindEvents();
     void ApplyOptions(const AppOptions& options);
+    void OpenAtStartup(const std::string& port);
+    void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
     void CreditStep();
     void FitToPanels();
     void UpdateCreditPanelVisibility();
+    void TakeScreenshot();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnCloseTimer(wxTimerEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -107,16 +116,47 @@ private:
     void OnFramesArrived();
     void DrawCredit(wxDC& dc);
 
+    // Menu commands.
     void ToggleCommHistory(bool show);
     void ShowCredit(bool show);
+    void SwitchCreditHeight();
+    void OpenPortSetting();
+    void RefreshConfiguration();
 
-    std::map<int, wxString> menuLabels; // id -> label
+    AmpSettingRecord ampSettingRecord;
+    PortManager portManager;
+    PortHistory* portHistory = nullptr; // child window
+    DlgManager panelManager;
+    std::unique_ptr<Credit> credit;
+    LinkSession link;
+    std::unique_ptr<wxMenu> popupMenu;
+    std::map<int, MenuHandler> menuHandlers; // by item id
+    wxMenuItem* meterPanelItem = nullptr;
+    wxMenuItem* sliderVolumeItem = nullptr;
+    wxMenuItem* showCreditItem = nullptr;
+    wxMenuItem* commHistoryItem = nullptr;
+    std::unique_ptr<wxFileDialog> mcsFileDialog;
+    wxTimer timer;
+    wxPanel* toolPanel = nullptr;
+    wxPanel* creditPanel = nullptr;
+    wxPoint lastPosition;
+    bool closing = false;
+    int creditHeight = 200;
+    int creditLine = 0;
+    int creditTicks = 0;
+    int blinkTicks = 0;
+    bool blinkPhase = false;
+    int startupStep = 0;
+    int syncTicks = 0;
+
     std::atomic<bool> arrivalPosted{false};
     wxWindow* dragging = nullptr;
     wxPoint dragOffset;
     std::unique_ptr<DemoAmplifier> demo;
     wxTimer closeTimer;
     std::string screenshotFile;
+    bool screenshotAtClose = false;
+    int screenshotTicks = -1; // ticks left until the start-up screenshot
 };
 
 } // namespace varnel

@@ -1,5 +1,7 @@
 #include "link/ui/port_history.h"
 
+#include "common/ui/control_size.h"
+#include "common/utf8_text.h"
 #include "link/frame_codec.h"
 
 #include <wx/button.h>
@@ -14,12 +16,6 @@
 
 namespace varnel {
 
-namespace {
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-} // namespace
-
 PortHistory::PortHistory(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxRAISED_BORDER | wxRESIZE_BORDER, "ID_PORTHISTORY") {
@@ -31,9 +27,11 @@ PortHistory::PortHistory(wxWindow* parent)
     titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
                                  wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
     stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
-                                    wxSize(48, 24), 0, wxDefaultValidator, "ID_STOPLOG");
+                                    wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
+    SetSizeAtLeast(stopButton, wxSize(48, 24));
     clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
-                               wxSize(48, 24), 0, wxDefaultValidator, "ID_CLEAR");
+                               wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
+    SetSizeAtLeast(clearButton, wxSize(48, 24));
     row->Add(titleText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     row->AddStretchSpacer();
     row->Add(stopButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
@@ -136,11 +134,11 @@ void PortHistory::OnMotion(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    if (!wxGetMouseState().LeftIsDown()) {
-        EndDrag();
-        return;
-    }
     Move(wxGetMousePosition() + dragOffset);
+    // The release may already be past when a late motion is handled; the
+    // pointer is then where the button went up.
+    if (!wxGetMouseState().LeftIsDown())
+        EndDrag();
 }
 
 void PortHistory::OnLeftUp(wxMouseEvent& event) {
