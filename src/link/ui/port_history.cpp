@@ -45,8 +45,10 @@ PortHistory::PortHistory(wxWindow* parent)
     frameLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
                               wxSize(960, 320), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
                               "ID_COMHISTORY");
+    // A meter line is wider than its column: it wraps between its bytes
+    // rather than being cut at the edge.
     meterLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
-                              wxSize(200, 320), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP,
+                              wxSize(200, 320), wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP,
                               wxDefaultValidator, "ID_METERHISTORY");
     logs->Add(frameLog, 1, wxEXPAND);
     logs->Add(meterLog, 0, wxEXPAND);
