@@ -46,8 +46,10 @@ std::shared_ptr<const PictureRead> PictureCache::Read(const std::string& path,
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         // Nothing to know it by: read it to say why it is no picture.
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++reads_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++reads_;
+        }
         return std::make_shared<const PictureRead>(ReadPictureFile(path, view));
     }
     const Key key{static_cast<uint64_t>(st.st_dev),
