@@ -186,9 +186,80 @@ TEST_F(VarnelCtl, BadInputGetsAMessageAndAFailingStatus) {
     }
 }
 
-TEST_F(VarnelCtl, HelpDescribesEveryCommand) {
-    const CtlRun r = Ctl({"--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const char* word : {"usage", "defaults", "image", "render", "--screen", "--zoom"})
-        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+TEST_F(VarnelCtl, HelpDescribesEveryCommandAndVersionNamesTheProgram) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const CtlRun r = Ctl({help});
+        EXPECT_EQ(r.status, 0);
+        for (const char* word : {"Usage", "defaults", "image", "render", "--screen", "--zoom"})
+            EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+    const CtlRun render = Ctl({"render", "--help"});
+    EXPECT_EQ(render.status, 0);
+    EXPECT_NE(render.out.find("--csd-left"), std::string::npos) << render.out;
+
+    const CtlRun version = Ctl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("varnelctl ", 0), 0u) << version.out;
+    EXPECT_GT(version.out.size(), std::string("varnelctl \n").size());
+}
+
+TEST_F(VarnelCtl, RefusesToWriteOverTheDefinitionItReads) {
+    ASSERT_EQ(Ctl({"defaults", "-o", "d.cnf"}).status, 0);
+    const std::string original = work.Read("d.cnf");
+    work.Write("d.png", original); // a definition may carry any name
+    ASSERT_EQ(std::system(("ln -s d.cnf " + Quote(work.File("link.cnf"))).c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("ln " + Quote(work.File("d.cnf")) + " " + Quote(work.File("hard.cnf"))).c_str()),
+              0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the same name", {"image", "-d", "d.cnf", "-o", "d.cnf"}},
+        {"the same file by another path", {"image", "-d", "d.cnf", "-o", "./sub/../d.cnf"}},
+        {"a symbolic link to it", {"image", "-d", "d.cnf", "-o", "link.cnf"}},
+        {"a hard link to it", {"image", "-d", "hard.cnf", "-o", "d.cnf"}},
+        {"render over its definition",
+         {"render", "-d", "d.png", "--screen", "startup", "-o", "d.png"}},
+    };
+    ASSERT_EQ(std::system(("mkdir " + Quote(work.File("sub"))).c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("definition file"), std::string::npos) << r.err;
+        EXPECT_EQ(work.Read("d.cnf"), original);
+        EXPECT_EQ(work.Read("d.png"), original);
+    }
+}
+
+TEST_F(VarnelCtl, RenderWritesTheFormatTheExtensionNames) {
+    struct Case {
+        const char* file;
+        int status;
+        std::string magic; // first bytes of what is written; empty: nothing written
+    };
+    const Case cases[] = {
+        {"s.png", 0, "\x89PNG"},
+        {"s.bmp", 0, "BM"},
+        {"s.jpg", 0, "\xFF\xD8\xFF"},
+        {"S.JPEG", 0, "\xFF\xD8\xFF"},
+        {"s.gif", 2, ""},
+        {"s.tiff", 2, ""},
+        {"png", 2, ""},
+        {"dir.png/s", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CtlRun r = Ctl({"render", "--screen", "operation", "-o", c.file});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.magic.empty()) {
+            EXPECT_NE(r.err.find(".png, .bmp or .jpg"), std::string::npos) << r.err;
+            EXPECT_FALSE(work.Exists(c.file));
+        } else {
+            EXPECT_EQ(work.Read(c.file).substr(0, c.magic.size()), c.magic);
+        }
+    }
 }
