@@ -28,11 +28,16 @@ std::string ByteText(uint8_t value) {
 } // namespace
 
 std::string TooLargeText(uint32_t needed, uint32_t fitted) {
-    return "The configuration needs " + std::to_string(needed) +
-           " bytes of EEPROM, but the fitted EEPROM holds " + std::to_string(fitted) +
-           " bytes. If your Varnel has a second EEPROM, choose its type under \"EEPROM "
-           "(0x20000 - 0x3FFFF)\" on the Hardware page of Amp Setting; otherwise use smaller "
-           "pictures. Nothing was sent.";
+    std::string text = "The configuration needs " + std::to_string(needed) +
+                       " bytes of EEPROM, but the fitted EEPROM";
+    if (fitted < kImageSize)
+        return text + " holds " + std::to_string(fitted) +
+               " bytes. If your Varnel has a second EEPROM, choose its type under \"EEPROM "
+               "(0x20000 - 0x3FFFF)\" on the Hardware page of Amp Setting; otherwise use smaller "
+               "pictures. Nothing was sent.";
+    return text + "s hold " + std::to_string(fitted) +
+           " bytes. Use smaller pictures (the volume digits, icons, accent picture or meter "
+           "bars). Nothing was sent.";
 }
 
 ConfigDownload::ConfigDownload(FrameSender& sender, TransferListener& listener)

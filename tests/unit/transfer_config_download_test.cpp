@@ -179,6 +179,17 @@ TEST(ConfigDownload, RefusesWhatCannotBeSentWithoutSendingAnything) {
          "Configuration too large",
          {"needs 252352 bytes", "holds 131072 bytes", "EEPROM (0x20000 - 0x3FFFF)", "Hardware page",
           "Nothing was sent"}},
+        {"pictures past both EEPROMs",
+         [](AmpSettingRecord& r, RecordingSender&) {
+             r.eeprom2Type = 1;
+             for (GlyphSize& g : r.glyphSizes)
+                 g = {kSmallGlyphMaxWidth, kSmallGlyphMaxHeight, kLargeGlyphMaxSide,
+                      kLargeGlyphMaxSide};
+             for (IconSize& s : r.iconSizes)
+                 s = {kIconMaxWidth, kIconMaxHeight};
+         },
+         "Configuration too large",
+         {"needs 313792 bytes", "EEPROMs hold 262144 bytes", "Use smaller pictures"}},
         {"port closed",
          [](AmpSettingRecord&, RecordingSender& s) { s.open = false; },
          "Not Connected to Varnel.",

@@ -1,0 +1,233 @@
+// The configuration download, verify and read-back against the simulated
+// amplifier over a real pseudo-terminal: what the simulator's EEPROM holds
+// afterwards, and the frames it received.
+#include "ampconf/amp_down_data.h"
+#include "ampconf/picture_convert.h"
+#include "record_fixtures.h"
+#include "scratch_dir.h"
+#include "sim_client.h"
+#include "transfer/config_download.h"
+#include "transfer/read_back.h"
+#include "transfer_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+// A started simulator with the transfer's sender, source and listener on its port.
+struct Link {
+    explicit Link(SimulatorOptions o = SimClient::QuietOptions()) : client(o) {}
+    Started client;
+    SerialPortSender sender{client.Port()};
+    SerialFrameSource source{client.Port()};
+    RecordingListener listener;
+
+    std::vector<Frame> Received() { return client.Sim().ReceivedFrames(); }
+    // Everything sent before has been handled once the simulator answers a
+    // read sent after it (a read, since its answer names its address).
+    void Settle() {
+        const Frame u = client.Ask(ReadBlock(kBarrier), cmd::ReadBlockAnswer);
+        uint32_t address = 0;
+        ASSERT_TRUE(DecodeReadBlockAddress(u.data(), u.size(), &address));
+        ASSERT_EQ(address, kBarrier);
+    }
+    static constexpr uint32_t kBarrier = 0x3FF80;
+};
+
+struct Config {
+    std::unique_ptr<AmpSettingRecord> record = std::make_unique<AmpSettingRecord>();
+    std::unique_ptr<AmpDownData> image = std::make_unique<AmpDownData>(*record);
+};
+
+// The defaults with the pictures the program ships.
+std::unique_ptr<Config> Defaults() {
+    auto c = std::make_unique<Config>();
+    ConvertAllPictures(*c->record);
+    return c;
+}
+
+std::unique_ptr<Config> BackgroundsOnly() {
+    auto c = std::make_unique<Config>();
+    AmpSettingRecord& r = *c->record;
+    FillEveryPicture(r, 11);
+    for (GlyphSize& g : r.glyphSizes)
+        g = {};
+    for (IconSize& s : r.iconSizes)
+        s = {};
+    r.accentWidth = r.accentHeight = 0;
+    r.meterBarHWidth = r.meterBarHHeight = r.meterBarVWidth = r.meterBarVHeight = 0;
+    return c;
+}
+
+DownloadOptions Quietly(bool verify) {
+    DownloadOptions o;
+    o.verifyAfter = verify;
+    o.dumpPath.clear();
+    return o;
+}
+
+// Downloads (with verify) and compares the simulator's EEPROM with the image.
+void DownloadAndCompare(Link& link, Config& config) {
+    ConfigDownload download(link.sender, link.listener);
+    ASSERT_TRUE(download.Start(*config.image, Quietly(true), link.source.NowMs()))
+        << download.End().message;
+    const TransferEnd& end = RunToEnd(download, link.source);
+    ASSERT_TRUE(end.Ok()) << end.message;
+    EXPECT_TRUE(end.verified);
+    const uint32_t bytes = download.BlockCount() * 128;
+    EXPECT_EQ(end.bytes, bytes);
+    const std::vector<uint8_t> eeprom = link.client.Sim().Eeprom(0, bytes);
+    const std::vector<uint8_t> want(config.image->imageBytes.begin(),
+                                    config.image->imageBytes.begin() + bytes);
+    ASSERT_EQ(eeprom.size(), want.size());
+    const auto diff = std::mismatch(eeprom.begin(), eeprom.end(), want.begin());
+    EXPECT_TRUE(diff.first == eeprom.end())
+        << "first difference at " << AddressText(uint32_t(diff.first - eeprom.begin()));
+}
+
+} // namespace
+
+TEST(TransferDownloadSim, TheDefaultsWithBothEepromsLandByteForByte) {
+    auto config = Defaults();
+    config->record->eeprom2Type = 2;
+    Link link;
+    ASSERT_TRUE(link.client.started);
+    DownloadAndCompare(link, *config);
+    EXPECT_GT(config->image->imageEnd, kEepromSize) << "the defaults should need both EEPROMs";
+    const std::vector<Frame> got = link.Received();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), (Frame{3, 'N', 0}));
+}
+
+TEST(TransferDownloadSim, GlyphsAtTheirLargestRunIntoTheSecondEeprom) {
+    auto config = Defaults();
+    AmpSettingRecord& r = *config->record;
+    FillEveryPicture(r, 5);
+    for (GlyphSize& g : r.glyphSizes)
+        g = {kSmallGlyphMaxWidth, kSmallGlyphMaxHeight, kLargeGlyphMaxSide, kLargeGlyphMaxSide};
+    // With every glyph at its largest the shipped icons no longer fit too.
+    for (IconSize& s : r.iconSizes)
+        s = {};
+    r.eeprom1Type = 1;
+    r.eeprom2Type = 1;
+    Link link;
+    ASSERT_TRUE(link.client.started);
+    DownloadAndCompare(link, *config);
+    EXPECT_GT(config->image->imageEnd, kEepromSize + 100000);
+}
+
+TEST(TransferDownloadSim, NineHundredSixtyFourBlocksThenTheClosingFrames) {
+    auto config = BackgroundsOnly();
+    Link link;
+    ASSERT_TRUE(link.client.started);
+    ConfigDownload download(link.sender, link.listener);
+    ASSERT_TRUE(download.Start(*config->image, Quietly(false), link.source.NowMs()));
+    const TransferEnd& end = RunToEnd(download, link.source);
+    ASSERT_TRUE(end.Ok()) << end.message;
+    EXPECT_NE(end.message.find("Downloaded 964 blocks (123392 bytes) in "), std::string::npos);
+    link.Settle();
+
+    const std::vector<Frame> got = link.Received();
+    ASSERT_EQ(got.size(), 1 + 964 + 2 + 1u);
+    EXPECT_EQ(got[0], (Frame{3, 'N', 0}));
+    for (uint32_t i = 0; i < 964; ++i) {
+        ASSERT_EQ(got[1 + i][1], cmd::WriteBlock) << i;
+        ASSERT_EQ(GetU24(got[1 + i].data() + 3), i * 128) << i;
+    }
+    EXPECT_EQ(got[965], (Frame{3, '2', 1}));
+    EXPECT_EQ(got[966], (Frame{3, 'N', 1}));
+    EXPECT_EQ(link.client.Sim().NFlag(), 1);
+
+    // A 'd' nobody asked for, now that the download is over, sends nothing.
+    const Frame stray{3, cmd::WriteBlockAck, 0};
+    download.OnFrame(stray.data(), stray.size(), link.source.NowMs());
+    link.Settle();
+    EXPECT_EQ(link.Received().size(), got.size() + 1);
+}
+
+TEST(TransferDownloadSim, RefusalsSendNoFrame) {
+    struct Case {
+        const char* what;
+        uint8_t eeprom1;
+        uint8_t eeprom2;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"no EEPROM", 0, 0, "EEPROM not found"},
+        {"the shipped pictures with one EEPROM", 1, 0, "Configuration too large"},
+    };
+    auto config = Defaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config->record->eeprom1Type = c.eeprom1;
+        config->record->eeprom2Type = c.eeprom2;
+        Link link;
+        ASSERT_TRUE(link.client.started);
+        ConfigDownload download(link.sender, link.listener);
+        EXPECT_FALSE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+        EXPECT_FALSE(download.Active());
+        EXPECT_EQ(download.End().caption, c.caption);
+        const Frame stray{3, cmd::WriteBlockAck, 0};
+        download.OnFrame(stray.data(), stray.size(), link.source.NowMs());
+        link.Settle();
+        EXPECT_EQ(link.Received(), (std::vector<Frame>{ReadBlock(Link::kBarrier)}));
+    }
+}
+
+TEST(TransferDownloadSim, RecoversFromDroppedAnswers) {
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.dropEvery = 100;
+    Link link(o);
+    ASSERT_TRUE(link.client.started);
+    auto config = BackgroundsOnly();
+    ConfigDownload download(link.sender, link.listener);
+    ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+    const TransferEnd& end = RunToEnd(download, link.source);
+    ASSERT_TRUE(end.Ok()) << end.message;
+    EXPECT_TRUE(end.verified);
+    EXPECT_GT(download.Resends(), 0u);
+    EXPECT_GT(link.client.Sim().Statistics().answersDropped, 10u);
+    EXPECT_EQ(link.client.Sim().Eeprom(0, 123392),
+              std::vector<uint8_t>(config->image->imageBytes.begin(),
+                                   config->image->imageBytes.begin() + 123392));
+}
+
+TEST(TransferDownloadSim, ReadBackAsksInGroupsAndKeepsTheBytes) {
+    ScratchDir dir;
+    std::string eeprom(0x40000, '\0');
+    for (std::size_t i = 0; i < eeprom.size(); ++i)
+        eeprom[i] = static_cast<char>(i * 31 + (i >> 9));
+    dir.Write("eeprom.bin", eeprom);
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.eepromIn = dir.File("eeprom.bin");
+    Link link(o);
+    ASSERT_TRUE(link.client.started);
+
+    ReadBack menu(link.sender, link.listener);
+    ASSERT_TRUE(menu.Start(0, ReadBack::kMenuReadBytes, link.source.NowMs()));
+    ASSERT_TRUE(RunToEnd(menu, link.source).Ok()) << menu.End().message;
+    std::vector<uint32_t> asked;
+    for (const Frame& f : link.Received())
+        if (f[1] == cmd::ReadBlock)
+            asked.push_back(GetU24(f.data() + 3));
+    EXPECT_EQ(asked,
+              (std::vector<uint32_t>{0x000, 0x080, 0x100, 0x180, 0x200, 0x280, 0x300, 0x380}));
+    EXPECT_EQ(menu.Bytes(), link.client.Sim().Eeprom(0, 1024));
+
+    struct Range {
+        uint32_t address;
+        uint32_t length;
+    };
+    for (const Range r : {Range{0x3FF00, 256}, Range{0x1234, 1000}, Range{0x1FFF0, 40}}) {
+        SCOPED_TRACE(AddressText(r.address));
+        ReadBack any(link.sender, link.listener);
+        ASSERT_TRUE(any.Start(r.address, r.length, link.source.NowMs()));
+        ASSERT_TRUE(RunToEnd(any, link.source).Ok()) << any.End().message;
+        EXPECT_EQ(any.Bytes(), link.client.Sim().Eeprom(r.address, r.length));
+    }
+}
