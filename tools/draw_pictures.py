@@ -62,7 +62,9 @@ def save(img, path):
     img = img.convert("RGB")
     ext = os.path.splitext(path)[1].lower()
     if ext == ".jpg":
-        img.save(path, "JPEG", quality=95, subsampling=0, optimize=True)
+        # Full quality without chroma subsampling: the display shows every
+        # dot, and a subsampled edge would tint the black around it.
+        img.save(path, "JPEG", quality=100, subsampling=0, optimize=True)
     elif ext == ".gif":
         # An adaptive palette keeps pure black exactly black.
         img.convert("P", palette=Image.ADAPTIVE, colors=255).save(path, "GIF")
@@ -332,9 +334,17 @@ def meter_bar(length, segment):
     return img
 
 
+# The default layout's vertical meters: centred on row 128 - 54 = 74, beside
+# the frequency and input indicators, which reach down to row 15. A turned bar
+# of length L covers rows 74 - L/2 + 1 to 74 + L/2 - 1, so 106 ends on row 126
+# above the bottom edge and starts on row 22, clear of the indicators.
+VERTICAL_METER_CENTRE_ROW = 74
+VERTICAL_METER_LENGTH = 106
+
+
 def draw_meters(root):
     save(meter_bar(160, 4), os.path.join(root, "amp", "meter", "meterbarH.bmp"))
-    save(meter_bar(128, 4), os.path.join(root, "amp", "meter", "meterbarV.bmp"))
+    save(meter_bar(VERTICAL_METER_LENGTH, 4), os.path.join(root, "amp", "meter", "meterbarV.bmp"))
 
 
 # ---------------------------------------------------------------------------
@@ -363,13 +373,15 @@ def draw_startup(root):
 
 
 def meter_ticks(draw, x, toward):
-    """Scale marks beside the default vertical meter (centre row 74, 128 long)."""
+    """Scale marks beside the default vertical meter, on the row just above
+    the first one lit at each level."""
+    bar = VERTICAL_METER_LENGTH
+    top = VERTICAL_METER_CENTRE_ROW - bar // 2
     for db in (0, -20, -40, -60, -80):
-        j = (10 - db) * 128 // 130
-        row = 10 + j
-        length = 3 if db == 0 else 2
+        row = top + (10 - db) * bar // 130
+        mark = 3 if db == 0 else 2
         colour = DIM if db == 0 else FAINT
-        x1 = x + toward * (length - 1)
+        x1 = x + toward * (mark - 1)
         draw.line([(min(x, x1), row), (max(x, x1), row)], fill=colour)
 
 

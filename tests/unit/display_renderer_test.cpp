@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -529,4 +530,63 @@ TEST(DrawStartup, LightsTheEnabledPointsOverTheBackground) {
     DrawStartupPreview(b, r, 0, {false, true, false});
     EXPECT_EQ(CountNot(b, Colour::Rgb(0, 0, 80)), 4);
     EXPECT_EQ(b.At(59, 63), Colour::Rgb(255, 255, 255));
+}
+
+namespace {
+
+// Dots a drawing changed on a buffer filled with a colour no picture uses,
+// so that black dots drawn count too.
+std::vector<bool> Covered(const std::function<void(DisplayBuffer&)>& draw, int height) {
+    const Colour marker = Colour::Rgb(1, 2, 3);
+    DisplayBuffer b(kDisplayWidth, height);
+    b.Fill(marker);
+    draw(b);
+    std::vector<bool> covered;
+    for (const Colour& c : b.Dots())
+        covered.push_back(c != marker);
+    return covered;
+}
+
+} // namespace
+
+// The default layout puts vertical meters beside the frequency and input
+// indicators: at full level the default bar must end below them and above
+// the display's bottom edge.
+TEST(DrawDisplay, DefaultVerticalMetersAtFullLevelFitBesideTheIndicators) {
+    AmpSettingRecord r;
+    ConvertAllPictures(r);
+    ASSERT_GT(r.meterBarVWidth, 0) << "the default vertical bar picture was not found";
+    ASSERT_GT(r.iconSizes[kIcon176k4].width, 0) << "the default icons were not found";
+    auto meters = r.operationItems;
+    auto indicators = r.operationItems;
+    for (int i = 0; i < kDisplayItemCount; ++i)
+        (i == kItemMeterLeft || i == kItemMeterRight ? indicators : meters)[i].shown = 0;
+    ASSERT_TRUE(meters[kItemMeterLeft].shown) << "the default layout has vertical meters";
+
+    DisplayState full;
+    full.volumeDb = 10;
+    // Taller than the display, so a bar running off its bottom edge shows.
+    const int tall = 2 * kDisplayHeight;
+    const std::vector<bool> bars =
+        Covered([&](DisplayBuffer& b) { DrawDisplay(b, r, meters, r.meterBarWidth, full); }, tall);
+    for (int row = kDisplayHeight; row < tall; ++row)
+        for (int x = 0; x < kDisplayWidth; ++x)
+            ASSERT_FALSE(bars[static_cast<std::size_t>(row) * kDisplayWidth + x])
+                << "the bar runs below the display at row " << row;
+
+    for (int freq = 0; freq < kFrequencyCount; ++freq) {
+        for (int input = 0; input < kInputCount; ++input) {
+            SCOPED_TRACE("frequency " + std::to_string(freq) + ", input " + std::to_string(input));
+            DisplayState state = full;
+            state.frequencyIndex = freq;
+            state.inputIndex = input;
+            const std::vector<bool> icons = Covered(
+                [&](DisplayBuffer& b) { DrawDisplay(b, r, indicators, r.meterBarWidth, state); },
+                tall);
+            int overlap = 0;
+            for (std::size_t i = 0; i < icons.size(); ++i)
+                overlap += icons[i] && bars[i];
+            EXPECT_EQ(overlap, 0);
+        }
+    }
 }
