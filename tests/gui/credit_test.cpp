@@ -51,7 +51,7 @@ protected:
     wxImage DrawAt(int position) {
         wxBitmap target(kW, kH);
         wxMemoryDC dc(target);
-        credit.position = position;
+        credit.SetPosition(position);
         credit.Draw(dc, kW, kH);
         dc.SelectObject(wxNullBitmap);
         return target.ConvertToImage();
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(CreditTest, HeaderAboveTheSeparatorAndRollBelowIt) {
     credit.Prepare(panel);
-    ASSERT_TRUE(credit.prepared);
+    ASSERT_TRUE(credit.IsPrepared());
 
     const wxImage start = DrawAt(0);
     const Counts header = CountPixels(start, 2, kCreditSeparatorY);
@@ -85,14 +85,14 @@ TEST_F(CreditTest, HeaderAboveTheSeparatorAndRollBelowIt) {
 }
 
 TEST_F(CreditTest, DrawingSetsTheWrapLimitFromTheLineHeight) {
-    EXPECT_EQ(credit.wrapLimit, 999);
+    EXPECT_EQ(credit.WrapLimit(), 999);
     credit.Prepare(panel);
     DrawAt(0);
-    const int rollPart = credit.wrapLimit - kH;
+    const int rollPart = credit.WrapLimit() - kH;
     EXPECT_GT(rollPart, 0);
-    EXPECT_EQ(rollPart % credit.lineCount, 0) << "d x lineCount + H";
+    EXPECT_EQ(rollPart % credit.LineCount(), 0) << "d x lineCount + H";
     // After the limit the roll has scrolled out: only background below the separator.
-    const Counts gone = CountPixels(DrawAt(credit.wrapLimit), kCreditSeparatorY + 1, kH - 1);
+    const Counts gone = CountPixels(DrawAt(credit.WrapLimit()), kCreditSeparatorY + 1, kH - 1);
     EXPECT_EQ(gone.dark + gone.other, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/credit.h"
 
 #include "app/credit_roll.h"
+#include "common/utf8_text.h"
 
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -22,7 +23,7 @@ wxFont PointFont(const wxFont& base, int points, bool bold) {
 
 int LineHeight(wxDC& dc, const wxFont& font) {
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent(wxString::FromUTF8(kCreditRollLines[0]), &w, &h, nullptr, nullptr, &font);
+    dc.GetTextExtent(FromUtf8(kCreditRollLines[0]), &w, &h, nullptr, nullptr, &font);
     return std::max(1, static_cast<int>(h));
 }
 
@@ -49,7 +50,6 @@ void Credit::Prepare(wxWindow* window) {
     const wxSize size = window->GetSize();
     const int width = std::max(1, size.x);
     const wxFont normal = PointFont(window->GetFont(), 9, false);
-    const wxFont bold = PointFont(window->GetFont(), 9, true);
 
     // Measure in a scratch context first: the roll's height depends on it.
     wxBitmap probe(1, 1);
@@ -62,19 +62,22 @@ void Credit::Prepare(wxWindow* window) {
     rollDC.SetPen(wxPen(Background()));
     rollDC.SetBrush(wxBrush(Background()));
     rollDC.DrawRectangle(0, 0, rollBitmap.GetWidth(), rollBitmap.GetHeight());
+    DrawRollLines(width, h, normal, PointFont(window->GetFont(), 9, true));
+}
+
+void Credit::DrawRollLines(int width, int lineHeight, const wxFont& normal, const wxFont& bold) {
     rollDC.SetTextForeground(*wxBLACK);
     rollDC.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-
     for (int i = 0; i < lineCount; ++i) {
         const std::string line = kCreditRollLines[i];
-        const wxString text = wxString::FromUTF8(RollLineText(line));
+        const wxString text = FromUtf8(RollLineText(line));
         rollDC.SetFont(normal);
         // Headings are measured in the normal weight on purpose: the offset
         // makes up for the bold type being wider.
         const int textWidth = rollDC.GetTextExtent(text).x;
         if (!IsNameLine(line))
             rollDC.SetFont(bold);
-        rollDC.DrawText(text, RollLineX(width, textWidth, RollLineOffset(line)), i * h);
+        rollDC.DrawText(text, RollLineX(width, textWidth, RollLineOffset(line)), i * lineHeight);
     }
 }
 
@@ -83,9 +86,7 @@ void Credit::Draw(wxDC& target, int width, int height) {
         return;
     wxBitmap frame(width, height);
     wxMemoryDC dc(frame);
-    const wxFont normal = PointFont(target.GetFont(), 9, false);
-    const wxFont title = PointFont(target.GetFont(), 10, true);
-    const int d = LineHeight(dc, normal);
+    const int d = LineHeight(dc, PointFont(target.GetFont(), 9, false));
     wrapLimit = CreditWrapLimit(d, lineCount, height);
 
     // Outside the frame rectangle (row 0) stays as the window would show it.
@@ -94,15 +95,7 @@ void Credit::Draw(wxDC& target, int width, int height) {
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(wxBrush(Background()));
     dc.DrawRectangle(0, 1, width, height - 1);
-
-    dc.SetTextForeground(*wxBLACK);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetFont(title);
-    dc.DrawText(wxString::FromUTF8(kCreditHeader[0]), 10, 6);
-    dc.SetFont(normal);
-    dc.DrawText(wxString::FromUTF8(kCreditHeader[1]), 6, d + 6);
-    dc.DrawText(wxString::FromUTF8(kCreditHeader[2]), 6, 2 * d + 3);
-    dc.DrawLine(0, kCreditSeparatorY, width, kCreditSeparatorY);
+    DrawHeader(dc, width, d, target.GetFont());
 
     if (prepared && rollBitmap.IsOk()) {
         const RollCopy copy =
@@ -113,6 +106,18 @@ void Credit::Draw(wxDC& target, int width, int height) {
 
     dc.SelectObject(wxNullBitmap);
     target.DrawBitmap(frame, 0, 0, false);
+}
+
+// Title, release and rights above the separator.
+void Credit::DrawHeader(wxDC& dc, int width, int lineHeight, const wxFont& base) {
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(PointFont(base, 10, true));
+    dc.DrawText(FromUtf8(kCreditHeader[0]), 10, 6);
+    dc.SetFont(PointFont(base, 9, false));
+    dc.DrawText(FromUtf8(kCreditHeader[1]), 6, lineHeight + 6);
+    dc.DrawText(FromUtf8(kCreditHeader[2]), 6, 2 * lineHeight + 3);
+    dc.DrawLine(0, kCreditSeparatorY, width, kCreditSeparatorY);
 }
 
 } // namespace varnel

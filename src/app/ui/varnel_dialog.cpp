@@ -155,45 +155,48 @@ void VarnelDialog::BuildPanels() {
 void VarnelDialog::BuildToolPanel() {
     toolPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     toolPanel->SetName("ID_TOOLPANEL");
-    auto* tools = new wxBoxSizer(wxHORIZONTAL);
-    // The panels these toggle are not part of the program yet.
-    struct Control {
-        const char* label;
+    using Action = void (*)(VarnelDialog & window, wxCommandEvent & event);
+    struct Tool {
+        const char* label; // nullptr: the stretch between the two groups
         const char* name;
-        wxSize size;
+        wxSize minimum;
+        bool toggle;
+        Action action; // nullptr: its feature is not built yet, so disabled
     };
-    for (const Control& c :
-         {Control{"S", "ID_SELECTORCONTROL", {16, 24}}, Control{"L", "ID_METERCONTROL", {16, 24}},
-          Control{"R", "ID_METERRIGHTCONTROL", {16, 24}},
-          Control{"Vr", "ID_VOLUMECONTROL", {16, 24}},
-          Control{"Vs", "ID_SLIDERCONTROL", {16, 24}}}) {
-        auto* b = new wxToggleButton(toolPanel, wxID_ANY, c.label, wxDefaultPosition, wxDefaultSize,
-                                     wxBU_EXACTFIT);
-        b->SetName(c.name);
-        SetSizeAtLeast(b, c.size);
-        b->Enable(false);
-        tools->Add(b);
+    const Tool row[] = {
+        {"S", "ID_SELECTORCONTROL", {16, 24}, true, nullptr},
+        {"L", "ID_METERCONTROL", {16, 24}, true, nullptr},
+        {"R", "ID_METERRIGHTCONTROL", {16, 24}, true, nullptr},
+        {"Vr", "ID_VOLUMECONTROL", {16, 24}, true, nullptr},
+        {"Vs", "ID_SLIDERCONTROL", {16, 24}, true, nullptr},
+        {nullptr, nullptr, {}, false, nullptr},
+        {"Setup", "ID_SETUPAMP", {40, 24}, false, nullptr},
+        {"HST",
+         "ID_HISTORYCONTROL",
+         {24, 24},
+         true,
+         [](VarnelDialog& w, wxCommandEvent& e) { w.ToggleCommHistory(e.IsChecked()); }},
+        {"Bye", "ID_GOODBY", {32, 24}, false, [](VarnelDialog& w, wxCommandEvent&) { w.Close(); }},
+    };
+    auto* tools = new wxBoxSizer(wxHORIZONTAL);
+    for (const Tool& t : row) {
+        if (!t.label) {
+            tools->AddStretchSpacer();
+            continue;
+        }
+        wxControl* control =
+            t.toggle ? static_cast<wxControl*>(new wxToggleButton(
+                           toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
+                           wxBU_EXACTFIT, wxDefaultValidator, t.name))
+                     : new wxButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
+                                    wxBU_EXACTFIT, wxDefaultValidator, t.name);
+        SetSizeAtLeast(control, t.minimum);
+        control->Enable(t.action != nullptr);
+        if (t.action)
+            control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,
+                          [this, action = t.action](wxCommandEvent& e) { action(*this, e); });
+        tools->Add(control);
     }
-    tools->AddStretchSpacer();
-    auto* setup =
-        new wxButton(toolPanel, wxID_ANY, "Setup", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    setup->SetName("ID_SETUPAMP");
-    SetSizeAtLeast(setup, wxSize(40, 24));
-    setup->Enable(false);
-    tools->Add(setup);
-    auto* history = new wxToggleButton(toolPanel, wxID_ANY, "HST", wxDefaultPosition, wxDefaultSize,
-                                       wxBU_EXACTFIT);
-    history->SetName("ID_HISTORYCONTROL");
-    SetSizeAtLeast(history, wxSize(24, 24));
-    history->Bind(wxEVT_TOGGLEBUTTON,
-                  [this](wxCommandEvent& e) { ToggleCommHistory(e.IsChecked()); });
-    tools->Add(history);
-    auto* bye =
-        new wxButton(toolPanel, wxID_ANY, "Bye", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    bye->SetName("ID_GOODBY");
-    SetSizeAtLeast(bye, wxSize(32, 24));
-    bye->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
-    tools->Add(bye);
     toolPanel->SetSizer(tools);
     SetSizeAtLeast(toolPanel, wxSize(200, 22));
     toolPanel->Hide();
@@ -394,8 +397,8 @@ void VarnelDialog::CreditStep() {
     if (++creditTicks > 1) {
         creditTicks = 0;
         ++creditLine;
-        credit->position = creditLine;
-        if (credit->wrapLimit < creditLine)
+        credit->SetPosition(creditLine);
+        if (credit->WrapLimit() < creditLine)
             creditLine = 0;
     }
     if (creditPanel->IsShown()) {

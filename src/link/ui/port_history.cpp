@@ -20,39 +20,8 @@ PortHistory::PortHistory(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxRAISED_BORDER | wxRESIZE_BORDER, "ID_PORTHISTORY") {
     auto* top = new wxBoxSizer(wxVERTICAL);
-
-    titlePanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
-                             wxTAB_TRAVERSAL, "ID_PANEL1");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
-                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
-                                    wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
-    SetSizeAtLeast(stopButton, wxSize(48, 24));
-    clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
-                               wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
-    SetSizeAtLeast(clearButton, wxSize(48, 24));
-    row->Add(titleText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    row->AddStretchSpacer();
-    row->Add(stopButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    row->Add(clearButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    titlePanel->SetSizer(row);
-    top->Add(titlePanel, 0, wxEXPAND);
-
-    auto* logs = new wxBoxSizer(wxHORIZONTAL);
-    // Read-only: the logs are for reading and copying, typing into them would
-    // only confuse what the link wrote.
-    frameLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
-                              wxSize(960, 320), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
-                              "ID_COMHISTORY");
-    // A meter line is wider than its column: it wraps between its bytes
-    // rather than being cut at the edge.
-    meterLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
-                              wxSize(200, 320), wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP,
-                              wxDefaultValidator, "ID_METERHISTORY");
-    logs->Add(frameLog, 1, wxEXPAND);
-    logs->Add(meterLog, 0, wxEXPAND);
-    top->Add(logs, 1, wxEXPAND);
+    top->Add(BuildTitleRow(), 0, wxEXPAND);
+    top->Add(BuildLogs(), 1, wxEXPAND);
     SetSizerAndFit(top);
 
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
@@ -65,6 +34,43 @@ PortHistory::PortHistory(wxWindow* parent)
         w->Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
     }
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &PortHistory::OnCaptureLost, this);
+}
+
+wxWindow* PortHistory::BuildTitleRow() {
+    titlePanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL, "ID_PANEL1");
+    titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
+                                 wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+    stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
+                                    wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
+    SetSizeAtLeast(stopButton, wxSize(48, 24));
+    clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
+                               wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
+    SetSizeAtLeast(clearButton, wxSize(48, 24));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(titleText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    row->AddStretchSpacer();
+    row->Add(stopButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    row->Add(clearButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    titlePanel->SetSizer(row);
+    return titlePanel;
+}
+
+wxSizer* PortHistory::BuildLogs() {
+    // Read-only: the logs are for reading and copying, typing into them would
+    // only confuse what the link wrote.
+    frameLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
+                              wxSize(960, 320), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
+                              "ID_COMHISTORY");
+    // A meter line is wider than its column: it wraps between its bytes
+    // rather than being cut at the edge.
+    meterLog = new wxTextCtrl(this, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
+                              wxSize(200, 320), wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP,
+                              wxDefaultValidator, "ID_METERHISTORY");
+    auto* logs = new wxBoxSizer(wxHORIZONTAL);
+    logs->Add(frameLog, 1, wxEXPAND);
+    logs->Add(meterLog, 0, wxEXPAND);
+    return logs;
 }
 
 PortHistory::~PortHistory() {

@@ -14,6 +14,7 @@
 #include <string>
 
 class wxPanel;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxToggleButton;
@@ -49,6 +50,8 @@ public:
     wxButton* ClearButton() const { return clearButton; }
 
 private:
+    wxWindow* BuildTitleRow();
+    wxSizer* BuildLogs();
     void AppendFrameLog(const std::string& text);
     void OnClear(wxCommandEvent& event);
     void OnLeftDown(wxMouseEvent& event);
