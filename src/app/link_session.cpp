@@ -164,24 +164,10 @@ void LinkSession::HandleFrame() {
 
 bool LinkSession::Dispatch(uint8_t command, std::size_t count) {
     switch (command) {
-    case cmd::Mute: {
-        uint8_t muted;
-        if (!DecodeArgument(frameBuffer, count, &muted))
-            return false;
-        currentMute = sentMute = muted != 0;
-        listener.MuteFromAmp(currentMute);
-        listener.LogFrame(frameBuffer, monitor::kReceived);
-        return true;
-    }
-    case cmd::Volume: {
-        int32_t volume;
-        if (!DecodeVolumeFrame(frameBuffer, count, &volume))
-            return false;
-        currentVolume = sentVolume = volume;
-        listener.VolumeFromAmp(volume);
-        listener.LogFrame(frameBuffer, monitor::kReceived);
-        return true;
-    }
+    case cmd::Mute:
+        return HandleMute(count);
+    case cmd::Volume:
+        return HandleVolume(count);
     case cmd::Status:
         if (count < kStatusFrameMinLength)
             return false;
@@ -209,6 +195,27 @@ bool LinkSession::Dispatch(uint8_t command, std::size_t count) {
     default:
         return false;
     }
+}
+
+bool LinkSession::HandleMute(std::size_t count) {
+    uint8_t muted;
+    if (!DecodeArgument(frameBuffer, count, &muted))
+        return false;
+    // The amplifier's own change: taken, never sent back.
+    currentMute = sentMute = muted != 0;
+    listener.MuteFromAmp(currentMute);
+    listener.LogFrame(frameBuffer, monitor::kReceived);
+    return true;
+}
+
+bool LinkSession::HandleVolume(std::size_t count) {
+    int32_t volume;
+    if (!DecodeVolumeFrame(frameBuffer, count, &volume))
+        return false;
+    currentVolume = sentVolume = volume;
+    listener.VolumeFromAmp(volume);
+    listener.LogFrame(frameBuffer, monitor::kReceived);
+    return true;
 }
 
 void LinkSession::HandleStatus(std::size_t count) {

@@ -108,6 +108,8 @@ private:
     // Acts on a frame of a known command; false when it is unknown or too
     // short for its handler, and so only to be logged.
     bool Dispatch(uint8_t command, std::size_t count);
+    bool HandleMute(std::size_t count);
+    bool HandleVolume(std::size_t count);
     void HandleStatus(std::size_t count);
     void HandleMeter(std::size_t count);
     // Logs the frame just sent from frameBuffer, or reports the failed write.

@@ -22,39 +22,26 @@ namespace varnel {
 
 namespace {
 
-speed_t SpeedConstant(unsigned baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 14400:
-        return B9600; // no POSIX constant; never offered for real use
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
+// Speeds termios has a constant for; another speed leaves the device's own.
+const struct {
+    unsigned baud;
+    speed_t constant;
+} kSpeedConstants[] = {
+    {1200, B1200},     {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},
+    {38400, B38400},   {57600, B57600}, {115200, B115200}, {230400, B230400},
 #ifdef B460800
-    case 460800:
-        return B460800;
+    {460800, B460800},
 #endif
 #ifdef B921600
-    case 921600:
-        return B921600;
+    {921600, B921600},
 #endif
-    default:
-        return 0;
-    }
+};
+
+speed_t SpeedConstant(unsigned baud) {
+    for (const auto& s : kSpeedConstants)
+        if (s.baud == baud)
+            return s.constant;
+    return 0;
 }
 
 std::string GroupOf(const std::string& path) {

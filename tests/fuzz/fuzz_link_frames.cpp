@@ -32,7 +32,7 @@ void DecodeEverything(const uint8_t* frame, std::size_t count) {
     DecodeReadBlockAddress(f, count, &address);
     DecodeFlashError(f, count, &a);
     FrameIsComplete(f, count);
-    FormatFrameLine(f, count, 'R', "T");
+    FormatFrameLine(f, count, monitor::kReceived, "T");
     FormatMeterLine(f, count);
 }
 
