@@ -84,6 +84,37 @@ uint8_t Mix(uint8_t background, uint8_t accent, double u) {
     return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
 }
 
+// A meter draws its own bar picture when that is enabled, else the other
+// one; with neither enabled there is nothing to draw.
+SlotPicture MeterBarPicture(const AmpSettingRecord& record, bool vertical) {
+    const bool own = vertical ? record.meterBarVEnable : record.meterBarHEnable;
+    const bool other = vertical ? record.meterBarHEnable : record.meterBarVEnable;
+    if (!own && !other)
+        return {};
+    if (own != vertical)
+        return PictureIn(record.meterPixels, 0, kMeterBarSlotDots, record.meterBarHWidth,
+                         record.meterBarHHeight);
+    return PictureIn(record.meterPixels, kMeterBarVStart, kMeterBarSlotDots, record.meterBarVWidth,
+                     record.meterBarVHeight);
+}
+
+// The preview holds no jacket picture: a grey frame marks its place.
+void DrawJacketFrame(DisplayBuffer& buffer, const AmpSettingRecord& record,
+                     const DisplayItem& jacket) {
+    const long long w = record.jacketWidth;
+    const long long h = record.jacketHeight;
+    const long long left = jacket.x - w / 2;
+    const long long top = kDisplayHeight - static_cast<long long>(jacket.y) - h / 2;
+    const Colour fill = Colour::Rgb(48, 48, 48);
+    const Colour edge = Colour::Rgb(160, 160, 160);
+    for (long long yy = std::max(top, 0LL); yy < std::min(top + h, 0LL + buffer.Height()); ++yy)
+        for (long long xx = std::max(left, 0LL); xx < std::min(left + w, 0LL + buffer.Width());
+             ++xx)
+            buffer.Put(static_cast<int>(xx), static_cast<int>(yy),
+                       (xx == left || yy == top || xx == left + w - 1 || yy == top + h - 1) ? edge
+                                                                                            : fill);
+}
+
 } // namespace
 
 DisplayBuffer::DisplayBuffer(int width, int height)
@@ -171,27 +202,7 @@ void DrawGlyphInBox(DisplayBuffer& buffer, const AmpSettingRecord& record, int g
 void DrawMeter(DisplayBuffer& buffer, const AmpSettingRecord& record, bool vertical, int x, int y,
                int thickness, int levelDb) {
     int level = levelDb > 10 ? 130 : (levelDb <= -121 ? 0 : levelDb + 120);
-    bool useHorizontalPicture;
-    if (vertical) {
-        if (record.meterBarVEnable)
-            useHorizontalPicture = false;
-        else if (record.meterBarHEnable)
-            useHorizontalPicture = true;
-        else
-            return;
-    } else {
-        if (record.meterBarHEnable)
-            useHorizontalPicture = true;
-        else if (record.meterBarVEnable)
-            useHorizontalPicture = false;
-        else
-            return;
-    }
-    SlotPicture p = useHorizontalPicture
-                        ? PictureIn(record.meterPixels, 0, kMeterBarSlotDots, record.meterBarHWidth,
-                                    record.meterBarHHeight)
-                        : PictureIn(record.meterPixels, kMeterBarVStart, kMeterBarSlotDots,
-                                    record.meterBarVWidth, record.meterBarVHeight);
+    const SlotPicture p = MeterBarPicture(record, vertical);
     if (p.Empty() || thickness <= 0 || OffAnySurface(x, y))
         return;
     const int w = p.width;
@@ -236,26 +247,31 @@ void DrawMeter(DisplayBuffer& buffer, const AmpSettingRecord& record, bool verti
     }
 }
 
+namespace {
+
+// The figure and the "kHz" unit side by side, `freqSpace` apart, the pair
+// centred on the item as the amplifier places them.
+void DrawFrequency(DisplayBuffer& buffer, const AmpSettingRecord& record, const DisplayItem& freq,
+                   int frequencyIndex) {
+    const int figure = kIcon44k1 + std::clamp(frequencyIndex, 0, kFrequencyCount - 1);
+    const int wf = IconWidth(record, figure);
+    const int wk = IconWidth(record, kIconKhz);
+    const long long s = record.freqSpace;
+    const long long xf = freq.x - wk / 2 - s / 2;
+    const long long xk = xf + (wk + wf) / 2 + s;
+    if (OffAnySurface(xf, freq.y) || OffAnySurface(xk, freq.y))
+        return;
+    DrawIcon(buffer, record, figure, static_cast<int>(xf), freq.y);
+    DrawIcon(buffer, record, kIconKhz, static_cast<int>(xk), freq.y);
+}
+
+} // namespace
+
 void DrawDisplay(DisplayBuffer& buffer, const AmpSettingRecord& record,
                  const std::array<DisplayItem, kDisplayItemCount>& items, int barThickness,
                  const DisplayState& state) {
-    const DisplayItem& jacket = items[kItemJacket];
-    if (jacket.shown) {
-        // The preview holds no jacket picture: a grey frame marks its place.
-        long long w = record.jacketWidth;
-        long long h = record.jacketHeight;
-        long long left = jacket.x - w / 2;
-        long long top = kDisplayHeight - static_cast<long long>(jacket.y) - h / 2;
-        const Colour fill = Colour::Rgb(48, 48, 48);
-        const Colour edge = Colour::Rgb(160, 160, 160);
-        for (long long yy = std::max(top, 0LL); yy < std::min(top + h, 0LL + buffer.Height()); ++yy)
-            for (long long xx = std::max(left, 0LL); xx < std::min(left + w, 0LL + buffer.Width());
-                 ++xx)
-                buffer.Put(static_cast<int>(xx), static_cast<int>(yy),
-                           (xx == left || yy == top || xx == left + w - 1 || yy == top + h - 1)
-                               ? edge
-                               : fill);
-    }
+    if (items[kItemJacket].shown)
+        DrawJacketFrame(buffer, record, items[kItemJacket]);
     const DisplayItem& large = items[kItemLargeVolume];
     if (large.shown)
         DrawVolume(buffer, record, large.x, large.y, state.volumeDb, true);
@@ -263,19 +279,8 @@ void DrawDisplay(DisplayBuffer& buffer, const AmpSettingRecord& record,
     if (small.shown)
         DrawVolume(buffer, record, small.x, small.y, state.volumeDb, false);
 
-    const DisplayItem& freq = items[kItemFrequency];
-    if (freq.shown) {
-        int figure = kIcon44k1 + std::clamp(state.frequencyIndex, 0, kFrequencyCount - 1);
-        int wf = IconWidth(record, figure);
-        int wk = IconWidth(record, kIconKhz);
-        long long s = record.freqSpace;
-        long long xf = freq.x - wk / 2 - s / 2;
-        long long xk = xf + (wk + wf) / 2 + s;
-        if (!OffAnySurface(xf, freq.y) && !OffAnySurface(xk, freq.y)) {
-            DrawIcon(buffer, record, figure, static_cast<int>(xf), freq.y);
-            DrawIcon(buffer, record, kIconKhz, static_cast<int>(xk), freq.y);
-        }
-    }
+    if (items[kItemFrequency].shown)
+        DrawFrequency(buffer, record, items[kItemFrequency], state.frequencyIndex);
     const DisplayItem& input = items[kItemInput];
     if (input.shown)
         DrawIcon(buffer, record, kIconInputUsb + std::clamp(state.inputIndex, 0, kInputCount - 1),
