@@ -4,16 +4,13 @@
 #include "app/app_options.h"
 
 #include "scratch_dir.h"
+#include "shell_run.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <vector>
 
 using namespace varnel;
 using namespace varnel::test;
@@ -22,77 +19,43 @@ namespace {
 
 const std::string kBinary = VARNEL_BINARY_DIR "/varnel";
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class VarnelProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system(("test -x " + Quote(kBinary)).c_str()) != 0)
+        if (RunShell("test -x " + ShellQuote(kBinary)).status != 0)
             FAIL() << kBinary << " is missing: build the varnel target first";
     }
 
     // `script` is a shell command line; $VARNEL names the program.
-    ProgramRun Shell(const std::string& script) {
-        const std::string command = "VARNEL=" + Quote(kBinary) + " sh -c " + Quote(script) + " >" +
-                                    Quote(captures.File("out")) + " 2>" +
-                                    Quote(captures.File("err")) + " </dev/null";
-        ProgramRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = captures.Read("out");
-        r.err = captures.Read("err");
-        return r;
+    static ShellRun Shell(const std::string& script) {
+        return RunShell("export VARNEL=" + ShellQuote(kBinary) + "; exec sh -c " +
+                        ShellQuote(script));
     }
-    ProgramRun WithoutDisplay(const std::string& args) {
+    static ShellRun WithoutDisplay(const std::string& args) {
         return Shell("unset DISPLAY WAYLAND_DISPLAY; exec \"$VARNEL\" " + args);
     }
     // On a private X server, so no other test's windows or pointer meet it.
-    ProgramRun OnOwnDisplay(const std::string& script) {
-        return Shell("exec xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " + Quote(script));
+    static ShellRun OnOwnDisplay(const std::string& script) {
+        return Shell("exec xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " + ShellQuote(script));
     }
 
     ScratchDir work;
-    ScratchDir captures;
 };
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Width and height from a PNG's header chunk.
-std::pair<int, int> PngSize(const std::string& png) {
-    if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
-        return {0, 0};
-    auto be32 = [&](std::size_t at) {
-        int v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v = v << 8 | static_cast<unsigned char>(png[at + i]);
-        return v;
-    };
-    return {be32(16), be32(20)};
-}
-
 } // namespace
 
 TEST_F(VarnelProgram, CommandLineAnswersWithoutADisplay) {
-    const ProgramRun help = WithoutDisplay("--help");
+    const ShellRun help = WithoutDisplay("--help");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_TRUE(Contains(help.out, "Usage: varnel")) << help.out;
     EXPECT_TRUE(Contains(help.out, "--screenshot FILE")) << help.out;
     EXPECT_EQ(help.err, "");
 
-    const ProgramRun version = WithoutDisplay("--version");
+    const ShellRun version = WithoutDisplay("--version");
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, VersionLine() + "\n");
 
@@ -108,7 +71,7 @@ TEST_F(VarnelProgram, CommandLineAnswersWithoutADisplay) {
     };
     for (const Case& c : wrong) {
         SCOPED_TRACE(c.args);
-        const ProgramRun r = WithoutDisplay(c.args);
+        const ShellRun r = WithoutDisplay(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("varnel: ", 0), 0u) << r.err;
@@ -134,8 +97,8 @@ TEST_F(VarnelProgram, APortThatCannotBeOpenedIsReportedOnTheTerminal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramRun r =
-            OnOwnDisplay("\"$VARNEL\" --port " + Quote(c.port) + " --close-after 0.5");
+        const ShellRun r =
+            OnOwnDisplay("\"$VARNEL\" --port " + ShellQuote(c.port) + " --close-after 0.5");
         EXPECT_EQ(r.status, 0) << "the program goes on and closes cleanly\n" << r.err;
         EXPECT_TRUE(Contains(r.err, "varnel: cannot open " + c.port + ": ")) << r.err;
         EXPECT_TRUE(Contains(r.err, c.reason)) << r.err;
@@ -143,7 +106,7 @@ TEST_F(VarnelProgram, APortThatCannotBeOpenedIsReportedOnTheTerminal) {
 }
 
 TEST_F(VarnelProgram, DemoStartsAndClosesCleanly) {
-    const ProgramRun r = OnOwnDisplay("\"$VARNEL\" --demo --close-after 1.5");
+    const ShellRun r = OnOwnDisplay("\"$VARNEL\" --demo --close-after 1.5");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(Contains(r.err, "varnel:")) << r.err;
 }
@@ -152,17 +115,17 @@ TEST_F(VarnelProgram, DemoStartsAndClosesCleanly) {
 // program carries on; with --close-after, just before it closes.
 TEST_F(VarnelProgram, ScreenshotAloneOrBeforeClosing) {
     const std::string alone = work.File("alone.png");
-    const ProgramRun running =
-        OnOwnDisplay("\"$VARNEL\" --screenshot " + Quote(alone) + " & pid=$!; i=0; while [ ! -s " +
-                     Quote(alone) +
+    const ShellRun running =
+        OnOwnDisplay("\"$VARNEL\" --screenshot " + ShellQuote(alone) +
+                     " & pid=$!; i=0; while [ ! -s " + ShellQuote(alone) +
                      " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done;"
                      " kill -0 $pid && echo still running; kill $pid; wait $pid; true");
     EXPECT_TRUE(Contains(running.out, "still running")) << running.err;
     EXPECT_EQ(PngSize(work.Read("alone.png")), std::make_pair(1280, 1024));
 
     const std::string closing = work.File("closing.png");
-    const ProgramRun closed =
-        OnOwnDisplay("\"$VARNEL\" --close-after 0.5 --screenshot " + Quote(closing));
+    const ShellRun closed =
+        OnOwnDisplay("\"$VARNEL\" --close-after 0.5 --screenshot " + ShellQuote(closing));
     EXPECT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(PngSize(work.Read("closing.png")), std::make_pair(1280, 1024));
 }
