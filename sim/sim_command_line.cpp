@@ -1,222 +1,176 @@
 #include "sim_command_line.h"
 
 #include "number_text.h"
+#include "sim_commands.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <limits>
+#include <memory>
+
+#ifndef VARNEL_VERSION
+#define VARNEL_VERSION "0.1.0"
+#endif
 
 namespace varnel {
 
-std::string SimCommandLine::Help() {
-    return "Usage: varnel-sim [options]\n"
-           "Simulates a Varnel amplifier on a pseudo-terminal. The device end's path is\n"
-           "printed at start; open it (or --link) as the serial port.\n"
-           "\n"
-           "Line and files:\n"
-           "  --link PATH              symbolic link to the device end (replaces an older\n"
-           "                           link, removed on exit)\n"
-           "  --log FILE               one line per frame: <seconds> <rx|tx> <hex bytes>\n"
-           "  --eeprom-in FILE         start from this EEPROM image (up to 262144 bytes)\n"
-           "  --eeprom-out FILE        write the EEPROM (262144 bytes) on exit and SIGUSR1\n"
-           "  --flash-out FILE         write the flash (4 MiB) on exit and SIGUSR1\n"
-           "Initial state:\n"
-           "  --volume MDB|none        volume in thousandths of a dB (default -30000);\n"
-           "                           none: report no volume\n"
-           "  --mute                   start muted\n"
-           "  --nflag 0|1              N flag (default 0)\n"
-           "  --status-length N        length of the status frame, 26 to 255 (default 26)\n"
-           "Behaviour:\n"
-           "  --meter-rate N           meter frames a second, 0 for none (default 20)\n"
-           "  --baud N                 emulate the line rate both ways: every byte takes\n"
-           "                           10/N s (default 0, unthrottled)\n"
-           "  --eeprom-write-ms N      time before a 'D' block is acknowledged (default 0)\n"
-           "  --erase-ms-per-sector N  time an erase takes per 64 KiB sector (default 0)\n"
-           "  --program-ms N           time before a 'T' block is acknowledged (default 0)\n"
-           "  --demo-knob              turn the knob and press mute in a slow pattern\n"
-           "  --seed N                 seed of the meter signal and the faults (default 1)\n"
-           "Faults:\n"
-           "  --silent                 send nothing at all\n"
-           "  --silent-after SECONDS   go silent that long after start\n"
-           "  --drop-every N           no answer to every N-th request\n"
-           "  --corrupt-every N        a flipped or stray byte in every N-th frame sent\n"
-           "  --erase-error CODE       answer erases with an 'i' frame carrying CODE\n"
-           "  --hangup-after SECONDS   close the device end, as an unplugged device would\n"
-           "  --return-after SECONDS   after a hang-up, come back on a new pseudo-terminal\n"
-           "                           that much later (the link is re-pointed)\n"
-           "\n"
-           "Signals: SIGTERM and SIGINT end it, writing the memory files; SIGUSR1 writes\n"
-           "them and goes on.\n"
-           "\n"
-           "Standard input takes one command a line:\n" +
-           VarnelSimulator::CommandHelp();
+namespace {
+
+constexpr long kMaxMs = 3600 * 1000;
+constexpr double kMaxSeconds = 1e6;
+
+// An option whose value is read by `read`, which throws
+// CLI::ValidationError with our own message when the text does not fit.
+CLI::Option* AddValue(CLI::App& app, const std::string& name, const char* typeName,
+                      const char* help, std::function<void(const std::string&)> read) {
+    return app.add_option_function<std::string>(name, std::move(read), help)->type_name(typeName);
 }
 
-SimCommandLine::Outcome SimCommandLine::Parse(const std::vector<std::string>& args,
-                                              SimulatorOptions* o, std::string* error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        const std::size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        auto flag = [&]() {
-            if (hasValue) {
-                *error = name + " takes no value";
-                return false;
-            }
-            return true;
-        };
-        auto take = [&]() {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                *error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        auto number = [&](long min, long max, long* v) {
-            if (!take())
-                return false;
-            if (!ParseLong(value, min, max, v)) {
-                *error = name + " takes a whole number from " + std::to_string(min) + " to " +
-                         std::to_string(max) + ", not \"" + value + "\"";
-                return false;
-            }
-            return true;
-        };
-        auto seconds = [&](double* v) {
-            if (!take())
-                return false;
-            if (!ParseDouble(value, 0, 1e6, v)) {
-                *error = name + " takes a time in seconds, not \"" + value + "\"";
-                return false;
-            }
-            return true;
-        };
-        auto path = [&](std::string* v) {
-            if (!take())
-                return false;
-            if (value.empty()) {
-                *error = name + " needs a file name";
-                return false;
-            }
-            *v = value;
-            return true;
-        };
-        long n = 0;
-        constexpr long kMaxMs = 3600 * 1000;
-        if (name == "--help" || name == "-h") {
-            return Outcome::ShowHelp;
-        } else if (name == "--link") {
-            if (!path(&o->linkPath))
-                return Outcome::Error;
-        } else if (name == "--log") {
-            if (!path(&o->logPath))
-                return Outcome::Error;
-        } else if (name == "--eeprom-in") {
-            if (!path(&o->eepromIn))
-                return Outcome::Error;
-        } else if (name == "--eeprom-out") {
-            if (!path(&o->eepromOut))
-                return Outcome::Error;
-        } else if (name == "--flash-out") {
-            if (!path(&o->flashOut))
-                return Outcome::Error;
-        } else if (name == "--volume") {
-            if (!take())
-                return Outcome::Error;
-            if (value == "none") {
-                o->hasVolume = false;
-            } else if (ParseLong(value, -10000000, 10000000, &n)) {
-                o->hasVolume = true;
-                o->volumeMdb = static_cast<int32_t>(n);
-            } else {
-                *error = "--volume takes thousandths of a dB (-10000000 to 10000000) or none";
-                return Outcome::Error;
-            }
-        } else if (name == "--mute") {
-            if (!flag())
-                return Outcome::Error;
-            o->muted = true;
-        } else if (name == "--nflag") {
-            if (!number(0, 255, &n))
-                return Outcome::Error;
-            o->nFlag = static_cast<uint8_t>(n);
-        } else if (name == "--status-length") {
-            if (!number(26, 255, &n))
-                return Outcome::Error;
-            o->statusLength = static_cast<std::size_t>(n);
-        } else if (name == "--meter-rate") {
-            if (!number(0, 1000, &n))
-                return Outcome::Error;
-            o->meterRate = static_cast<int>(n);
-        } else if (name == "--baud") {
-            if (!number(0, 10000000, &n))
-                return Outcome::Error;
-            o->baud = static_cast<unsigned>(n);
-        } else if (name == "--eeprom-write-ms") {
-            if (!number(0, kMaxMs, &n))
-                return Outcome::Error;
-            o->eepromWriteMs = static_cast<int>(n);
-        } else if (name == "--erase-ms-per-sector") {
-            if (!number(0, kMaxMs, &n))
-                return Outcome::Error;
-            o->eraseMsPerSector = static_cast<int>(n);
-        } else if (name == "--program-ms") {
-            if (!number(0, kMaxMs, &n))
-                return Outcome::Error;
-            o->programMs = static_cast<int>(n);
-        } else if (name == "--demo-knob") {
-            if (!flag())
-                return Outcome::Error;
-            o->demoKnob = true;
-        } else if (name == "--seed") {
-            if (!number(0, std::numeric_limits<int32_t>::max(), &n))
-                return Outcome::Error;
-            o->seed = static_cast<uint32_t>(n);
-        } else if (name == "--silent") {
-            if (!flag())
-                return Outcome::Error;
-            o->silent = true;
-        } else if (name == "--silent-after") {
-            if (!seconds(&o->silentAfter))
-                return Outcome::Error;
-        } else if (name == "--drop-every") {
-            if (!number(0, 1000000, &n))
-                return Outcome::Error;
-            o->dropEvery = static_cast<unsigned>(n);
-        } else if (name == "--corrupt-every") {
-            if (!number(0, 1000000, &n))
-                return Outcome::Error;
-            o->corruptEvery = static_cast<unsigned>(n);
-        } else if (name == "--erase-error") {
-            if (!number(0, 255, &n))
-                return Outcome::Error;
-            o->eraseError = static_cast<int>(n);
-        } else if (name == "--hangup-after") {
-            if (!seconds(&o->hangupAfter))
-                return Outcome::Error;
-        } else if (name == "--return-after") {
-            if (!seconds(&o->returnAfter))
-                return Outcome::Error;
-        } else {
-            *error = "unknown option " + args[i];
-            return Outcome::Error;
-        }
+template <typename T> T Take(const ResultOf<T>& parsed) {
+    if (!parsed)
+        throw CLI::ValidationError(parsed.Message());
+    return *parsed;
+}
+
+template <typename T>
+void AddWhole(CLI::App& app, const std::string& name, const char* typeName, long min, long max,
+              T* target, const char* help) {
+    AddValue(app, name, typeName, help, [=](const std::string& text) {
+        *target = static_cast<T>(Take(ParseWhole(name, text, min, max)));
+    });
+}
+
+CLI::Option* AddSeconds(CLI::App& app, const std::string& name, double* target, const char* help) {
+    return AddValue(app, name, "SECONDS", help, [=](const std::string& text) {
+        *target = Take(ParseDecimal(name, text, 0, kMaxSeconds, "a time in seconds"));
+    });
+}
+
+void AddPath(CLI::App& app, const std::string& name, const char* typeName, std::string* target,
+             const char* help) {
+    AddValue(app, name, typeName, help, [=](const std::string& text) {
+        if (text.empty())
+            throw CLI::ValidationError(name + " needs a file name");
+        *target = text;
+    });
+}
+
+void AddFlag(CLI::App& app, const std::string& name, bool* target, const char* help) {
+    app.add_flag(name, *target, help)->disable_flag_override();
+}
+
+std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
+    auto app = std::make_unique<CLI::App>(
+        "Simulates a Varnel amplifier on a pseudo-terminal. The device end's path is\n"
+        "printed at start; open it (or --link) as the serial port.",
+        "varnel-sim");
+    // A repeated option takes its last value, as the shell's habit has it.
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app->set_version_flag("--version", SimCommandLine::Version(), "print the version and exit");
+    app->get_help_ptr()->description("print this help and exit");
+    CLI::App& a = *app;
+
+    a.option_defaults()->group("Line and files");
+    AddPath(a, "--link", "PATH", &o->linkPath,
+            "symbolic link to the device end (replaces an older link, removed on exit)");
+    AddPath(a, "--log", "FILE", &o->logPath, "one line per frame: <seconds> <rx|tx> <hex bytes>");
+    AddPath(a, "--eeprom-in", "FILE", &o->eepromIn,
+            "start from this EEPROM image (up to 262144 bytes)");
+    AddPath(a, "--eeprom-out", "FILE", &o->eepromOut,
+            "write the EEPROM (262144 bytes) on exit and SIGUSR1; its folder must be writable");
+    AddPath(a, "--flash-out", "FILE", &o->flashOut,
+            "write the flash (4 MiB) on exit and SIGUSR1; its folder must be writable");
+
+    a.option_defaults()->group("Initial state");
+    AddValue(a, "--volume", "MDB|none",
+             "volume in thousandths of a dB (default -30000); none: report no volume",
+             [o](const std::string& text) {
+                 o->hasVolume = text != "none";
+                 if (o->hasVolume)
+                     o->volumeMdb = static_cast<int32_t>(
+                         Take(ParseWhole("--volume", text, -10000000, 10000000, "none")));
+             });
+    AddFlag(a, "--mute", &o->muted, "start muted");
+    AddWhole(a, "--nflag", "0|1", 0, 1, &o->nFlag, "N flag (default 0)");
+    AddWhole(a, "--status-length", "N", 26, 255, &o->statusLength,
+             "length of the status frame, 26 to 255 (default 26)");
+
+    a.option_defaults()->group("Behaviour");
+    AddWhole(a, "--meter-rate", "N", 0, 1000, &o->meterRate,
+             "meter frames a second, 0 for none (default 20)");
+    AddWhole(a, "--baud", "N", 0, 10000000, &o->baud,
+             "emulate the line rate both ways: every byte takes 10/N s (default 0, unthrottled)");
+    AddWhole(a, "--eeprom-write-ms", "N", 0, kMaxMs, &o->eepromWriteMs,
+             "time before a 'D' block is acknowledged (default 0)");
+    AddWhole(a, "--erase-ms-per-sector", "N", 0, kMaxMs, &o->eraseMsPerSector,
+             "time an erase takes per 64 KiB sector (default 0)");
+    AddWhole(a, "--program-ms", "N", 0, kMaxMs, &o->programMs,
+             "time before a 'T' block is acknowledged (default 0)");
+    AddFlag(a, "--demo-knob", &o->demoKnob, "turn the knob and press mute in a slow pattern");
+    AddWhole(a, "--seed", "N", 0, std::numeric_limits<int32_t>::max(), &o->seed,
+             "seed of the meter signal and the faults (default 1)");
+
+    a.option_defaults()->group("Faults");
+    AddFlag(a, "--silent", &o->silent, "send nothing at all");
+    AddSeconds(a, "--silent-after", &o->silentAfter, "go silent that long after start");
+    AddWhole(a, "--drop-every", "N", 0, 1000000, &o->dropEvery, "no answer to every N-th request");
+    AddWhole(a, "--corrupt-every", "N", 0, 1000000, &o->corruptEvery,
+             "a flipped or stray byte in every N-th frame sent");
+    AddWhole(a, "--erase-error", "CODE", 0, 255, &o->eraseError,
+             "answer erases with an 'i' frame carrying CODE");
+    AddValue(a, "--eeprom-fault", "ADDR",
+             "a bad EEPROM cell: every byte a 'D' block writes at ADDR (decimal or 0x hex) is "
+             "stored with bit 0 inverted",
+             [o](const std::string& text) {
+                 o->eepromFault = static_cast<int32_t>(
+                     Take(ParseAddress("--eeprom-fault", text, SimDevice::kEepromSize - 1)));
+             });
+    CLI::Option* hangup = AddSeconds(a, "--hangup-after", &o->hangupAfter,
+                                     "close the device end, as an unplugged device would");
+    AddSeconds(a, "--return-after", &o->returnAfter,
+               "after a hang-up, come back on a new pseudo-terminal that much later (the link "
+               "is re-pointed)")
+        ->needs(hangup);
+
+    a.footer("Signals: SIGTERM and SIGINT end it, writing the memory files; SIGUSR1 writes\n"
+             "them and goes on.\n"
+             "Exit status: 0 normally, 1 when it cannot start (or a memory file could not be\n"
+             "written at the end), 2 for a wrong option.\n"
+             "\n"
+             "Standard input takes one command a line:\n" +
+             SimCommands::Help());
+    return app;
+}
+
+} // namespace
+
+std::string SimCommandLine::Version() {
+    return std::string("varnel-sim ") + VARNEL_VERSION;
+}
+
+std::string SimCommandLine::Help() {
+    SimulatorOptions ignored;
+    return MakeApp(&ignored)->help();
+}
+
+ResultOf<SimCommandLine::Action> SimCommandLine::Parse(const std::vector<std::string>& args,
+                                                       SimulatorOptions* options) {
+    SimulatorOptions parsed = *options;
+    const std::unique_ptr<CLI::App> app = MakeApp(&parsed);
+    // CLI11 takes a vector of arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return Action::ShowHelp;
+    } catch (const CLI::CallForVersion&) {
+        return Action::ShowVersion;
+    } catch (const CLI::ParseError& e) {
+        return ResultOf<Action>::Failure(e.what());
     }
-    if (o->returnAfter >= 0 && o->hangupAfter < 0) {
-        *error = "--return-after needs --hangup-after";
-        return Outcome::Error;
-    }
-    return Outcome::Run;
+    *options = parsed;
+    return Action::Run;
 }
 
 } // namespace varnel

@@ -1,6 +1,8 @@
-// The options of the `varnel-sim` program.
+// The options of the `varnel-sim` program, read with CLI11. Numbers go
+// through the same parser as the operator's commands (number_text.h).
 #pragma once
 
+#include "common/result.h"
 #include "varnel_simulator.h"
 
 #include <string>
@@ -10,11 +12,13 @@ namespace varnel {
 
 class SimCommandLine {
 public:
-    enum class Outcome { Run, ShowHelp, Error };
-    // Reads the arguments after the program name into `options`.
-    static Outcome Parse(const std::vector<std::string>& args, SimulatorOptions* options,
-                         std::string* error);
+    enum class Action { Run, ShowHelp, ShowVersion };
+    // Reads the arguments after the program name into `options`. A failure
+    // names the option and what it takes; the program then exits with 2.
+    static ResultOf<Action> Parse(const std::vector<std::string>& args, SimulatorOptions* options);
     static std::string Help();
+    // "varnel-sim <version>".
+    static std::string Version();
 };
 
 } // namespace varnel

@@ -107,8 +107,13 @@ bool SimDevice::HandleStatusRequest(const uint8_t*, std::size_t, Answer* answer)
 bool SimDevice::HandleWriteBlock(const uint8_t* frame, std::size_t, Answer* answer) {
     // The address lines above the fitted parts are not wired: addresses wrap.
     const uint32_t address = GetU24(frame + 3);
-    for (std::size_t i = 0; i < kBlockSize; ++i)
-        eeprom.Write((address + i) % kEepromSize, frame + 6 + i, 1);
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+        const uint32_t at = static_cast<uint32_t>((address + i) % kEepromSize);
+        uint8_t byte = frame[6 + i];
+        if (eepromFault >= 0 && at == static_cast<uint32_t>(eepromFault))
+            byte ^= 0x01;
+        eeprom.Write(at, &byte, 1);
+    }
     ++counters.eepromWrites;
     answer->length = ShortAnswer(answer->bytes, cmd::WriteBlockAck, 0);
     answer->delayMs = eepromWriteMs;

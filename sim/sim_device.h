@@ -61,6 +61,10 @@ public:
     // Answer every erase with this error code; -1 erases normally.
     void SetEraseError(int code) { eraseError = code; }
     int EraseError() const { return eraseError; }
+    // A bad EEPROM cell: every byte a 'D' block writes at `address` is stored
+    // with bit 0 inverted, so a read-back that compares catches it. -1: none.
+    void SetEepromFault(int32_t address) { eepromFault = address; }
+    int32_t EepromFault() const { return eepromFault; }
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
     // `size` bytes of the EEPROM from `address` (clipped to the parts).
@@ -89,6 +93,7 @@ private:
     uint8_t powerState = 2;
     std::size_t statusLength = kStatusFrameMinLength;
     int eraseError = -1;
+    int32_t eepromFault = -1;
     int eepromWriteMs = 0;
     int eraseMsPerSector = 0;
     int programMs = 0;

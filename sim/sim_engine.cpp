@@ -13,10 +13,23 @@ uint32_t SimEngine::Random() {
     return static_cast<uint32_t>((rng * 2685821657736338717ull) >> 32);
 }
 
-void SimEngine::SetBaud(unsigned b) {
-    baud = b;
+int64_t SimEngine::LineClock::EndUs(unsigned baud) const {
     // Ten bit times a byte: start, eight data bits, stop.
-    byteUs = b == 0 ? 0 : static_cast<int64_t>(10000000.0 / b + 0.5);
+    return baud == 0 ? runStartUs : runStartUs + (runBytes * 10000000 + baud / 2) / baud;
+}
+
+int64_t SimEngine::LineClock::Next(int64_t readyUs, unsigned baud) {
+    if (readyUs >= EndUs(baud))
+        Restart(readyUs);
+    ++runBytes;
+    return EndUs(baud);
+}
+
+void SimEngine::SetBaud(unsigned b) {
+    // Bytes already on the line keep their times; the new rate starts after them.
+    rxClock.Restart(rxClock.EndUs(baud));
+    txClock.Restart(txClock.EndUs(baud));
+    baud = b;
 }
 
 void SimEngine::SetMeterRate(int perSecond) {
@@ -27,11 +40,14 @@ void SimEngine::ClientOpened(int64_t nowUs) {
     present = true;
     heardSinceOpen = false;
     assembler.Reset();
-    rxPending.clear();
+    rxFrames.clear();
+    rxFrameBytes = 0;
     queue.clear();
     queuedBytes = 0;
     txLine.clear();
-    rxLineUs = txLineUs = busyUntilUs = nowUs;
+    rxClock.Restart(nowUs);
+    txClock.Restart(nowUs);
+    busyUntilUs = nowUs;
     quietUntilUs = nowUs + kQuietAfterOpenUs;
     nextMeterUs = quietUntilUs;
     lastMeterUs = nowUs;
@@ -48,29 +64,32 @@ void SimEngine::ClientClosed() {
 }
 
 std::size_t SimEngine::RxRoom() const {
-    return rxPending.size() >= kMaxRxPending ? 0 : kMaxRxPending - rxPending.size();
+    return rxFrameBytes >= kMaxRxPending ? 0 : kMaxRxPending - rxFrameBytes;
 }
 
 void SimEngine::Receive(const uint8_t* bytes, std::size_t count, int64_t nowUs) {
     count = std::min(count, RxRoom());
     for (std::size_t i = 0; i < count; ++i) {
-        const int64_t at = byteUs == 0 ? nowUs : std::max(nowUs, rxLineUs) + byteUs;
-        rxLineUs = at;
-        rxPending.push_back({bytes[i], at});
+        const int64_t atUs = baud == 0 ? nowUs : rxClock.Next(nowUs, baud);
+        if (!assembler.Push(bytes[i], atUs))
+            continue;
+        rxFrames.push_back(
+            {atUs, std::vector<uint8_t>(assembler.Frame(), assembler.Frame() + assembler.Size())});
+        rxFrameBytes += assembler.Size();
     }
+    stats.partialsDropped = assembler.Dropped();
 }
 
 void SimEngine::Advance(int64_t nowUs) {
     // While its answers back up, the device stops taking bytes in; they wait
     // in its input as in a receive FIFO, and the silence rule does not run.
-    while (!rxPending.empty() && rxPending.front().atUs <= nowUs && !InputHeld()) {
-        const LineByte b = rxPending.front();
-        rxPending.pop_front();
-        if (assembler.Push(b.byte, b.atUs))
-            OnFrame(assembler.Frame(), assembler.Size(), b.atUs, nowUs);
+    while (!rxFrames.empty() && rxFrames.front().atUs <= nowUs && !InputHeld()) {
+        const TimedFrame frame = std::move(rxFrames.front());
+        rxFrames.pop_front();
+        rxFrameBytes -= frame.bytes.size();
+        OnFrame(frame.bytes.data(), frame.bytes.size(), frame.atUs, nowUs);
     }
-    if (rxPending.empty() || rxPending.front().atUs > nowUs)
-        assembler.Expire(nowUs);
+    assembler.Expire(nowUs);
     stats.partialsDropped = assembler.Dropped();
 
     if (silentAtUs >= 0 && nowUs >= silentAtUs) {
@@ -108,8 +127,8 @@ void SimEngine::Advance(int64_t nowUs) {
         }
     }
 
-    while (!queue.empty() && queue.front().dueUs <= nowUs) {
-        Outgoing frame = std::move(queue.front());
+    while (!queue.empty() && queue.front().atUs <= nowUs) {
+        TimedFrame frame = std::move(queue.front());
         queue.pop_front();
         queuedBytes -= frame.bytes.size();
         PutOnLine(frame, nowUs);
@@ -153,12 +172,12 @@ void SimEngine::OnFrame(const uint8_t* frame, std::size_t count, int64_t atUs, i
 
 void SimEngine::Queue(int64_t dueUs, const uint8_t* bytes, std::size_t count) {
     auto at = std::upper_bound(queue.begin(), queue.end(), dueUs,
-                               [](int64_t due, const Outgoing& o) { return due < o.dueUs; });
-    queue.insert(at, Outgoing{dueUs, std::vector<uint8_t>(bytes, bytes + count)});
+                               [](int64_t due, const TimedFrame& o) { return due < o.atUs; });
+    queue.insert(at, TimedFrame{dueUs, std::vector<uint8_t>(bytes, bytes + count)});
     queuedBytes += count;
 }
 
-void SimEngine::PutOnLine(Outgoing& frame, int64_t nowUs) {
+void SimEngine::PutOnLine(TimedFrame& frame, int64_t nowUs) {
     if (silent || !present) {
         ++stats.framesSilenced;
         return;
@@ -170,13 +189,13 @@ void SimEngine::PutOnLine(Outgoing& frame, int64_t nowUs) {
     // time order; on a paced line the bytes follow one by one from then.
     if (frameSink)
         frameSink(nowUs, true, frame.bytes.data(), frame.bytes.size());
-    const int64_t start = byteUs == 0 ? nowUs : std::max(frame.dueUs, txLineUs);
-    int64_t at = start;
-    for (uint8_t b : frame.bytes) {
-        at += byteUs;
-        txLine.push_back({b, at});
-    }
-    txLineUs = at;
+    // Paced from when it was due rather than from now, so a late wake-up of
+    // the device thread does not make the line slower than its rate.
+    const std::size_t first = txLine.size();
+    for (uint8_t b : frame.bytes)
+        txLine.push_back({b, baud == 0 ? nowUs : txClock.Next(frame.atUs, baud), 0});
+    for (std::size_t i = first; i < txLine.size(); ++i)
+        txLine[i].frameEndUs = txLine.back().atUs;
 }
 
 void SimEngine::Corrupt(std::vector<uint8_t>& bytes) {
@@ -205,12 +224,10 @@ void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t>* out) {
 int64_t SimEngine::NextEventUs() const {
     int64_t next = kNever;
     auto consider = [&next](int64_t t) { next = std::min(next, t); };
-    if (!InputHeld()) {
-        if (!rxPending.empty())
-            consider(rxPending.front().atUs);
-        if (assembler.Pending() > 0)
-            consider(assembler.ExpiryUs());
-    }
+    if (!InputHeld() && !rxFrames.empty())
+        consider(rxFrames.front().atUs);
+    if (assembler.Pending() > 0)
+        consider(assembler.ExpiryUs());
     if (silentAtUs >= 0)
         consider(silentAtUs);
     if (present) {
@@ -221,9 +238,9 @@ int64_t SimEngine::NextEventUs() const {
             consider(std::max(from, nextKnobUs));
     }
     if (!queue.empty())
-        consider(queue.front().dueUs);
+        consider(queue.front().atUs);
     if (!txLine.empty())
-        consider(txLine.front().atUs);
+        consider(std::min(txLine.front().frameEndUs, txLine.front().atUs + kTxBatchUs));
     return next;
 }
 

@@ -20,7 +20,7 @@ namespace varnel {
 
 class SimEngine {
 public:
-    // Bytes read ahead of the emulated line, and answers waiting to go out,
+    // Frames read ahead of the emulated line, and answers waiting to go out,
     // are bounded: past these the engine stops taking input, so a PC that
     // floods it meets back-pressure instead of growing the simulator.
     static constexpr std::size_t kMaxRxPending = 4096;
@@ -34,6 +34,9 @@ public:
     // middle of its open-time purge and leave it with half a frame.
     static constexpr int64_t kQuietAfterOpenUs = 250000;
     static constexpr int64_t kKnobStepUs = 250000;
+    // Bytes of a long frame reach the PC in batches at most this far apart;
+    // the last byte of a frame is always on time.
+    static constexpr int64_t kTxBatchUs = 1000;
     static constexpr int64_t kNever = INT64_MAX;
 
     // (time, true for a frame sent to the PC, bytes as on the wire)
@@ -101,19 +104,39 @@ public:
     const std::deque<std::vector<uint8_t>>& RecentFrames() const { return history; }
 
 private:
-    struct Outgoing {
-        int64_t dueUs;
+    // A frame and its time: for an answer, when it is due to go out; for a
+    // frame from the PC, when its last byte has arrived.
+    struct TimedFrame {
+        int64_t atUs;
         std::vector<uint8_t> bytes;
     };
     struct LineByte {
         uint8_t byte;
-        int64_t atUs; // received (rx) or fully sent (tx) on the emulated line
+        int64_t atUs;       // fully sent on the emulated line
+        int64_t frameEndUs; // when the last byte of its frame is
+    };
+    // One direction of the paced line. Byte times are counted from the start
+    // of a run of back-to-back bytes, not added up byte by byte, so a byte
+    // time that is not a whole microsecond (43.4 us at 230400 baud) gathers
+    // no rounding error along a frame.
+    class LineClock {
+    public:
+        // When a byte handed over at `readyUs` has fully crossed the line.
+        int64_t Next(int64_t readyUs, unsigned baud);
+        // The line is idle from `nowUs`, or from the end of the current run
+        // before the rate changes.
+        void Restart(int64_t nowUs) { runStartUs = nowUs, runBytes = 0; }
+        int64_t EndUs(unsigned baud) const;
+
+    private:
+        int64_t runStartUs = 0;
+        int64_t runBytes = 0;
     };
 
     // atUs: when its last byte arrived on the line; nowUs: when it is handled.
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t atUs, int64_t nowUs);
     void Queue(int64_t dueUs, const uint8_t* bytes, std::size_t count);
-    void PutOnLine(Outgoing& frame, int64_t nowUs);
+    void PutOnLine(TimedFrame& frame, int64_t nowUs);
     void Corrupt(std::vector<uint8_t>& bytes);
     bool MaySpeakUnasked(int64_t nowUs) const;
     void KnobStep(int64_t nowUs);
@@ -129,7 +152,6 @@ private:
     std::deque<std::vector<uint8_t>> history;
 
     unsigned baud = 0;
-    int64_t byteUs = 0;
     int meterRate = 20;
     bool silent = false;
     int64_t silentAtUs = -1;
@@ -145,11 +167,15 @@ private:
     int64_t nextKnobUs = 0;
     unsigned knobStep = 0;
     int64_t busyUntilUs = 0;
-    int64_t rxLineUs = 0;
-    int64_t txLineUs = 0;
+    LineClock rxClock;
+    LineClock txClock;
 
-    std::deque<LineByte> rxPending;
-    std::deque<Outgoing> queue; // ordered by due time
+    // Frames are cut from the bytes as they are read, each stamped with the
+    // time its last byte arrives on the emulated line; the device takes it
+    // then. So the device thread wakes once a frame, not once a byte.
+    std::deque<TimedFrame> rxFrames;
+    std::size_t rxFrameBytes = 0;
+    std::deque<TimedFrame> queue; // ordered by due time
     std::size_t queuedBytes = 0;
     std::deque<LineByte> txLine;
     uint64_t rng;

@@ -1,5 +1,6 @@
 // varnel-sim: a simulated Varnel amplifier on a pseudo-terminal.
 #include "sim_command_line.h"
+#include "sim_commands.h"
 #include "varnel_simulator.h"
 
 #include <atomic>
@@ -17,27 +18,35 @@ namespace {
 
 std::mutex outputLock;
 
-void Say(const std::string& text) {
+// Errors go to standard error, everything else to standard output.
+void Say(SimNoticeKind kind, const std::string& text) {
     std::lock_guard<std::mutex> lk(outputLock);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    std::FILE* to = kind == SimNoticeKind::Error ? stderr : stdout;
+    std::fputs(text.c_str(), to);
+    std::fflush(to);
+}
+
+void SayLine(SimNoticeKind kind, const std::string& text) {
+    Say(kind, "varnel-sim: " + text + "\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     SimulatorOptions options;
-    std::string error;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    switch (SimCommandLine::Parse(args, &options, &error)) {
-    case SimCommandLine::Outcome::ShowHelp:
-        std::fputs(SimCommandLine::Help().c_str(), stdout);
-        return 0;
-    case SimCommandLine::Outcome::Error:
-        std::fprintf(stderr, "varnel-sim: %s (try --help)\n", error.c_str());
+    const ResultOf<SimCommandLine::Action> action =
+        SimCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), &options);
+    if (!action) {
+        SayLine(SimNoticeKind::Error, action.Message() + " (try --help)");
         return 2;
-    case SimCommandLine::Outcome::Run:
-        break;
+    }
+    if (*action == SimCommandLine::Action::ShowHelp) {
+        Say(SimNoticeKind::Info, SimCommandLine::Help());
+        return 0;
+    }
+    if (*action == SimCommandLine::Action::ShowVersion) {
+        Say(SimNoticeKind::Info, SimCommandLine::Version() + "\n");
+        return 0;
     }
 
     // Signals are taken by sigtimedwait below, never by a handler, so no
@@ -51,25 +60,30 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     VarnelSimulator sim(options);
-    sim.SetNoticeSink([](const std::string& text) { Say("varnel-sim: " + text + "\n"); });
-    if (!sim.Start(&error)) {
-        std::fprintf(stderr, "varnel-sim: %s\n", error.c_str());
+    sim.SetNoticeSink(SayLine);
+    if (const Result started = sim.Start(); !started) {
+        SayLine(SimNoticeKind::Error, started.Message());
         return 1;
     }
-    std::string where = "varnel-sim: device at " + sim.SlavePath();
+    std::string where = "device at " + sim.SlavePath();
     if (!options.linkPath.empty())
         where += " (link " + options.linkPath + ")";
-    Say(where + "\n");
+    SayLine(SimNoticeKind::Info, where);
 
     std::atomic<bool> quit{false};
     // Left running at exit: it may be blocked reading a terminal.
     std::thread([&sim, &quit] {
+        SimCommands commands(sim);
         std::string line;
         while (std::getline(std::cin, line)) {
-            const VarnelSimulator::CommandResult r = sim.Execute(line);
-            if (!r.text.empty())
-                Say(r.text);
-            if (r.quit) {
+            const ResultOf<CommandReply> reply = commands.Execute(line);
+            if (!reply) {
+                Say(SimNoticeKind::Error, reply.Message() + "\n");
+                continue;
+            }
+            if (!reply->text.empty())
+                Say(SimNoticeKind::Info, reply->text);
+            if (reply->quit) {
                 quit = true;
                 return;
             }
@@ -83,15 +97,17 @@ int main(int argc, char** argv) {
         timespec wait{0, 100 * 1000 * 1000};
         const int s = sigtimedwait(&signals, nullptr, &wait);
         if (s == SIGUSR1) {
-            if (!sim.SaveMemories(&error))
-                Say("varnel-sim: " + error + "\n");
+            if (const Result saved = sim.SaveMemories(); !saved)
+                SayLine(SimNoticeKind::Error, saved.Message());
         } else if (s > 0) {
             break;
         }
     }
+    // A memory file that could not be written is told through the notice sink.
     if (!sim.Stop())
         exitCode = 1;
     std::fflush(stdout);
+    std::fflush(stderr);
     // Skip static destructors: the input thread may still be inside std::cin.
     std::_Exit(exitCode);
 }

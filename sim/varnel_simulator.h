@@ -1,19 +1,22 @@
 // The simulated amplifier on a pseudo-terminal: `varnel-sim`, the test
 // fixtures and the program's demo mode all run one of these. The PC side opens
 // SlavePath() (or the link) as its serial port and meets the device's side of
-// every frame.
+// every frame. This class holds the device and its lock and answers for it;
+// the line and its thread (sim_line.h), the memory files
+// (sim_memory_files.h) and the operator's commands (sim_commands.h) live in
+// their own files.
 #pragma once
 
+#include "common/result.h"
 #include "sim_engine.h"
+#include "sim_frame_log.h"
+#include "sim_line.h"
+#include "sim_memory_files.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace varnel {
@@ -43,9 +46,30 @@ struct SimulatorOptions {
     unsigned dropEvery = 0;
     unsigned corruptEvery = 0;
     int eraseError = -1;
+    int32_t eepromFault = -1; // address of a bad EEPROM cell; -1: none
     double hangupAfter = -1;
     double returnAfter = -1;
     uint32_t seed = 1;
+};
+
+// Everything the operator's "status" shows, taken at one instant.
+struct SimulatorState {
+    bool hasVolume = false;
+    int32_t volumeMdb = 0;
+    bool muted = false;
+    uint8_t nFlag = 0;
+    bool plugged = false;
+    std::string slavePath;
+    bool clientPresent = false;
+    unsigned baud = 0;
+    int meterRate = 0;
+    bool silent = false;
+    unsigned dropEvery = 0;
+    unsigned corruptEvery = 0;
+    int eraseError = -1;
+    int32_t eepromFault = -1;
+    SimEngine::Stats stats;
+    SimDevice::Counters counters;
 };
 
 class VarnelSimulator {
@@ -55,11 +79,14 @@ public:
     VarnelSimulator(const VarnelSimulator&) = delete;
     VarnelSimulator& operator=(const VarnelSimulator&) = delete;
 
-    // Loads --eeprom-in, opens the log, creates the pseudo-terminal and the
-    // link, and starts the device thread.
+    // Tries the output files' folders, loads --eeprom-in, opens the log,
+    // creates the pseudo-terminal and the link, and starts the device thread.
+    Result Start();
+    // The same, for callers that take the reason as text; `error` may be null.
     bool Start(std::string* error);
     // Stops the thread, writes the memories and removes the link. Safe to
-    // call twice. False when a memory file could not be written.
+    // call twice. False when a memory file could not be written; the reason
+    // goes to the notice sink.
     bool Stop();
 
     // Device end of the line; empty while unplugged.
@@ -69,7 +96,7 @@ public:
     // Whether a client holds the line open.
     bool ClientPresent() const;
     // Notices for the operator (unplugged, back, failures), from any thread.
-    void SetNoticeSink(std::function<void(const std::string&)> sink);
+    void SetNoticeSink(SimNoticeSink sink);
 
     bool HasVolume() const;
     int32_t VolumeMdb() const;
@@ -83,6 +110,7 @@ public:
     std::vector<std::vector<uint8_t>> ReceivedFrames() const;
     SimEngine::Stats Statistics() const;
     SimDevice::Counters DeviceCounters() const;
+    SimulatorState State() const;
 
     // The front-panel knob and mute button.
     void TurnKnob(int32_t mdb);
@@ -95,66 +123,37 @@ public:
     void SetSilent(bool on);
     void SetDropEvery(unsigned n);
     void SetCorruptEvery(unsigned n);
-    void SetEraseError(int code); // -1: erase normally
+    void SetEraseError(int code);         // -1: erase normally
+    void SetEepromFault(int32_t address); // -1: every cell good
     void SetMeterRate(int perSecond);
     void SetBaud(unsigned baud);
     // Unplugs the device; with returnAfterSeconds >= 0 it comes back that
     // much later on a new pseudo-terminal, the link re-pointed.
     void Hangup(double returnAfterSeconds = -1);
     // Plugs it back in now.
-    bool Return(std::string* error);
+    Result Return();
 
     // Writes --eeprom-out and --flash-out (each replaced whole, never half
-    // written). True when there was nothing to write or everything was.
-    bool SaveMemories(std::string* error);
-
-    struct CommandResult {
-        bool ok = true;
-        bool quit = false;
-        std::string text; // reply for the operator, possibly several lines
-    };
-    // One line of the operator's command language (see CommandHelp()).
-    CommandResult Execute(const std::string& line);
-    static std::string CommandHelp();
+    // written). Succeeds when there was nothing to write or everything was.
+    Result SaveMemories();
 
 private:
-    int64_t NowUs() const;
-    void Run();
-    void Wake();
-    bool CreateLine(std::string* error); // lock held
-    void DropLine();                     // lock held
-    void DoHangup(int64_t nowUs);        // lock held
-    void OnWatchEvents(int64_t nowUs);   // lock held
-    void ClientGone();                   // lock held
-    void WriteOut();                     // lock held
-    void LogFrame(int64_t us, bool tx, const uint8_t* bytes, std::size_t count);
-    void Notice(const std::string& text);
-    std::string StatusText() const; // lock held
+    void Notice(SimNoticeKind kind, const std::string& text);
+    // What `get` returns, read under the lock.
+    template <typename Get> auto Locked(Get get) const;
+    // Runs `change` on the engine under the lock, then wakes the device
+    // thread so a change of timing takes effect at once.
+    template <typename Change> void ChangeEngine(Change change);
 
     SimulatorOptions options;
     mutable std::mutex lock;
     SimEngine engine;
-    std::chrono::steady_clock::time_point start;
+    SimMemoryFiles files;
+    SimFrameLog log; // written by the device thread, under the lock
+    SimLine line;
 
-    std::thread thread;
-    bool started = false;
-    bool stopping = false;
-    int wakeFd = -1;
-    int watchFd = -1; // inotify: opens and closes of the device end
-    int watch = -1;
-    int master = -1;
-    int holder = -1; // our own descriptor on the device end, see CreateLine
-    std::string slavePath;
-    bool linkMade = false;
-    int clients = 0;
-    int64_t hangupAtUs = -1;
-    int64_t returnAtUs = -1;
-    std::vector<uint8_t> outgoing; // taken from the engine, not yet written
-    std::size_t outgoingDone = 0;
-
-    std::FILE* log = nullptr;
     std::mutex noticeLock;
-    std::function<void(const std::string&)> noticeSink;
+    SimNoticeSink noticeSink;
 };
 
 } // namespace varnel

@@ -24,26 +24,39 @@ double CpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-double Median(std::vector<double> v) {
+// The value below which `fraction` of the samples lie.
+double Percentile(std::vector<double> v, double fraction) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(fraction * double(v.size())))];
 }
 
 } // namespace
 
 int main() {
-    std::printf("137-byte exchange ('D' of 134 bytes, 'd' of 3), median of 20:\n");
+    // Other work on the machine shows up as scheduling delays of whole
+    // milliseconds; the load says how much there was.
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    std::printf("137-byte exchange ('D' of 134 bytes, 'd' of 3), load average %.2f:\n", load);
+    std::printf("  %6s  %6s  %9s  %9s  %9s  %6s  %6s\n", "baud", "rounds", "line ms", "median",
+                "90 %", "ratio", "90 %");
     for (unsigned baud : {9600u, 57600u, 115200u, 230400u}) {
         SimulatorOptions o = SimClient::QuietOptions();
         o.baud = baud;
         SimClient c(o);
-        std::string error;
-        if (!c.Start(&error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
+        if (const Result started = c.Start(); !started) {
+            std::fprintf(stderr, "cannot start: %s\n", started.Message().c_str());
             return 1;
         }
+        const double lineMs = 137 * 10 * 1000.0 / baud;
+        // About three seconds a rate.
+        const int rounds = std::clamp(int(3000 / lineMs), 20, 100);
         std::vector<double> ms;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             const auto t = Clock::now();
             if (c.Ask(WriteBlock(uint32_t(i) * 128, Pattern(uint8_t(i))), cmd::WriteBlockAck)
                     .empty()) {
@@ -52,17 +65,16 @@ int main() {
             }
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
         }
-        const double line = 137 * 10 * 1000.0 / baud;
-        const double took = Median(ms);
-        std::printf("  %6u baud: %8.2f ms, line time %8.2f ms, ratio %.2f\n", baud, took, line,
-                    took / line);
+        const double median = Percentile(ms, 0.5);
+        const double high = Percentile(ms, 0.9);
+        std::printf("  %6u  %6d  %9.2f  %9.2f  %9.2f  %6.3f  %6.3f\n", baud, rounds, lineMs, median,
+                    high, median / lineMs, high / lineMs);
     }
 
     {
         SimClient c;
-        std::string error;
-        if (!c.Start(&error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
+        if (const Result started = c.Start(); !started) {
+            std::fprintf(stderr, "cannot start: %s\n", started.Message().c_str());
             return 1;
         }
         const int rounds = 2000;
@@ -81,9 +93,8 @@ int main() {
         // Meter frames on, nobody connected: the device thread should sleep.
         SimulatorOptions o;
         VarnelSimulator sim(o);
-        std::string error;
-        if (!sim.Start(&error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
+        if (const Result started = sim.Start(); !started) {
+            std::fprintf(stderr, "cannot start: %s\n", started.Message().c_str());
             return 1;
         }
         const double before = CpuSeconds();
@@ -95,9 +106,8 @@ int main() {
         // A client connected, meter frames at 20 a second.
         SimulatorOptions o;
         SimClient c(o);
-        std::string error;
-        if (!c.Start(&error)) {
-            std::fprintf(stderr, "cannot start: %s\n", error.c_str());
+        if (const Result started = c.Start(); !started) {
+            std::fprintf(stderr, "cannot start: %s\n", started.Message().c_str());
             return 1;
         }
         c.Ask(StatusRequest(), cmd::Status);

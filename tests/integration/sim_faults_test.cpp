@@ -3,6 +3,7 @@
 // line rate and device times.
 #include "scratch_dir.h"
 #include "sim_client.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ using namespace varnel::test;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool WaitUntil(const std::function<bool()>& condition, int ms = 3000) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -65,7 +56,7 @@ TEST(SimFaults, SilentAfterAnswersUntilItsTime) {
     Started s(o);
     ASSERT_TRUE(s.started);
     EXPECT_FALSE(s.Ask(StatusRequest(), cmd::Status).empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitUntil([&] { return s.Sim().State().silent; }));
     EXPECT_TRUE(s.Ask(StatusRequest(), cmd::Status, 300).empty());
 }
 
@@ -126,8 +117,8 @@ TEST(SimFaults, HangupThenReturnOnTheSameLinkKeepsTheMemories) {
     o.hangupAfter = 0.4;
     o.returnAfter = 0.4;
     VarnelSimulator sim(o);
-    std::string error;
-    ASSERT_TRUE(sim.Start(&error)) << error;
+    const Result started = sim.Start();
+    ASSERT_TRUE(started) << started.Message();
     SerialPort port;
     ASSERT_TRUE(port.Open(o.linkPath, 115200)) << port.GetLastError();
     uint8_t frame[kFrameCapacity];

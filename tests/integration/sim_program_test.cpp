@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +53,57 @@ bool IsLink(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsUpperHexDigit(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'F');
+}
+
+bool AllOf(const std::string& text, bool (*is)(char)) {
+    for (char c : text)
+        if (!is(c))
+            return false;
+    return !text.empty();
+}
+
+// "<seconds>.<milliseconds> <rx|tx> <two upper-case hex digits>..." with at
+// least one byte; the time is put in `seconds`.
+bool ParseLogLine(const std::string& line, double* seconds) {
+    std::istringstream in(line);
+    std::string time, direction, byte;
+    if (!(in >> time >> direction))
+        return false;
+    const std::size_t dot = time.find('.');
+    if (dot == std::string::npos || !AllOf(time.substr(0, dot), IsDigit) ||
+        time.size() - dot - 1 != 3 || !AllOf(time.substr(dot + 1), IsDigit))
+        return false;
+    if (direction != "rx" && direction != "tx")
+        return false;
+    int bytes = 0;
+    while (in >> byte) {
+        if (byte.size() != 2 || !AllOf(byte, IsUpperHexDigit))
+            return false;
+        ++bytes;
+    }
+    // Exactly one space between the fields, none at the end.
+    const std::size_t expectedLength = time.size() + 3 + 3 * std::size_t(bytes);
+    *seconds = std::stod(time);
+    return bytes > 0 && line.size() == expectedLength;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
 } // namespace
 
 TEST(SimProgram, AnswersOnItsLinkAndLogsEveryFrame) {
@@ -65,14 +117,13 @@ TEST(SimProgram, AnswersOnItsLinkAndLogsEveryFrame) {
     ASSERT_FALSE(c.Next(cmd::Meter).empty()) << "no meter frames by default";
     c.port.Close();
 
-    const std::regex line(R"(^(\d+)\.(\d{3}) (rx|tx)( [0-9A-F]{2})+$)");
     const std::vector<std::string> lines = sim.LogLines();
     ASSERT_GE(lines.size(), 3u);
     double last = 0;
     for (const std::string& l : lines) {
         SCOPED_TRACE(l);
-        ASSERT_TRUE(std::regex_match(l, line));
-        const double t = std::stod(l.substr(0, l.find(' ')));
+        double t = 0;
+        ASSERT_TRUE(ParseLogLine(l, &t));
         EXPECT_GE(t, last) << "out of time order";
         last = t;
     }
@@ -104,9 +155,10 @@ TEST(SimProgram, CommandsOnItsInputWorkTheKnobAndReport) {
     EXPECT_TRUE(sim.WaitOutput("volume -12.500 dB, mute on", 2000)) << sim.Output();
     EXPECT_TRUE(sim.WaitOutput("client connected", 2000)) << sim.Output();
     ASSERT_TRUE(sim.Command("bogus"));
-    EXPECT_TRUE(sim.WaitOutput("unknown command bogus", 2000)) << sim.Output();
+    EXPECT_TRUE(sim.WaitErrors("unknown command bogus", 2000)) << sim.Errors();
     ASSERT_TRUE(sim.Command("help"));
     EXPECT_TRUE(sim.WaitOutput("hangup [seconds]", 2000)) << sim.Output();
+    EXPECT_EQ(sim.Output().find("unknown command"), std::string::npos) << "an error on stdout";
 
     ASSERT_TRUE(sim.Command("quit"));
     EXPECT_EQ(sim.WaitExit(5000), 0);
@@ -180,7 +232,7 @@ TEST(SimProgram, StartsFromAGivenEeprom) {
     EXPECT_EQ(tail[6 + 44], 0xFF);
 }
 
-TEST(SimProgram, RefusesBadStartsWithAMessage) {
+TEST(SimProgram, RefusesBadStartsOnStandardError) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -192,29 +244,89 @@ TEST(SimProgram, RefusesBadStartsWithAMessage) {
     std::ofstream(big, std::ios::binary) << std::string(0x40001, 'x');
     const std::string plain = files.PathFor("plain");
     std::ofstream(plain) << "keep me";
+    const std::string folder = files.PathFor("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const Case cases[] = {
-        {"unknown option", {"--bogus"}, 2, "unknown option --bogus"},
+        {"unknown option", {"--bogus"}, 2, "--bogus"},
         {"bad number", {"--baud", "fast"}, 2, "--baud takes a whole number"},
+        {"N flag other than 0 or 1", {"--nflag", "2"}, 2, "--nflag takes 0 or 1"},
         {"EEPROM image too large", {"--eeprom-in", big}, 1, "larger than 262144"},
-        {"missing EEPROM image", {"--eeprom-in", files.PathFor("none.bin")}, 1, "cannot open"},
+        {"missing EEPROM image", {"--eeprom-in", files.PathFor("none.bin")}, 1, "Cannot read"},
         {"link over a file", {"--link", plain}, 1, "not a symbolic link"},
+        {"EEPROM file in a missing folder",
+         {"--eeprom-out", files.PathFor("missing/e.bin")},
+         1,
+         "Cannot write the EEPROM to"},
+        {"flash file in a missing folder",
+         {"--flash-out=" + files.PathFor("missing/f.bin")},
+         1,
+         "Cannot write the flash to"},
+        {"a file in place of the folder", {"--eeprom-out", plain + "/e.bin"}, 1, "Not a directory"},
+        {"a folder in place of the file", {"--flash-out", folder}, 1, "is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimProcess sim;
         ASSERT_TRUE(sim.Start(c.args, nullptr, false));
         EXPECT_EQ(sim.WaitExit(5000), c.exitCode);
-        EXPECT_NE(sim.Output().find(c.message), std::string::npos) << sim.Output();
+        EXPECT_NE(sim.Errors().find(c.message), std::string::npos) << sim.Errors();
+        EXPECT_EQ(sim.Output(), "") << "nothing on standard output";
     }
     std::ifstream in(plain);
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "keep me");
+    EXPECT_TRUE(DirectoryEntries(folder).empty()) << "the folder check left a file behind";
+}
 
-    SimProcess help;
-    ASSERT_TRUE(help.Start({"--help"}, nullptr, false));
-    EXPECT_EQ(help.WaitExit(5000), 0);
-    EXPECT_NE(help.Output().find("--return-after SECONDS"), std::string::npos);
+TEST(SimProgram, RefusesAReadOnlyFolderForTheMemories) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    SimProcess sim;
+    const std::string folder = sim.PathFor("read-only");
+    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    ASSERT_TRUE(sim.Start({"--eeprom-out", folder + "/e.bin"}, nullptr, false));
+    EXPECT_EQ(sim.WaitExit(5000), 1);
+    EXPECT_NE(sim.Errors().find("Permission denied"), std::string::npos) << sim.Errors();
+}
+
+TEST(SimProgram, HelpAndVersionGoToStandardOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"--help"}, "--return-after SECONDS"},
+        {{"--help"}, "eeprom-fault <addr>|off"},
+        {{"--version"}, "varnel-sim "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " shows " + c.text);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args, nullptr, false));
+        EXPECT_EQ(sim.WaitExit(5000), 0);
+        EXPECT_NE(sim.Output().find(c.text), std::string::npos) << sim.Output();
+        EXPECT_EQ(sim.Errors(), "");
+    }
+    SimProcess version;
+    ASSERT_TRUE(version.Start({"--version"}, nullptr, false));
+    ASSERT_EQ(version.WaitExit(5000), 0);
+    const std::string line = version.Output();
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    EXPECT_GT(line.size(), std::string("varnel-sim \n").size()) << "no version number";
+}
+
+TEST(SimProgram, WritesTheMemoriesOnlyAtTheEndOrWhenAsked) {
+    // The start-up check of the output folders leaves nothing there.
+    SimProcess sim;
+    const std::string eeprom = sim.PathFor("eeprom.bin");
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--eeprom-out", eeprom}, &error)) << error;
+    for (const std::string& name : DirectoryEntries(sim.Directory()))
+        EXPECT_EQ(name.find("eeprom.bin"), std::string::npos) << name;
+    ASSERT_TRUE(sim.Command("save"));
+    ASSERT_TRUE(sim.WaitFile(eeprom, 3000));
 }
 
 TEST(SimProgram, ReplacesAStaleLink) {

@@ -1,6 +1,7 @@
 // The simulator's side of every frame, met through the program's own serial
 // port over a real pseudo-terminal.
 #include "sim_client.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ StatusReport Status(SimClient& c) {
     const Frame f = c.Ask(StatusRequest(), cmd::Status);
     EXPECT_TRUE(DecodeStatusFrame(f.data(), f.size(), &r)) << "no status frame";
     return r;
-}
-
-void WaitUntil(const std::function<bool()>& condition, int ms = 2000) {
-    for (int i = 0; i < ms / 5 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 } // namespace
@@ -142,6 +138,48 @@ TEST(SimProtocol, EepromBlocksReadBackAsWritten) {
     EXPECT_EQ(Frame(blank.begin() + 6, blank.end()), Frame(kBlockSize, 0xFF));
 }
 
+TEST(SimProtocol, BadEepromCellInvertsBitZeroOfWhatIsWrittenThere) {
+    struct Case {
+        const char* what;
+        int32_t fault;         // the bad cell; -1 for none
+        uint32_t address;      // of the block written and read back
+        std::size_t flippedAt; // offset in the block; kBlockSize for none
+    };
+    const Case cases[] = {
+        {"first byte of a block", 0x000100, 0x000100, 0},
+        {"inside a block", 0x000105, 0x000100, 5},
+        {"last cell of the second EEPROM", 0x03FFFF, 0x03FF80, kBlockSize - 1},
+        {"a block beside the cell", 0x000180, 0x000100, kBlockSize},
+        {"no bad cell", -1, 0x000100, kBlockSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatorOptions o = SimClient::QuietOptions();
+        o.eepromFault = c.fault;
+        Started s(o);
+        ASSERT_TRUE(s.started);
+        // Both values of bit 0 pass through the cell.
+        for (const std::vector<uint8_t>& written : {Pattern(0x10), Pattern(0x11)}) {
+            ASSERT_FALSE(s.Ask(WriteBlock(c.address, written), cmd::WriteBlockAck).empty());
+            const Frame u = s.Ask(ReadBlock(c.address), cmd::ReadBlockAnswer);
+            ASSERT_EQ(u.size(), 6 + kBlockSize);
+            std::vector<uint8_t> expected = written;
+            if (c.flippedAt < kBlockSize)
+                expected[c.flippedAt] ^= 0x01;
+            EXPECT_EQ(Frame(u.begin() + 6, u.end()), expected);
+        }
+    }
+
+    // Repaired at run time: the next write is stored as sent.
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.eepromFault = 0x000100;
+    Started s(o);
+    ASSERT_TRUE(s.started);
+    s.Sim().SetEepromFault(-1);
+    ASSERT_FALSE(s.Ask(WriteBlock(0x000100, Pattern(7)), cmd::WriteBlockAck).empty());
+    EXPECT_EQ(s.Sim().Eeprom(0x000100, kBlockSize), Pattern(7));
+}
+
 TEST(SimProtocol, FlashEraseThenProgramOnlyClearsBits) {
     Started s;
     ASSERT_TRUE(s.started);
@@ -237,8 +275,8 @@ TEST(SimProtocol, PartialFrameIsDroppedAfterSilence) {
         Started s;
         ASSERT_TRUE(s.started);
         ASSERT_TRUE(s.Send(c.partial));
-        // Well past the 110 ms, so a busy machine cannot close the gap.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // After 110 ms of silence the device gives up on the partial frame.
+        ASSERT_TRUE(WaitUntil([&] { return s.Sim().Statistics().partialsDropped == 1; }));
         const Frame f = s.Ask(StatusRequest(), cmd::Status);
         EXPECT_EQ(f.size(), kStatusFrameMinLength);
         EXPECT_EQ(s.Sim().Statistics().partialsDropped, 1u);
@@ -292,10 +330,9 @@ TEST(SimProtocol, ClientThatClosesCanOpenAgainAndIsAnswered) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         s.Port().Close();
-        WaitUntil([&] { return !s.Sim().ClientPresent(); });
-        EXPECT_FALSE(s.Sim().ClientPresent());
+        ASSERT_TRUE(WaitUntil([&] { return !s.Sim().ClientPresent(); }));
         ASSERT_TRUE(s.Open()) << s.Port().GetLastError();
-        WaitUntil([&] { return s.Sim().ClientPresent(); });
+        ASSERT_TRUE(WaitUntil([&] { return s.Sim().ClientPresent(); }));
         const StatusReport r = Status(s);
         EXPECT_EQ(r.volume, -2000) << "the device forgot its state";
     }
@@ -311,10 +348,10 @@ TEST(SimProtocol, ExclusiveModeLeftByADeadClientIsCleared) {
     const std::string path = s.Sim().SlavePath();
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
-    WaitUntil([&] { return s.Sim().ClientPresent(); });
+    ASSERT_TRUE(WaitUntil([&] { return s.Sim().ClientPresent(); }));
     ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
     ::close(fd);
-    WaitUntil([&] { return !s.Sim().ClientPresent(); });
+    ASSERT_TRUE(WaitUntil([&] { return !s.Sim().ClientPresent(); }));
 
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);

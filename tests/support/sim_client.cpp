@@ -20,15 +20,12 @@ SimClient::~SimClient() {
     sim->Stop();
 }
 
-bool SimClient::Start(std::string* error) {
-    if (!sim->Start(error))
-        return false;
-    if (!Open()) {
-        if (error)
-            *error = "cannot open " + sim->SlavePath() + ": " + port.GetLastError();
-        return false;
-    }
-    return true;
+Result SimClient::Start() {
+    if (Result started = sim->Start(); !started)
+        return started;
+    if (!Open())
+        return Result::Failure("cannot open " + sim->SlavePath() + ": " + port.GetLastError());
+    return Result::Success();
 }
 
 bool SimClient::Open() {
@@ -130,9 +127,9 @@ std::vector<uint8_t> Pattern(uint8_t seed, uint8_t step) {
 }
 
 Started::Started(SimulatorOptions o) : SimClient(std::move(o)) {
-    std::string error;
-    started = Start(&error);
-    EXPECT_TRUE(started) << error;
+    const Result result = Start();
+    started = result.Ok();
+    EXPECT_TRUE(started) << result.Message();
 }
 
 } // namespace varnel::test

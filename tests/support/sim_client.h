@@ -25,7 +25,7 @@ public:
     ~SimClient();
 
     // Starts the simulator and opens the port on its device end.
-    bool Start(std::string* error = nullptr);
+    Result Start();
     VarnelSimulator& Sim() { return *sim; }
     SerialPort& Port() { return port; }
     bool Open();

@@ -1,7 +1,8 @@
 #include "sim_process.h"
 
+#include "wait_until.h"
+
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,24 +12,17 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace varnel::test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Condition> bool WaitFor(int timeoutMs, Condition condition) {
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (condition())
-            return true;
-        if (Clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool HasOption(const std::vector<std::string>& args, const std::string& name) {
@@ -102,6 +96,7 @@ bool SimProcess::Start(const std::vector<std::string>& given, std::string* error
         args.insert(args.end(), {"--log", logPath});
     }
     outputPath = PathFor("output.txt");
+    errorsPath = PathFor("errors.txt");
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -109,6 +104,7 @@ bool SimProcess::Start(const std::vector<std::string>& given, std::string* error
         return false;
     }
     const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<char*> argv;
     const std::string binary = BinaryPath();
     argv.push_back(const_cast<char*>(binary.c_str()));
@@ -120,7 +116,7 @@ bool SimProcess::Start(const std::vector<std::string>& given, std::string* error
     if (pid == 0) {
         dup2(pipeFds[0], 0);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         // The test process may have blocked signals for its own threads.
         sigset_t none;
         sigemptyset(&none);
@@ -130,6 +126,7 @@ bool SimProcess::Start(const std::vector<std::string>& given, std::string* error
     }
     ::close(pipeFds[0]);
     ::close(out);
+    ::close(err);
     if (pid < 0) {
         ::close(pipeFds[1]);
         *error = std::string("fork: ") + std::strerror(errno);
@@ -138,7 +135,7 @@ bool SimProcess::Start(const std::vector<std::string>& given, std::string* error
     input = pipeFds[1];
     exitStatus = -1;
     if (waitForLink && !WaitForLink(5000)) {
-        *error = "varnel-sim did not create " + linkPath + "; it said: " + Output();
+        *error = "varnel-sim did not create " + linkPath + "; it said: " + Output() + Errors();
         return false;
     }
     return true;
@@ -153,17 +150,21 @@ std::string SimProcess::LinkTarget() const {
 }
 
 bool SimProcess::WaitForLink(int timeoutMs) const {
-    return WaitFor(timeoutMs, [&] {
-        struct stat st;
-        return stat(linkPath.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-    });
+    return WaitUntil(
+        [&] {
+            struct stat st;
+            return stat(linkPath.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+        },
+        timeoutMs);
 }
 
 bool SimProcess::WaitForLinkGone(int timeoutMs) const {
-    return WaitFor(timeoutMs, [&] {
-        struct stat st;
-        return lstat(linkPath.c_str(), &st) != 0;
-    });
+    return WaitUntil(
+        [&] {
+            struct stat st;
+            return lstat(linkPath.c_str(), &st) != 0;
+        },
+        timeoutMs);
 }
 
 bool SimProcess::Command(const std::string& line) {
@@ -182,13 +183,15 @@ int SimProcess::WaitExit(int timeoutMs) {
         return exitStatus;
     if (pid <= 0)
         return -1;
-    WaitFor(timeoutMs, [&] {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) != pid)
-            return false;
-        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-    });
+    WaitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid)
+                return false;
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        timeoutMs);
     return exitStatus;
 }
 
@@ -197,14 +200,19 @@ bool SimProcess::Running() {
 }
 
 std::string SimProcess::Output() const {
-    std::ifstream in(outputPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadText(outputPath);
+}
+
+std::string SimProcess::Errors() const {
+    return ReadText(errorsPath);
 }
 
 bool SimProcess::WaitOutput(const std::string& text, int timeoutMs) const {
-    return WaitFor(timeoutMs, [&] { return Output().find(text) != std::string::npos; });
+    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool SimProcess::WaitErrors(const std::string& text, int timeoutMs) const {
+    return WaitUntil([&] { return Errors().find(text) != std::string::npos; }, timeoutMs);
 }
 
 std::vector<std::string> SimProcess::LogLines() const {
@@ -217,7 +225,7 @@ std::vector<std::string> SimProcess::LogLines() const {
 }
 
 bool SimProcess::WaitFile(const std::string& path, int timeoutMs) const {
-    return WaitFor(timeoutMs, [&] { return ::access(path.c_str(), F_OK) == 0; });
+    return WaitUntil([&] { return ::access(path.c_str(), F_OK) == 0; }, timeoutMs);
 }
 
 } // namespace varnel::test

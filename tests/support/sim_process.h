@@ -1,6 +1,7 @@
 // Runs the built `varnel-sim` program as a child process for tests and
 // benchmarks: its device end behind a link in a private directory, its frame
-// log next to it, its standard input under the test's control.
+// log next to it, its standard input under the test's control, its standard
+// output and error kept apart.
 #pragma once
 
 #include <string>
@@ -47,9 +48,11 @@ public:
     int WaitExit(int timeoutMs);
     bool Running();
 
-    // What it printed (standard output and error) so far.
+    // What it printed so far on its standard output, and on its standard error.
     std::string Output() const;
+    std::string Errors() const;
     bool WaitOutput(const std::string& text, int timeoutMs) const;
+    bool WaitErrors(const std::string& text, int timeoutMs) const;
     // The frame log, one entry per line.
     std::vector<std::string> LogLines() const;
     // Waits until a file exists (written whole by the program).
@@ -60,6 +63,7 @@ private:
     std::string linkPath;
     std::string logPath;
     std::string outputPath;
+    std::string errorsPath;
     pid_t pid = -1;
     int input = -1;
     int exitStatus = -1;

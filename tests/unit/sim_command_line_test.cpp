@@ -1,13 +1,22 @@
+#include "number_text.h"
 #include "sim_command_line.h"
+#include "sim_commands.h"
 #include "varnel_simulator.h"
 
 #include <gtest/gtest.h>
 
 using namespace varnel;
 
+namespace {
+
+ResultOf<SimCommandLine::Action> Parse(const std::vector<std::string>& args, SimulatorOptions* o) {
+    return SimCommandLine::Parse(args, o);
+}
+
+} // namespace
+
 TEST(SimCommandLine, ReadsEveryOption) {
     SimulatorOptions o;
-    std::string error;
     const std::vector<std::string> args = {"--link",
                                            "/tmp/amp",
                                            "--log=amp.log",
@@ -46,11 +55,15 @@ TEST(SimCommandLine, ReadsEveryOption) {
                                            "4",
                                            "--erase-error",
                                            "5",
+                                           "--eeprom-fault",
+                                           "0x1234",
                                            "--hangup-after",
                                            "2",
                                            "--return-after",
                                            "0.5"};
-    ASSERT_EQ(SimCommandLine::Parse(args, &o, &error), SimCommandLine::Outcome::Run) << error;
+    const ResultOf<SimCommandLine::Action> action = Parse(args, &o);
+    ASSERT_TRUE(action) << action.Message();
+    EXPECT_EQ(*action, SimCommandLine::Action::Run);
     EXPECT_EQ(o.linkPath, "/tmp/amp");
     EXPECT_EQ(o.logPath, "amp.log");
     EXPECT_EQ(o.eepromIn, "in.bin");
@@ -73,13 +86,40 @@ TEST(SimCommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.dropEvery, 3u);
     EXPECT_EQ(o.corruptEvery, 4u);
     EXPECT_EQ(o.eraseError, 5);
+    EXPECT_EQ(o.eepromFault, 0x1234);
     EXPECT_DOUBLE_EQ(o.hangupAfter, 2);
     EXPECT_DOUBLE_EQ(o.returnAfter, 0.5);
+}
 
-    SimulatorOptions none;
-    ASSERT_EQ(SimCommandLine::Parse({"--volume", "none"}, &none, &error),
-              SimCommandLine::Outcome::Run);
-    EXPECT_FALSE(none.hasVolume);
+TEST(SimCommandLine, ReadsEachFormOfAValue) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool hasVolume;
+        int32_t eepromFault;
+        unsigned baud;
+    };
+    const Case cases[] = {
+        {"no volume", {"--volume", "none"}, false, -1, 0},
+        {"value after =", {"--volume=none", "--baud=230400"}, false, -1, 230400},
+        {"a repeated option takes the last",
+         {"--baud", "9600", "--baud", "115200"},
+         true,
+         -1,
+         115200},
+        {"fault address in decimal", {"--eeprom-fault", "4660"}, true, 4660, 0},
+        {"fault address in upper-case hex", {"--eeprom-fault=0X3FFFF"}, true, 0x3FFFF, 0},
+        {"first cell", {"--eeprom-fault", "0x0"}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatorOptions o;
+        const ResultOf<SimCommandLine::Action> action = Parse(c.args, &o);
+        ASSERT_TRUE(action) << action.Message();
+        EXPECT_EQ(o.hasVolume, c.hasVolume);
+        EXPECT_EQ(o.eepromFault, c.eepromFault);
+        EXPECT_EQ(o.baud, c.baud);
+    }
 }
 
 TEST(SimCommandLine, RefusesWhatItCannotUse) {
@@ -88,32 +128,56 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
         const char* message; // part of the error
     };
     const Case cases[] = {
-        {{"--frobnicate"}, "unknown option --frobnicate"},
-        {{"--link"}, "--link needs a value"},
-        {{"--meter-rate", "fast"}, "--meter-rate takes a whole number"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"stray"}, "stray"},
+        {{"--link"}, "--link"},
+        {{"--meter-rate", "fast"},
+         "--meter-rate takes a whole number from 0 to 1000, not \"fast\""},
         {{"--meter-rate", "-1"}, "from 0 to 1000"},
-        {{"--nflag", "256"}, "--nflag"},
-        {{"--volume", "-3dB"}, "--volume takes thousandths"},
+        {{"--nflag", "2"}, "--nflag takes 0 or 1, not \"2\""},
+        {{"--nflag", "256"}, "--nflag takes 0 or 1"},
+        {{"--volume", "-3dB"}, "--volume takes a whole number from -10000000 to 10000000 or none"},
         {{"--status-length", "25"}, "from 26 to 255"},
-        {{"--silent-after", "-2"}, "--silent-after takes a time"},
-        {{"--mute=yes"}, "--mute takes no value"},
-        {{"--return-after", "1"}, "--return-after needs --hangup-after"},
+        {{"--silent-after", "-2"}, "--silent-after takes a time in seconds"},
+        {{"--mute=yes"}, "mute"},
+        {{"--return-after", "1"}, "--return-after requires --hangup-after"},
         {{"--log", ""}, "--log needs a file name"},
+        {{"--eeprom-fault", "0x40000"}, "--eeprom-fault takes an address from 0 to 0x3FFFF"},
+        {{"--eeprom-fault", "262144"}, "--eeprom-fault takes an address"},
+        {{"--eeprom-fault", "0x"}, "--eeprom-fault takes an address"},
+        {{"--eeprom-fault", "0x12G"}, "--eeprom-fault takes an address"},
+        {{"--eeprom-fault", "-1"}, "--eeprom-fault takes an address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        SimulatorOptions o;
+        const ResultOf<SimCommandLine::Action> action = Parse(c.args, &o);
+        ASSERT_FALSE(action);
+        EXPECT_NE(action.Message().find(c.message), std::string::npos) << action.Message();
+    }
+}
+
+TEST(SimCommandLine, HelpAndVersionStopBeforeRunning) {
+    struct Case {
+        std::vector<std::string> args;
+        SimCommandLine::Action action;
+    };
+    const Case cases[] = {
+        {{"--baud", "9600", "--help"}, SimCommandLine::Action::ShowHelp},
+        {{"-h"}, SimCommandLine::Action::ShowHelp},
+        {{"--version"}, SimCommandLine::Action::ShowVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         SimulatorOptions o;
-        std::string error;
-        EXPECT_EQ(SimCommandLine::Parse(c.args, &o, &error), SimCommandLine::Outcome::Error);
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        const ResultOf<SimCommandLine::Action> action = Parse(c.args, &o);
+        ASSERT_TRUE(action) << action.Message();
+        EXPECT_EQ(*action, c.action);
     }
+    EXPECT_EQ(SimCommandLine::Version().rfind("varnel-sim ", 0), 0u);
 }
 
 TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
-    SimulatorOptions o;
-    std::string error;
-    EXPECT_EQ(SimCommandLine::Parse({"--baud", "9600", "--help"}, &o, &error),
-              SimCommandLine::Outcome::ShowHelp);
     const std::string help = SimCommandLine::Help();
     for (const char* name : {"--link",
                              "--log",
@@ -122,7 +186,7 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
                              "--flash-out",
                              "--volume",
                              "--mute",
-                             "--nflag",
+                             "--nflag 0|1",
                              "--meter-rate",
                              "--baud",
                              "--eeprom-write-ms",
@@ -133,12 +197,15 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
                              "--drop-every",
                              "--corrupt-every",
                              "--erase-error",
+                             "--eeprom-fault ADDR",
                              "--hangup-after",
-                             "--return-after",
+                             "--return-after SECONDS",
                              "--demo-knob",
+                             "--version",
                              "volume <dB>",
                              "mute on|off",
                              "silent on|off",
+                             "eeprom-fault <addr>|off",
                              "hangup",
                              "help",
                              "status",
@@ -146,40 +213,84 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
+TEST(SimNumbers, OptionsAndCommandsShareOneReading) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},     {"1000", true, 1000}, {"-1", false, 0},
+        {"1001", false, 0}, {"", false, 0},       {"12x", false, 0},
+        {"0x10", false, 0}, {"1e3", false, 0},    {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ResultOf<long> n = ParseWhole("rate", c.text, 0, 1000);
+        ASSERT_EQ(n.Ok(), c.ok) << n.Message();
+        if (c.ok) {
+            EXPECT_EQ(*n, c.value);
+        } else {
+            EXPECT_EQ(n.Message(), "rate takes a whole number from 0 to 1000, not \"" +
+                                       std::string(c.text) + "\"");
+        }
+    }
+}
+
 TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
     // Commands work on a simulator that has not been started: nothing is sent.
     VarnelSimulator sim;
+    SimCommands commands(sim);
     struct Case {
         const char* line;
-        bool ok;
+        const char* refusal; // part of the message; nullptr when it is carried out
     };
     const Case cases[] = {
-        {"volume -12.5", true},    {"mute on", true},
-        {"nflag 1", true},         {"drop-every 4", true},
-        {"corrupt-every 0", true}, {"erase-error 9", true},
-        {"meter-rate 5", true},    {"", true},
-        {"volume loud", false},    {"volume", false},
-        {"mute maybe", false},     {"nflag 300", false},
-        {"volume -1 -2", false},   {"erase-error 256", false},
-        {"teleport", false},
+        {"volume -12.5", nullptr},
+        {"mute on", nullptr},
+        {"nflag 1", nullptr},
+        {"drop-every 4", nullptr},
+        {"corrupt-every 0", nullptr},
+        {"erase-error 9", nullptr},
+        {"eeprom-fault 0x2A", nullptr},
+        {"meter-rate 5", nullptr},
+        {"", nullptr},
+        {"volume loud", "volume takes dB from -200 to 100 or none, not \"loud\""},
+        {"volume", "volume takes <dB>|none"},
+        {"mute maybe", "mute takes on or off"},
+        {"nflag 2", "nflag takes 0 or 1"},
+        {"volume -1 -2", "too many arguments"},
+        {"status now", "too many arguments"},
+        {"erase-error 256", "erase-error takes a whole number from 0 to 255 or off"},
+        {"eeprom-fault 0x40000", "eeprom-fault takes an address from 0 to 0x3FFFF"},
+        {"hangup soon", "hangup takes a time in seconds"},
+        {"teleport", "unknown command teleport"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const VarnelSimulator::CommandResult r = sim.Execute(c.line);
-        EXPECT_EQ(r.ok, c.ok) << r.text;
-        EXPECT_FALSE(r.quit);
-        if (!c.ok) {
-            EXPECT_FALSE(r.text.empty());
-        }
+        const ResultOf<CommandReply> r = commands.Execute(c.line);
+        ASSERT_EQ(r.Ok(), c.refusal == nullptr) << r.Message();
+        if (c.refusal)
+            EXPECT_NE(r.Message().find(c.refusal), std::string::npos) << r.Message();
+        else
+            EXPECT_FALSE(r->quit);
     }
     EXPECT_EQ(sim.VolumeMdb(), -12500);
     EXPECT_TRUE(sim.Muted());
     EXPECT_EQ(sim.NFlag(), 1);
-    const std::string status = sim.Execute("status").text;
+    const ResultOf<CommandReply> status = commands.Execute("status");
+    ASSERT_TRUE(status);
     for (const char* part : {"volume -12.500 dB", "mute on", "nflag 1", "drop-every 4",
-                             "erase-error 9", "meter-rate 5"})
-        EXPECT_NE(status.find(part), std::string::npos) << part << " in\n" << status;
-    EXPECT_TRUE(sim.Execute("quit").quit);
-    sim.Execute("volume none");
+                             "erase-error 9", "eeprom-fault 0x2A", "meter-rate 5"})
+        EXPECT_NE(status->text.find(part), std::string::npos) << part << " in\n" << status->text;
+
+    ASSERT_TRUE(commands.Execute("eeprom-fault off"));
+    EXPECT_NE(commands.Execute("status")->text.find("eeprom-fault off"), std::string::npos);
+    ASSERT_TRUE(commands.Execute("volume none"));
     EXPECT_FALSE(sim.HasVolume());
+    for (const char* quit : {"quit", "exit"}) {
+        const ResultOf<CommandReply> r = commands.Execute(quit);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->quit) << quit;
+    }
 }

@@ -124,21 +124,70 @@ TEST(SimEngine, RequestsWaitForTheOneBeingCarriedOut) {
 }
 
 TEST(SimEngine, BaudRatePacesBothDirections) {
-    struct Case {
-        unsigned baud;
-        int64_t byteUs;
-    };
-    for (const Case c : {Case{9600, 1042}, Case{115200, 87}}) {
-        SCOPED_TRACE(c.baud);
+    // Byte times that are not whole microseconds (43.4 us at 230400 baud)
+    // must not gather rounding error along a frame.
+    for (unsigned baud : {9600u, 115200u, 230400u, 1000000u}) {
+        SCOPED_TRACE(baud);
         Line line;
-        line.engine.SetBaud(c.baud);
+        line.engine.SetBaud(baud);
         // 134 bytes in, 3 bytes back: the exchange takes 137 byte times.
         line.Send(Request('D'));
         line.RunMs(1000);
         const auto got = line.Take();
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].atUs, 137 * c.byteUs);
+        EXPECT_NEAR(double(got[0].atUs), 137 * 10e6 / baud, 1.0);
     }
+}
+
+TEST(SimEngine, BackToBackFramesKeepTheLineRate) {
+    // Ten status requests at once: 30 bytes in, then 10 status frames of 26
+    // bytes out, one after another on the line without a gap or a rounding
+    // drift.
+    constexpr unsigned kBaud = 230400;
+    Line line;
+    line.engine.SetBaud(kBaud);
+    for (int i = 0; i < 10; ++i)
+        line.Send(test::StatusRequest());
+    line.RunMs(1000);
+    const auto got = line.Take();
+    ASSERT_EQ(got.size(), 10u);
+    const double byteUs = 10e6 / kBaud;
+    EXPECT_NEAR(double(got[9].atUs), (3 + 10 * 26) * byteUs, 1.0);
+}
+
+TEST(SimEngine, LongFramesReachThePcAsTheyGoAndEndOnTime) {
+    // A read answer of 134 bytes at 57600 baud is on the line for 23 ms: its
+    // bytes must not all arrive at its end (the PC would see a silence), nor
+    // need a wake-up each.
+    constexpr unsigned kBaud = 57600;
+    SimEngine engine;
+    engine.SetMeterRate(0);
+    engine.SetBaud(kBaud);
+    engine.ClientOpened(0);
+    const Frame request = test::ReadBlock(0x80);
+    engine.Receive(request.data(), request.size(), 0);
+    std::vector<int64_t> wakeUs;
+    std::size_t received = 0;
+    int64_t lastByteUs = -1;
+    for (int64_t now = 0; engine.NextEventUs() != SimEngine::kNever && wakeUs.size() < 1000;) {
+        now = std::max(now, engine.NextEventUs());
+        engine.Advance(now);
+        std::vector<uint8_t> out;
+        engine.TakeTransmit(now, &out);
+        if (!out.empty()) {
+            wakeUs.push_back(now);
+            received += out.size();
+            lastByteUs = now;
+        }
+    }
+    ASSERT_EQ(received, 6 + kBlockSize);
+    const double byteUs = 10e6 / kBaud;
+    EXPECT_NEAR(double(lastByteUs), (request.size() + 6 + kBlockSize) * byteUs, 1.0);
+    EXPECT_LE(double(wakeUs.front()),
+              (request.size() + 1) * byteUs + double(SimEngine::kTxBatchUs) + 1);
+    for (std::size_t i = 1; i < wakeUs.size(); ++i)
+        EXPECT_LE(wakeUs[i] - wakeUs[i - 1], SimEngine::kTxBatchUs + int64_t(byteUs) + 1);
+    EXPECT_LT(wakeUs.size(), (6 + kBlockSize) / 4) << "a wake-up for nearly every byte";
 }
 
 TEST(SimEngine, DropEveryLosesEveryNthAnswerOnly) {
@@ -264,7 +313,7 @@ TEST(SimEngine, FloodingPcMeetsBackPressure) {
             line.Send(request);
             accepted += request.size();
         }
-        pushedBack = pushedBack || line.engine.RxRoom() == 0;
+        pushedBack = pushedBack || line.engine.RxRoom() < request.size();
         ASSERT_LE(line.engine.BacklogBytes(), SimEngine::kMaxBacklogBytes + 2 * kFrameCapacity);
         line.RunMs(1);
     }
