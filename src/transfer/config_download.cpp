@@ -128,7 +128,7 @@ Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
 }
 
 std::string ConfigDownload::Where(uint32_t block) const {
-    return AddressText(Address(block)) + " (block " + std::to_string(block + 1) + " of " +
+    return EepromAddressText(Address(block)) + " (block " + std::to_string(block + 1) + " of " +
            std::to_string(blockCount) + ")";
 }
 
@@ -180,8 +180,8 @@ void ConfigDownload::BlockDone(int64_t nowMs) {
         cancelled.blocks = blocksDone;
         cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
         cancelled.message = "Download cancelled after block " + std::to_string(current + 1) +
-                            " of " + std::to_string(blockCount) + ": " + AddressText(0) + " to " +
-                            AddressText(Address(current + 1) - 1) +
+                            " of " + std::to_string(blockCount) + ": " + EepromAddressText(0) +
+                            " to " + EepromAddressText(Address(current + 1) - 1) +
                             " are written, the rest is not. Download again to complete the "
                             "configuration.";
         Log(cancelled.message);
@@ -211,8 +211,9 @@ void ConfigDownload::Retry(const std::string& why, int64_t nowMs) {
     }
     ++resends;
     confirmNext = true;
-    Log("Block at " + AddressText(Address(current)) + ": " + why + "; sending it again (try " +
-        std::to_string(tries + 1) + " of " + std::to_string(kTries) + ")");
+    Log("Block at " + EepromAddressText(Address(current)) + ": " + why +
+        "; sending it again (try " + std::to_string(tries + 1) + " of " + std::to_string(kTries) +
+        ")");
     if (!SendBlock(nowMs)) {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
@@ -318,7 +319,7 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
     while (want[i] == got[i])
         ++i;
     Retry("read back " + ByteText(got[i]) + " at " +
-              AddressText(Address(current) + static_cast<uint32_t>(i)) + " instead of " +
+              EepromAddressText(Address(current) + static_cast<uint32_t>(i)) + " instead of " +
               ByteText(want[i]),
           nowMs);
 }
@@ -336,7 +337,7 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
         failed.caption = kVerifyCaption;
         failed.address = static_cast<uint32_t>(a);
         failed.blocks = blocksDone;
-        failed.message = "Verify failed at " + AddressText(static_cast<uint32_t>(a)) +
+        failed.message = "Verify failed at " + EepromAddressText(static_cast<uint32_t>(a)) +
                          ": the amplifier holds " + ByteText(got[a]) + ", the configuration has " +
                          ByteText(bytes[a]) + ".";
         Fail(failed, nowMs);
@@ -348,7 +349,7 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
             cancelled.status = TransferStatus::Cancelled;
             cancelled.caption = kVerifyCaption;
             cancelled.address = reader.BlockAddress(first + reader.GroupBlocks());
-            cancelled.message = "Verify cancelled at " + AddressText(cancelled.address) +
+            cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
                                 "; everything before it matched.";
             Log(cancelled.message);
             step = Step::Idle;
@@ -359,7 +360,7 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
             TransferEnd failed;
             failed.status = TransferStatus::Failed;
             failed.message = LinkLostText() + " while verifying at " +
-                             AddressText(reader.MissingAddress()) + ".";
+                             EepromAddressText(reader.MissingAddress()) + ".";
             Fail(failed, nowMs);
             return;
         }
@@ -406,7 +407,7 @@ void ConfigDownload::VerifyTimeout(int64_t nowMs) {
     case EepromReader::Timeout::NotYet:
         return;
     case EepromReader::Timeout::Resent:
-        Log("No answer to the read of " + AddressText(missing) + "; asking again.");
+        Log("No answer to the read of " + EepromAddressText(missing) + "; asking again.");
         deadlineMs = reader.DeadlineMs();
         return;
     case EepromReader::Timeout::GaveUp: {
@@ -415,15 +416,15 @@ void ConfigDownload::VerifyTimeout(int64_t nowMs) {
         failed.caption = kVerifyCaption;
         failed.address = missing;
         failed.message = "Verify stopped: the amplifier did not answer the read of " +
-                         AddressText(missing) + " after " + std::to_string(EepromReader::kTries) +
-                         " tries.";
+                         EepromAddressText(missing) + " after " +
+                         std::to_string(EepromReader::kTries) + " tries.";
         Fail(failed, nowMs);
         return;
     }
     case EepromReader::Timeout::LinkLost: {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " while verifying at " + AddressText(missing) + ".";
+        failed.message = LinkLostText() + " while verifying at " + EepromAddressText(missing) + ".";
         Fail(failed, nowMs);
         return;
     }
@@ -439,7 +440,7 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         cancelled.caption = kVerifyCaption;
         cancelled.address = reader.MissingAddress();
         cancelled.blocks = blocksDone;
-        cancelled.message = "Verify cancelled at " + AddressText(cancelled.address) +
+        cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
                             "; everything before it matched.";
         Log(cancelled.message);
         step = Step::Idle;
@@ -447,7 +448,8 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         return Result::Success();
     }
     cancelRequested = true;
-    Log("Download cancel requested: stopping after the block at " + AddressText(Address(current)));
+    Log("Download cancel requested: stopping after the block at " +
+        EepromAddressText(Address(current)));
     return Result::Success();
 }
 

@@ -172,7 +172,7 @@ void FirmwareUpdate::OnFlashDone(int64_t nowMs) {
     Progress(nowMs);
     if (!SendBlock(nowMs))
         Conclude(kNoAnswerWriting,
-                 LinkLostText() + " at offset " + AddressText(blocksDone * kBlockSize) +
+                 LinkLostText() + " at offset " + EepromAddressText(blocksDone * kBlockSize) +
                      ". The flash is only partly written; run FPGA Update again.",
                  nowMs);
 }
@@ -186,7 +186,7 @@ void FirmwareUpdate::OnError(uint8_t code, int64_t nowMs) {
         return;
     }
     Conclude(code,
-             "Writing the firmware failed at offset " + AddressText(blocksDone * kBlockSize) +
+             "Writing the firmware failed at offset " + EepromAddressText(blocksDone * kBlockSize) +
                  " (block " + std::to_string(blocksDone + 1) + " of " + std::to_string(blockCount) +
                  "): the amplifier answered with error code " + std::to_string(code) +
                  ". The flash is only partly written; run FPGA Update again.",
@@ -205,7 +205,7 @@ void FirmwareUpdate::OnNoAnswer(int64_t nowMs) {
     }
     Conclude(kNoAnswerWriting,
              "The amplifier did not answer the firmware block at offset " +
-                 AddressText(blocksDone * kBlockSize) + " (block " +
+                 EepromAddressText(blocksDone * kBlockSize) + " (block " +
                  std::to_string(blocksDone + 1) + " of " + std::to_string(blockCount) +
                  ") within " + WholeSeconds(blockLimitMs) + " (" +
                  std::to_string(kNoAnswerWriting) +

@@ -11,7 +11,8 @@ ReadBack::ReadBack(FrameSender& sender, TransferListener& listener)
 Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
     if (count == 0 || from >= kEepromBytes || count > kEepromBytes - from)
         return Refuse("Read-back",
-                      "The range to read (" + AddressText(from) + ", " + std::to_string(count) +
+                      "The range to read (" + EepromAddressText(from) + ", " +
+                          std::to_string(count) +
                           " bytes) must lie inside the EEPROM's 262144 bytes (0x000000 to "
                           "0x03FFFF) and must not be empty.")
             .AsResult();
@@ -22,10 +23,10 @@ Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
     length = count;
     Begin(TransferPhase::Reading, nowMs);
     reader.Prepare(from, count, sender.LineSpeed());
-    Log("EEPROM read-back: " + std::to_string(count) + " bytes from " + AddressText(from));
+    Log("EEPROM read-back: " + std::to_string(count) + " bytes from " + EepromAddressText(from));
     Progress(nowMs);
     if (!reader.SendGroup(nowMs)) {
-        Fail(LinkLostText() + " before the read of " + AddressText(from) + ".", nowMs);
+        Fail(LinkLostText() + " before the read of " + EepromAddressText(from) + ".", nowMs);
         return End().AsResult();
     }
     deadlineMs = reader.DeadlineMs();
@@ -51,7 +52,7 @@ void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     case EepromReader::Reply::GroupComplete:
         Progress(nowMs);
         if (!reader.NextGroup(nowMs)) {
-            Fail(LinkLostText() + " at " + AddressText(reader.MissingAddress()) + ".", nowMs);
+            Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
             return;
         }
         deadlineMs = reader.DeadlineMs();
@@ -64,7 +65,7 @@ void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
         done.bytes = length;
         done.caption = "Read-back";
         done.message =
-            "Read " + std::to_string(length) + " bytes from " + AddressText(address) + ".";
+            "Read " + std::to_string(length) + " bytes from " + EepromAddressText(address) + ".";
         Log("EEPROM read-back finished: " + std::to_string(length) + " bytes");
         Finish(done, nowMs);
         return;
@@ -79,16 +80,18 @@ void ReadBack::Advance(int64_t nowMs) {
     case EepromReader::Timeout::NotYet:
         return;
     case EepromReader::Timeout::Resent:
-        Log("No answer to the read of " + AddressText(reader.MissingAddress()) + "; asking again.");
+        Log("No answer to the read of " + EepromAddressText(reader.MissingAddress()) +
+            "; asking again.");
         deadlineMs = reader.DeadlineMs();
         return;
     case EepromReader::Timeout::GaveUp:
-        Fail("The amplifier did not answer the read of " + AddressText(reader.MissingAddress()) +
-                 " after " + std::to_string(EepromReader::kTries) + " tries.",
+        Fail("The amplifier did not answer the read of " +
+                 EepromAddressText(reader.MissingAddress()) + " after " +
+                 std::to_string(EepromReader::kTries) + " tries.",
              nowMs);
         return;
     case EepromReader::Timeout::LinkLost:
-        Fail(LinkLostText() + " at " + AddressText(reader.MissingAddress()) + ".", nowMs);
+        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
         return;
     }
 }
@@ -101,7 +104,7 @@ Result ReadBack::Cancel(int64_t nowMs) {
     cancelled.caption = "Read-back";
     cancelled.address = reader.MissingAddress();
     cancelled.blocks = reader.BlocksDone();
-    cancelled.message = "Read-back cancelled at " + AddressText(cancelled.address) + ".";
+    cancelled.message = "Read-back cancelled at " + EepromAddressText(cancelled.address) + ".";
     Log(cancelled.message);
     Finish(cancelled, nowMs);
     return Result::Success();

@@ -70,7 +70,7 @@ int64_t LineTimeMs(std::size_t bytes, unsigned baud) {
     return static_cast<int64_t>((uint64_t(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 
-std::string AddressText(uint32_t address) {
+std::string EepromAddressText(uint32_t address) {
     return "0x" + HexDigits(address, 6);
 }
 

@@ -25,7 +25,7 @@ inline constexpr const char* kNotConnectedText = "Please connect to Varnel.";
 int64_t LineTimeMs(std::size_t bytes, unsigned baud);
 
 // "0x01A2F3": addresses in messages, six digits as the EEPROM's 24 bits.
-std::string AddressText(uint32_t address);
+std::string EepromAddressText(uint32_t address);
 
 class Transfer {
 public:

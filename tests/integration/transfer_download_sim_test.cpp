@@ -87,7 +87,7 @@ void DownloadAndCompare(Link& link, Config& config) {
     ASSERT_EQ(eeprom.size(), want.size());
     const auto diff = std::mismatch(eeprom.begin(), eeprom.end(), want.begin());
     EXPECT_TRUE(diff.first == eeprom.end())
-        << "first difference at " << AddressText(uint32_t(diff.first - eeprom.begin()));
+        << "first difference at " << EepromAddressText(uint32_t(diff.first - eeprom.begin()));
 }
 
 } // namespace
@@ -224,7 +224,7 @@ TEST(TransferDownloadSim, ReadBackAsksInGroupsAndKeepsTheBytes) {
         uint32_t length;
     };
     for (const Range r : {Range{0x3FF00, 256}, Range{0x1234, 1000}, Range{0x1FFF0, 40}}) {
-        SCOPED_TRACE(AddressText(r.address));
+        SCOPED_TRACE(EepromAddressText(r.address));
         ReadBack any(link.sender, link.listener);
         ASSERT_TRUE(any.Start(r.address, r.length, link.source.NowMs()));
         ASSERT_TRUE(RunToEnd(any, link.source).Ok()) << any.End().message;

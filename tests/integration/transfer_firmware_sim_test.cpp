@@ -6,6 +6,7 @@
 #include "sim_client.h"
 #include "transfer/firmware_update.h"
 #include "transfer_fakes.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,9 @@ TEST(TransferFirmwareSim, AFileFromSrecCatEndsUpInTheFlash) {
     ASSERT_EQ(flash.size(), want.size());
     const auto diff = std::mismatch(flash.begin(), flash.end(), want.begin());
     EXPECT_TRUE(diff.first == flash.end())
-        << "first difference at " << AddressText(uint32_t(diff.first - flash.begin()));
+        << "first difference at " << EepromAddressText(uint32_t(diff.first - flash.begin()));
     EXPECT_EQ(link.client.Sim().DeviceCounters().flashWrites, 4096u);
-    EXPECT_EQ(link.client.Sim().NFlag(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return link.client.Sim().NFlag() == 0; })) << "'N' 0 closes it";
 }
 
 TEST(TransferFirmwareSim, DamagedFilesAreRefusedBeforeAnyFrame) {

@@ -73,7 +73,7 @@ TEST(ReadBack, AnyRangeOfTheEepromAndNothingOutsideIt) {
         {0x40000, 1, false, 0},  {0, 0, false, 0},    {0, 0x40000, true, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(AddressText(c.address) + " + " + std::to_string(c.length));
+        SCOPED_TRACE(EepromAddressText(c.address) + " + " + std::to_string(c.length));
         Rig rig;
         const Result r = rig.readBack.Start(c.address, c.length, rig.nowMs);
         EXPECT_EQ(bool(r), c.accepted) << r.Message();
