@@ -23,8 +23,11 @@
 #include <sys/stat.h>
 
 using namespace varnel;
+using varnel::test::Choose;
 using varnel::test::LinkRecorder;
+using varnel::test::Press;
 using varnel::test::PtyPair;
+using varnel::test::PumpEvents;
 using varnel::test::WaitFor;
 
 namespace {
@@ -44,20 +47,6 @@ protected:
         dialog = new PortSetting(nullptr, link);
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
-    }
-    void Click(wxButton* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
-    // What a user's pick in a choice list does: the selection changes, then
-    // the choice reports it.
-    void Choose(wxChoice* choice, int index) {
-        choice->SetSelection(index);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(index);
-        choice->ProcessWindowEvent(event);
     }
     int IndexOf(const std::string& name) const { return dialog->PortChoice()->FindString(name); }
     int PtyIndex() const { return IndexOf(pty.SlavePath()); }
@@ -103,7 +92,7 @@ TEST_F(PortSettingTest, OpensAndClosesTheLinkPortWithResultLines) {
     ASSERT_NE(PtyIndex(), wxNOT_FOUND);
     Choose(dialog->PortChoice(), PtyIndex());
 
-    Click(dialog->OpenButton());
+    Press(dialog->OpenButton());
     ASSERT_TRUE(link.IsPortOpen()) << Result();
     EXPECT_EQ(link.PortSpeed(), 9600);
     EXPECT_EQ(Result(), "OPEN:SUCCESS " + pty.SlavePath() + " / 9,600\n");
@@ -112,10 +101,10 @@ TEST_F(PortSettingTest, OpensAndClosesTheLinkPortWithResultLines) {
     link.Tick();
     EXPECT_EQ(pty.Read(3, 1000), std::vector<uint8_t>({3, '2', 1}));
 
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     EXPECT_FALSE(link.IsPortOpen());
     ExpectButtons(true, false);
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     EXPECT_EQ(Result(), "OPEN:SUCCESS " + pty.SlavePath() +
                             " / 9,600\nCLOSE:SUCCESS\nCLOSE:FAILED  (not opened)\n");
 }
@@ -125,13 +114,13 @@ TEST_F(PortSettingTest, CloseKeepsThePortClosedAndOpenKeepsItOpen) {
     link.SetAutoRecovery(true);
     ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
     ShowDialog();
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     EXPECT_FALSE(link.AutoRecovery());
     Ticks(2 * LinkSession::kReopenTicks + 2);
     EXPECT_FALSE(link.IsPortOpen()) << "recovery reopened a port closed by hand";
     EXPECT_FALSE(recorder.Saw("M:TRY:PORT_REOPEN"));
 
-    Click(dialog->OpenButton());
+    Press(dialog->OpenButton());
     EXPECT_TRUE(link.AutoRecovery());
     ASSERT_TRUE(link.IsPortOpen()) << Result();
     link.ClosePort(); // as a silence would
@@ -156,7 +145,7 @@ TEST_F(PortSettingTest, ChoicesSnapBackWhileOpenAndFollowWhileClosed) {
     ports.AddExtraPortName(second.SlavePath());
     ShowDialog();
     Choose(dialog->PortChoice(), PtyIndex());
-    Click(dialog->OpenButton());
+    Press(dialog->OpenButton());
     ASSERT_TRUE(link.IsPortOpen()) << Result();
 
     const int secondIndex = IndexOf(second.SlavePath());
@@ -167,7 +156,7 @@ TEST_F(PortSettingTest, ChoicesSnapBackWhileOpenAndFollowWhileClosed) {
     Choose(dialog->PortChoice(), secondIndex);
     EXPECT_EQ(dialog->PortChoice()->GetSelection(), PtyIndex());
 
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     Choose(dialog->SpeedChoice(), 1);
     EXPECT_EQ(dialog->SpeedChoice()->GetSelection(), 1);
     EXPECT_EQ(dialog->SelectedSpeedIndex(), 1);
@@ -202,7 +191,7 @@ TEST_F(PortSettingTest, FailedOpenSaysWhyAndLeavesTheLinkClosed) {
     // Someone else takes the port between the listing and the click.
     SerialPort other;
     ASSERT_TRUE(other.Open(pty.SlavePath(), 115200));
-    Click(dialog->OpenButton());
+    Press(dialog->OpenButton());
     EXPECT_FALSE(link.IsPortOpen());
     const std::string result = Result();
     EXPECT_EQ(result.rfind("OPEN:FAILED\n", 0), 0u) << result;
@@ -239,19 +228,19 @@ TEST_F(PortSettingTest, RefreshFindsANewPortAndDropsAGoneOne) {
     const std::string latePath = late->SlavePath();
     ports.AddExtraPortName(latePath);
     EXPECT_EQ(IndexOf(latePath), wxNOT_FOUND);
-    Click(dialog->RefreshButton());
+    Press(dialog->RefreshButton());
     EXPECT_NE(IndexOf(latePath), wxNOT_FOUND);
     EXPECT_EQ(dialog->PortChoice()->GetSelection(), dialog->SelectedPortIndex());
 
     late.reset(); // the device side goes away: the name no longer opens
-    Click(dialog->RefreshButton());
+    Press(dialog->RefreshButton());
     EXPECT_EQ(IndexOf(latePath), wxNOT_FOUND);
 }
 
 TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
     ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
     ShowDialog();
-    test::PumpEvents(100);
+    PumpEvents(100);
     wxWindow* controls[] = {dialog->RefreshButton(), dialog->PortChoice(),  dialog->SpeedChoice(),
                             dialog->OpenButton(),    dialog->CloseButton(), dialog->TestButton()};
     for (wxWindow* w : controls) {
@@ -273,12 +262,12 @@ TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
     // Results are read whatever the link does; TEST has no action.
     EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
     EXPECT_FALSE(dialog->TestButton()->IsEnabled());
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
 
     if (const char* folder = std::getenv("VARNEL_SCREENSHOT_DIR")) {
-        Click(dialog->OpenButton());
-        test::PumpEvents(300);
+        Press(dialog->OpenButton());
+        PumpEvents(300);
         const wxRect r = dialog->GetScreenRect();
         wxScreenDC screen;
         wxBitmap shot(r.width, r.height);
@@ -301,7 +290,7 @@ TEST_F(PortSettingTest, OpensTheSimulatedAmplifierWhichThenAnswers) {
     ASSERT_NE(index, wxNOT_FOUND) << "the amplifier's port is offered";
     Choose(dialog->PortChoice(), index);
 
-    Click(dialog->OpenButton());
+    Press(dialog->OpenButton());
     ASSERT_TRUE(link.IsPortOpen()) << Result();
     EXPECT_EQ(Result(), "OPEN:SUCCESS " + amp.SlavePath() + " / 115,200\n");
     EXPECT_TRUE(WaitFor([&] {
@@ -309,7 +298,7 @@ TEST_F(PortSettingTest, OpensTheSimulatedAmplifierWhichThenAnswers) {
         return link.State() == LinkState::Linked;
     }));
 
-    Click(dialog->CloseButton());
+    Press(dialog->CloseButton());
     EXPECT_FALSE(link.IsPortOpen());
     EXPECT_EQ(Result(), "OPEN:SUCCESS " + amp.SlavePath() + " / 115,200\nCLOSE:SUCCESS\n");
     amp.Stop();
