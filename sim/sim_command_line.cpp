@@ -20,11 +20,36 @@ namespace {
 constexpr long kMaxMs = 3600 * 1000;
 constexpr double kMaxSeconds = 1e6;
 
+// Option descriptions start at this column and are wrapped to 80.
+constexpr std::size_t kHelpColumn = 28;
+
+std::string Wrapped(const std::string& text) {
+    constexpr std::size_t kWidth = 80 - kHelpColumn;
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find(' ', from);
+        if (to == std::string::npos)
+            to = text.size();
+        if (out.size() > lineStart && out.size() - lineStart + 1 + (to - from) > kWidth) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += text.substr(from, to - from);
+        from = to + 1;
+    }
+    return out;
+}
+
 // An option whose value is read by `read`, which throws
 // CLI::ValidationError with our own message when the text does not fit.
 CLI::Option* AddValue(CLI::App& app, const std::string& name, const char* typeName,
                       const char* help, std::function<void(const std::string&)> read) {
-    return app.add_option_function<std::string>(name, std::move(read), help)->type_name(typeName);
+    return app.add_option_function<std::string>(name, std::move(read), Wrapped(help))
+        ->type_name(typeName);
 }
 
 template <typename T> T Take(const ResultOf<T>& parsed) {
@@ -57,7 +82,7 @@ void AddPath(CLI::App& app, const std::string& name, const char* typeName, std::
 }
 
 void AddFlag(CLI::App& app, const std::string& name, bool* target, const char* help) {
-    app.add_flag(name, *target, help)->disable_flag_override();
+    app.add_flag(name, *target, Wrapped(help))->disable_flag_override();
 }
 
 std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
@@ -69,6 +94,7 @@ std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app->set_version_flag("--version", SimCommandLine::Version(), "print the version and exit");
     app->get_help_ptr()->description("print this help and exit");
+    app->get_formatter()->column_width(kHelpColumn);
     CLI::App& a = *app;
 
     a.option_defaults()->group("Line and files");
@@ -126,12 +152,11 @@ std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
                  o->eepromFault = static_cast<int32_t>(
                      Take(ParseAddress("--eeprom-fault", text, SimDevice::kEepromSize - 1)));
              });
-    CLI::Option* hangup = AddSeconds(a, "--hangup-after", &o->hangupAfter,
-                                     "close the device end, as an unplugged device would");
+    AddSeconds(a, "--hangup-after", &o->hangupAfter,
+               "close the device end, as an unplugged device would");
     AddSeconds(a, "--return-after", &o->returnAfter,
-               "after a hang-up, come back on a new pseudo-terminal that much later (the link "
-               "is re-pointed)")
-        ->needs(hangup);
+               "after the hang-up of --hangup-after, come back on a new pseudo-terminal that "
+               "much later (the link is re-pointed)");
 
     a.footer("Signals: SIGTERM and SIGINT end it, writing the memory files; SIGUSR1 writes\n"
              "them and goes on.\n"
@@ -169,6 +194,8 @@ ResultOf<SimCommandLine::Action> SimCommandLine::Parse(const std::vector<std::st
     } catch (const CLI::ParseError& e) {
         return ResultOf<Action>::Failure(e.what());
     }
+    if (parsed.returnAfter >= 0 && parsed.hangupAfter < 0)
+        return ResultOf<Action>::Failure("--return-after needs --hangup-after");
     *options = parsed;
     return Action::Run;
 }

@@ -185,14 +185,18 @@ bool ArgumentOptional(const Command& c) {
 } // namespace
 
 std::string SimCommands::Help() {
+    auto usage = [](const Command& c) {
+        return std::string(c.name) + (c.arguments[0] ? std::string(" ") + c.arguments : "");
+    };
+    std::size_t width = 0;
+    for (const Command& c : kCommands)
+        width = std::max(width, usage(c).size());
     std::string text = "commands:\n";
     for (const Command& c : kCommands) {
         if (!c.help)
             continue;
-        std::string head = "  " + std::string(c.name);
-        if (c.arguments[0])
-            head += std::string(" ") + c.arguments;
-        head.resize(std::max<std::size_t>(head.size() + 2, 25), ' ');
+        std::string head = "  " + usage(c);
+        head.resize(width + 4, ' ');
         text += head + c.help + "\n";
     }
     return text;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4)
         return 0;
     // The first bytes choose the line and the faults, so every path is
-    // reached: pacing, dropped and corrupted answers, erase errors.
+    // reached: pacing, dropped and corrupted answers, erase errors, a bad
+    // EEPROM cell.
     static const unsigned bauds[] = {0, 0, 9600, 115200};
     SimEngine engine(data[0]);
     engine.SetBaud(bauds[data[1] & 3]);
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.Device().SetEraseError((data[2] & 1) ? data[3] : -1);
     engine.Device().SetStatusLength(26 + (data[2] >> 1));
     engine.Device().SetTiming(data[3] & 7, data[3] >> 5, data[2] & 3);
+    // A bad cell in the first blocks, where short inputs write.
+    engine.Device().SetEepromFault((data[3] & 0x10) ? data[0] : -1);
     data += 4;
     size -= 4;
 

@@ -140,7 +140,7 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
         {{"--status-length", "25"}, "from 26 to 255"},
         {{"--silent-after", "-2"}, "--silent-after takes a time in seconds"},
         {{"--mute=yes"}, "mute"},
-        {{"--return-after", "1"}, "--return-after requires --hangup-after"},
+        {{"--return-after", "1"}, "--return-after needs --hangup-after"},
         {{"--log", ""}, "--log needs a file name"},
         {{"--eeprom-fault", "0x40000"}, "--eeprom-fault takes an address from 0 to 0x3FFFF"},
         {{"--eeprom-fault", "262144"}, "--eeprom-fault takes an address"},
