@@ -39,7 +39,10 @@ bool LoadInto(AmpSettingRecord& record, const std::string& path) {
 }
 
 void ConvertPictures(AmpSettingRecord& record) {
-    ConvertAllPictures(record);
+    PictureReport report;
+    ConvertAllPictures(record, &report);
+    for (const PictureWarning& w : report.Warnings())
+        Warning(w.file + ": " + w.reason);
 }
 
 bool SameFile(const std::string& input, const std::string& output) {

@@ -33,8 +33,9 @@ void Warning(const std::string& message);
 // to build from. False after saying why.
 bool LoadInto(AmpSettingRecord& record, const std::string& path);
 
-// Converts every picture the record names into its slots. The one place
-// where a command turns picture files into pictures.
+// Converts every picture the record names into its slots, with a warning
+// line for each picture refused, undecodable or damaged. The one place where
+// a command turns picture files into pictures.
 void ConvertPictures(AmpSettingRecord& record);
 
 // True when `output` names the file `input` names: the same path once
