@@ -170,7 +170,7 @@ int main() {
             r->operationImageFile = r->changeImageFile = jpeg;
         ConvertAllPictures(*r);
     };
-    const int rounds = 5;
+    const int rounds = 11;
     const double one = MedianMs(
         rounds, [&] { cache.Clear(); }, [&] { convert(1); });
     const double three = MedianMs(
