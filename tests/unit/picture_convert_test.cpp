@@ -359,7 +359,7 @@ TEST(PictureConvert, DefaultRecordFindsEveryShippedPicture) {
     EXPECT_EQ(r.accentHeight, 8);
     EXPECT_EQ(r.meterBarHWidth, 160);
     EXPECT_EQ(r.meterBarHHeight, 8);
-    EXPECT_EQ(r.meterBarVWidth, 128);
+    EXPECT_EQ(r.meterBarVWidth, 106); // long enough for the default layout, no more
     EXPECT_EQ(r.meterBarVHeight, 8);
     for (int g = 0; g < kGlyphCount; ++g) {
         SCOPED_TRACE("glyph " + std::to_string(g));
