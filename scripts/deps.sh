@@ -3,7 +3,7 @@
 # to run again. As root, or through sudo otherwise.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libcli11-dev
+packages=(build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libcli11-dev libjpeg-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth clang libclang-rt-14-dev srecord
           fonts-ipafont-gothic fonts-dejavu-core)
