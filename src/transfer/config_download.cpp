@@ -106,7 +106,7 @@ Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options,
         failed.status = TransferStatus::Failed;
         failed.message = LinkLostText() + " before the first block was sent.";
         Fail(failed, nowMs);
-        return End().AsResult();
+        return Result::Success(); // started; the failure went to the listener
     }
     DownloadProgress(nowMs);
     return Result::Success();
@@ -124,7 +124,7 @@ Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
     blocksSent = 0;
     downloadMs = 0;
     StartVerifyPhase(nowMs);
-    return active || End().Ok() ? Result::Success() : End().AsResult();
+    return Result::Success();
 }
 
 std::string ConfigDownload::Where(uint32_t block) const {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char* kUpdateCaption = "FPGA Update";
 constexpr const char* kEraseCaption = "Erase FPGA ROM";
+constexpr const char* kBusyText =
+    "A firmware command is already running; it must end before another can start.";
 
 std::string Seconds(int64_t ms) {
     char text[32];
@@ -29,6 +31,8 @@ FirmwareUpdate::FirmwareUpdate(FrameSender& sender, TransferListener& listener)
     : Transfer(sender, listener) {}
 
 Result FirmwareUpdate::StartUpdate(const std::string& mcsPath, int64_t nowMs, FlashTiming timing) {
+    if (Busy())
+        return Refuse(kUpdateCaption, kBusyText).AsResult();
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
     ResultOf<FirmwareImage> read = ReadMcsFile(mcsPath);
@@ -41,6 +45,8 @@ Result FirmwareUpdate::StartUpdate(const std::string& mcsPath, int64_t nowMs, Fl
 
 Result FirmwareUpdate::StartUpdate(FirmwareImage checked, const std::string& name, int64_t nowMs,
                                    FlashTiming timing, uint8_t sectors) {
+    if (Busy())
+        return Refuse(kUpdateCaption, kBusyText).AsResult();
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
     const std::size_t area = std::size_t(sectors) * kFlashSectorBytes;
@@ -58,6 +64,8 @@ Result FirmwareUpdate::StartUpdate(FirmwareImage checked, const std::string& nam
 }
 
 Result FirmwareUpdate::StartErase(int64_t nowMs, FlashTiming timing, uint8_t sectors) {
+    if (Busy())
+        return Refuse(kEraseCaption, kBusyText).AsResult();
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
     eraseOnly = true;

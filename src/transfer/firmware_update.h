@@ -52,6 +52,8 @@ public:
     // Allowed until the erase is sent; refused after, with the reason.
     Result Cancel(int64_t nowMs) override;
     bool CanCancel() const { return active && step == Step::Ready; }
+    // Started again before the erase, a run is replaced; after it, refused.
+    bool Busy() const { return active && step != Step::Ready; }
 
     // The result code of the last run (see above).
     int Code() const { return End().code; }

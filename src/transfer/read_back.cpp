@@ -27,7 +27,7 @@ Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
     Progress(nowMs);
     if (!reader.SendGroup(nowMs)) {
         Fail(LinkLostText() + " before the read of " + EepromAddressText(from) + ".", nowMs);
-        return End().AsResult();
+        return Result::Success(); // started; the failure went to the listener
     }
     deadlineMs = reader.DeadlineMs();
     return Result::Success();

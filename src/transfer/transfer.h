@@ -4,6 +4,11 @@
 // through a TransferListener. Nothing here sleeps or blocks, so the same
 // object runs on the GUI thread paced by frame arrival, or under RunToEnd in
 // a command-line program.
+//
+// Start returns a failure only for a refusal: then nothing was sent, the
+// listener hears nothing and End() holds the caption and message to show.
+// Once started, the end always comes through the listener's Finished (maybe
+// before Start returns, when the link fails at once).
 #pragma once
 
 #include "transfer/frame_sender.h"

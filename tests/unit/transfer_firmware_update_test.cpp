@@ -191,6 +191,13 @@ TEST(FirmwareUpdate, CancelIsAllowedOnlyBeforeTheErase) {
     EXPECT_FALSE(refused);
     EXPECT_NE(refused.Message().find("written to the end"), std::string::npos);
     EXPECT_TRUE(rig.firmware.Active());
+    // Nor may another command start over it.
+    const std::size_t sent = rig.sender.frames.size();
+    EXPECT_FALSE(rig.firmware.StartErase(rig.nowMs));
+    EXPECT_FALSE(rig.firmware.StartUpdate(FourBytes(), "other.mcs", rig.nowMs));
+    rig.firmware.Advance(rig.nowMs + 1);
+    EXPECT_EQ(rig.sender.frames.size(), sent);
+    EXPECT_EQ(rig.firmware.Phase(), TransferPhase::Erasing);
 }
 
 TEST(FirmwareUpdate, ABadOrMissingFileOrAClosedPortSendsNothing) {

@@ -1,0 +1,202 @@
+// The configuration download and the firmware update against the `varnel-sim`
+// program at 115200 baud with the device's write times, each run two ways:
+// event-driven as the menu commands run it (the port's frame notifier wakes
+// a loop that drains the queue and hands frames in, with a 25 ms tick for
+// time-outs, as CallAfter does on the GUI thread), and blocking as varnelctl
+// runs it (RunToEnd). Prints the elapsed time against the line's limit:
+//   download: blocks x (137 x 10 / 115200 s + 3 ms)
+//   firmware: 8 x 150 ms + 4096 x (137 x 10 / 115200 s + 1 ms)
+// and their ratio (limit / elapsed; 1.0 is the line's own speed). Judges nothing.
+//
+// bench_transfer [download|firmware] (both when not given)
+#include "ampconf/amp_down_data.h"
+#include "ampconf/picture_convert.h"
+#include "link/frame_codec.h"
+#include "link/serial_port.h"
+#include "sim_process.h"
+#include "transfer/config_download.h"
+#include "transfer/firmware_update.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+constexpr double kLineByteS = 10.0 / 115200;
+
+struct Sim {
+    SimProcess process;
+    SerialPort port;
+
+    bool Start(const std::vector<std::string>& args) {
+        std::string error;
+        if (!process.Start(args, &error)) {
+            std::fprintf(stderr, "cannot start varnel-sim: %s\n", error.c_str());
+            return false;
+        }
+        if (!port.Open(process.LinkPath(), 115200)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", process.LinkPath().c_str(),
+                         port.GetLastError().c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The menu's way: frame arrival posts a wake-up; the loop drains every queued
+// frame into the transfer and advances its time at least every 25 ms.
+TransferEnd RunEventDriven(Transfer& transfer, SerialPort& port,
+                           const std::function<bool(int64_t)>& start) {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool posted = false;
+    port.SetFrameNotifier([&] {
+        std::lock_guard<std::mutex> l(lock);
+        if (!posted) {
+            posted = true;
+            wake.notify_one();
+        }
+    });
+    if (!start(SteadyMs())) {
+        port.SetFrameNotifier({});
+        return transfer.End();
+    }
+    uint8_t frame[kFrameCapacity];
+    std::size_t count = 0;
+    while (transfer.Active()) {
+        {
+            std::unique_lock<std::mutex> l(lock);
+            wake.wait_for(l, std::chrono::milliseconds(25), [&] { return posted; });
+            posted = false;
+        }
+        while (transfer.Active() && port.TakeFrame(frame, sizeof frame, &count))
+            transfer.OnFrame(frame, count, SteadyMs());
+        if (transfer.Active())
+            transfer.Advance(SteadyMs());
+    }
+    port.SetFrameNotifier({});
+    return transfer.End();
+}
+
+void Print(const char* what, const TransferEnd& end, double limitS) {
+    if (!end.Ok()) {
+        std::printf("  %-34s FAILED: %s\n", what, end.message.c_str());
+        return;
+    }
+    const double s = double(end.elapsedMs) / 1000.0;
+    std::printf("  %-34s %8.2f s, limit %8.2f s, ratio %.3f\n", what, s, limitS, limitS / s);
+}
+
+int Download() {
+    auto record = std::make_unique<AmpSettingRecord>();
+    ConvertAllPictures(*record);
+    // The largest glyphs (and no icons, to leave room for them): pictures
+    // nearly to the end of the second EEPROM.
+    for (GlyphSize& g : record->glyphSizes)
+        g = {kSmallGlyphMaxWidth, kSmallGlyphMaxHeight, kLargeGlyphMaxSide, kLargeGlyphMaxSide};
+    for (IconSize& s : record->iconSizes)
+        s = {};
+    record->eeprom2Type = 2;
+    auto image = std::make_unique<AmpDownData>(*record);
+    image->BuildImage();
+    if (!image->Fits()) {
+        std::fprintf(stderr, "the bench image does not fit\n");
+        return 1;
+    }
+    const uint32_t blocks = (image->imageEnd + 127) / 128;
+    const double limitS = blocks * (137 * kLineByteS + 0.003);
+    std::printf("Download of %u blocks, varnel-sim --baud 115200 --eeprom-write-ms 3:\n", blocks);
+
+    DownloadOptions options;
+    options.verifyAfter = false;
+    options.dumpPath.clear();
+    for (bool menu : {true, false}) {
+        Sim sim;
+        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3"}))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        ConfigDownload download(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(download, sim.port, [&](int64_t now) {
+                return bool(download.Start(*image, options, now));
+            });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!download.Start(*image, options, source.NowMs())) {
+                std::fprintf(stderr, "%s\n", download.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(download, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+        if (download.Resends() > 0)
+            std::printf("  (%u blocks sent again)\n", download.Resends());
+    }
+    return 0;
+}
+
+int Firmware() {
+    FirmwareImage image;
+    image.bytes.resize(kFirmwareSectorCount * kFlashSectorBytes);
+    std::mt19937 random(3);
+    for (uint8_t& b : image.bytes)
+        b = static_cast<uint8_t>(random());
+    image.dataBytes = image.endAddress = static_cast<uint32_t>(image.bytes.size());
+    const double limitS = 8 * 0.150 + 4096 * (137 * kLineByteS + 0.001);
+    std::printf("Firmware, 512 KiB, varnel-sim --baud 115200 --program-ms 1 "
+                "--erase-ms-per-sector 150:\n");
+    for (bool menu : {true, false}) {
+        Sim sim;
+        if (!sim.Start({"--baud", "115200", "--program-ms", "1", "--erase-ms-per-sector", "150"}))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        FirmwareUpdate firmware(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(firmware, sim.port, [&](int64_t now) {
+                return bool(firmware.StartUpdate(image, "bench", now));
+            });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!firmware.StartUpdate(image, "bench", source.NowMs())) {
+                std::fprintf(stderr, "%s\n", firmware.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(firmware, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "download")
+        if (int rc = Download(); rc != 0)
+            return rc;
+    if (only.empty() || only == "firmware")
+        if (int rc = Firmware(); rc != 0)
+            return rc;
+    return 0;
+}
