@@ -10,10 +10,10 @@ namespace varnel {
 LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {}
 
 Result LinkSession::OpenPort(const std::string& name, int baud) {
-    if (!ports.linkPort.Open(name, static_cast<unsigned>(baud)))
-        return Result::Failure(ports.linkPort.GetLastError());
-    state = LinkState::Closed;
-    return Result::Success();
+    Result opened = ports.linkPort.Open(name, static_cast<unsigned>(baud));
+    if (opened)
+        state = LinkState::Closed;
+    return opened;
 }
 
 void LinkSession::ClosePort() {
@@ -114,8 +114,8 @@ void LinkSession::TickClosed() {
     // The reason goes with the attempt, so a user watching the monitor sees
     // why the port stays closed (unplugged, permission, taken by another program).
     std::string line = "TRY:PORT_REOPEN " + name;
-    if (!ports.linkPort.Reopen())
-        line += " FAILED: " + ports.linkPort.GetLastError();
+    if (const Result reopened = ports.linkPort.Reopen(); !reopened)
+        line += " FAILED: " + reopened.Message();
     listener.LogText(line, monitor::kMessage, true);
 }
 

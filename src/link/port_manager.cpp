@@ -47,10 +47,9 @@ bool PortManager::SendFrame(const uint8_t* frame, std::size_t count) {
 }
 
 Result PortManager::ProbePort(const std::string& name, unsigned speed) {
-    if (!probePort.Open(name, speed))
-        return Result::Failure(probePort.GetLastError());
+    Result opened = probePort.Open(name, speed);
     probePort.Close();
-    return Result::Success();
+    return opened;
 }
 
 void PortManager::AddExtraPortName(const std::string& name) {

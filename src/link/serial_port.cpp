@@ -62,7 +62,7 @@ SerialPort::~SerialPort() {
     delete[] buffers;
 }
 
-bool SerialPort::Open(const std::string& name, unsigned speed) {
+Result SerialPort::Open(const std::string& name, unsigned speed) {
     if (isOpen)
         Close();
     const std::string full = SerialDevice::FullName(name);
@@ -88,7 +88,7 @@ bool SerialPort::Open(const std::string& name, unsigned speed) {
         std::lock_guard<std::mutex> lk(nameLock);
         lastError = opened.Message();
     }
-    return opened.Ok();
+    return opened;
 }
 
 void SerialPort::Close() {
@@ -105,7 +105,7 @@ void SerialPort::Close() {
     DiscardQueued();
 }
 
-bool SerialPort::Reopen() {
+Result SerialPort::Reopen() {
     return Open(GetPortName(), baudRate);
 }
 

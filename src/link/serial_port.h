@@ -7,6 +7,7 @@
 // between the free list and the received queue.
 #pragma once
 
+#include "common/result.h"
 #include "link/serial_device.h"
 
 #include <atomic>
@@ -34,11 +35,12 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens `name` ("ttyUSB0", "/dev/ttyUSB0", "ttyUSB0:") exclusively at `speed`.
-    // Closes first if open. Queued frames are discarded either way.
-    bool Open(const std::string& name, unsigned speed);
+    // Closes first if open. Queued frames are discarded either way. The name
+    // and speed are kept even when the open fails, for a later Reopen.
+    Result Open(const std::string& name, unsigned speed);
     // Does nothing (and does not wait) when the port is not open.
     void Close();
-    bool Reopen();
+    Result Reopen();
 
     bool IsOpen() const { return isOpen.load(); }
     // Open, but the device has gone away (unplugged); writes will fail.
@@ -47,7 +49,8 @@ public:
     uint64_t OpenGeneration() const { return openGeneration.load(); }
     std::string GetPortName() const;
     unsigned GetBaudRate() const { return baudRate; }
-    // Text of the last failed open or write, for the user.
+    // Text of the last failed open or write, for the user: after a write
+    // failed and closed the port, this says why.
     std::string GetLastError() const;
 
     // Writes and waits until the bytes have left; closes the port on failure.

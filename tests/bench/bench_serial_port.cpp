@@ -43,9 +43,8 @@ double WakeupsAfterHangup(double seconds) {
 int main() {
     varnel::test::PtyPair pty;
     SerialPort port;
-    if (!port.Open(pty.SlavePath(), 115200)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", pty.SlavePath().c_str(),
-                     port.GetLastError().c_str());
+    if (const Result opened = port.Open(pty.SlavePath(), 115200); !opened) {
+        std::fprintf(stderr, "%s\n", opened.Message().c_str());
         return 1;
     }
 

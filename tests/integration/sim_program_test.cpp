@@ -24,7 +24,7 @@ namespace {
 struct Client {
     SerialPort port;
 
-    bool Open(const std::string& path) { return port.Open(path, 115200); }
+    bool Open(const std::string& path) { return port.Open(path, 115200).Ok(); }
     Frame Next(uint8_t command, int timeoutMs = 1500) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         uint8_t buffer[kFrameCapacity];

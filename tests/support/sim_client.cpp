@@ -29,7 +29,7 @@ Result SimClient::Start() {
 }
 
 bool SimClient::Open() {
-    return port.Open(sim->SlavePath(), 115200);
+    return port.Open(sim->SlavePath(), 115200).Ok();
 }
 
 bool SimClient::Send(const Frame& frame) {

@@ -23,7 +23,8 @@ namespace {
 class SerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError();
+        const Result opened = port.Open(pty.SlavePath(), 115200);
+        ASSERT_TRUE(opened.Ok()) << opened.Message();
     }
 
     std::vector<uint8_t> NextFrame(int timeoutMs = 2000) {
@@ -91,7 +92,7 @@ TEST_F(SerialPortTest, ReopeningDiscardsQueuedFrames) {
     uint8_t buf[8];
     std::size_t n = 0;
     ASSERT_TRUE(WaitUntil([&] { return !port.IsQueueEmpty(); }));
-    ASSERT_TRUE(port.Reopen());
+    ASSERT_TRUE(port.Reopen().Ok());
     EXPECT_TRUE(port.IsQueueEmpty());
     EXPECT_FALSE(port.TakeFrame(buf, sizeof buf, &n));
     EXPECT_EQ(n, 0u);
@@ -147,7 +148,7 @@ TEST_F(SerialPortTest, FramesOfAClosedOpeningNeverReachTheNextOne) {
         pty.Write(old);
         ASSERT_TRUE(WaitUntil([&] { return port.QueuedFrames() == SerialPort::kBufferCount; }));
         port.Close();
-        ASSERT_TRUE(port.Reopen());
+        ASSERT_TRUE(port.Reopen().Ok());
         pty.Write({3, 'N', 0});
         EXPECT_EQ(NextFrame(), (Bytes{3, 'N', 0}));
         EXPECT_TRUE(port.IsQueueEmpty());
@@ -161,7 +162,7 @@ TEST(SerialPortHangup, AHungUpTtyIsLostAndTheReaderRests) {
     const int held = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     SerialPort port;
-    ASSERT_TRUE(port.Open(pty.SlavePath(), 115200)) << port.GetLastError();
+    ASSERT_TRUE(port.Open(pty.SlavePath(), 115200).Ok());
     if (::ioctl(held, TIOCVHANGUP) != 0) {
         ::close(held);
         GTEST_SKIP() << "hanging up a tty needs CAP_SYS_ADMIN";
@@ -204,12 +205,13 @@ TEST_F(SerialPortTest, NotifierRunsOncePerFrame) {
 
 TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceIsRefused) {
     SerialPort other;
-    EXPECT_FALSE(other.Open(pty.SlavePath(), 115200));
-    EXPECT_NE(other.GetLastError().find("busy"), std::string::npos) << other.GetLastError();
+    const Result refused = other.Open(pty.SlavePath(), 115200);
+    EXPECT_NE(refused.Message().find("busy"), std::string::npos) << refused.Message();
     EXPECT_FALSE(other.IsOpen());
     EXPECT_EQ(other.GetPortName(), pty.SlavePath());
     port.Close();
-    EXPECT_TRUE(other.Open(pty.SlavePath(), 115200)) << other.GetLastError();
+    const Result opened = other.Open(pty.SlavePath(), 115200);
+    EXPECT_TRUE(opened.Ok()) << opened.Message();
 }
 
 TEST(SerialPortClosed, CloseAndBuildersAreHarmless) {
@@ -224,8 +226,9 @@ TEST(SerialPortClosed, CloseAndBuildersAreHarmless) {
 
 TEST(SerialPortClosed, OpeningAMissingDeviceSaysSo) {
     SerialPort port;
-    EXPECT_FALSE(port.Open("/dev/ttyNoSuchPort42", 115200));
-    EXPECT_NE(port.GetLastError().find("No such device"), std::string::npos) << port.GetLastError();
+    const Result refused = port.Open("/dev/ttyNoSuchPort42", 115200);
+    EXPECT_NE(refused.Message().find("No such device"), std::string::npos) << refused.Message();
+    EXPECT_EQ(port.GetLastError(), refused.Message());
     EXPECT_EQ(port.GetPortName(), "/dev/ttyNoSuchPort42");
     EXPECT_EQ(port.GetBaudRate(), 115200u);
 }
