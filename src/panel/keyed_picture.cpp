@@ -26,7 +26,8 @@ KeyedPicture MakeKeyed(const wxImage& source) {
     if (!source.IsOk())
         return keyed;
     keyed.picture = source.Copy();
-    keyed.picture.ClearAlpha();
+    if (keyed.picture.HasAlpha())
+        keyed.picture.ClearAlpha();
     keyed.picture.SetMask(false);
     keyed.mask = wxImage(source.GetWidth(), source.GetHeight(), false);
     unsigned char* p = keyed.picture.GetData();

@@ -1,0 +1,205 @@
+#include "panel/ui/amp_face.h"
+
+#include "ampconf/amp_setting_record.h"
+#include "panel/keyed_picture.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/region.h>
+#include <wx/settings.h>
+
+namespace varnel {
+
+namespace {
+
+wxBitmap MaskedBitmap(const KeyedPicture& keyed) {
+    wxImage image = keyed.picture.Copy();
+    image.SetMaskFromImage(keyed.mask, 255, 255, 255);
+    return wxBitmap(image);
+}
+
+wxRect ToRect(const PanelRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+} // namespace
+
+AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record)
+    : FloatingPanel(parent, "ID_AMPFACE", wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
+                    wxSize(193, 58)),
+      ampRecord(record) {
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
+    canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
+                          wxBORDER_NONE | wxWANTS_CHARS, "ID_FACECANVAS");
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT); // no erase: the paint covers everything
+    LoadPictures();
+    canvas->SetSize(GetClientSize());
+
+    canvas->Bind(wxEVT_PAINT, &AmpFace::OnPaint, this);
+    canvas->Bind(wxEVT_KEY_DOWN, &AmpFace::OnKeyDown, this);
+    canvas->Bind(wxEVT_MOUSEWHEEL, &AmpFace::OnWheel, this);
+    canvas->Bind(wxEVT_MOTION, &AmpFace::OnMotion, this);
+    canvas->Bind(wxEVT_LEAVE_WINDOW, &AmpFace::OnLeave, this);
+    canvas->Bind(wxEVT_LEFT_DOWN, &AmpFace::OnLeftDown, this);
+    canvas->Bind(wxEVT_RIGHT_DOWN,
+                 [this](wxMouseEvent& e) { ShowMenuAt(canvas->ClientToScreen(e.GetPosition())); });
+    canvas->Bind(wxEVT_SET_FOCUS, &AmpFace::OnFocus, this);
+    canvas->Bind(wxEVT_KILL_FOCUS, &AmpFace::OnKillFocus, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            canvas->SetFocus();
+    });
+}
+
+FaceVolumeRange AmpFace::Range() const {
+    return FaceRangeFrom(ampRecord);
+}
+
+void AmpFace::LoadPictures() {
+    const KeyedPicture main = MakeKeyed(LoadFaceMainPicture(kMainPicture));
+    if (main.IsOk()) {
+        mainSize = main.GetSize();
+        wxImage composed(mainSize.width, mainSize.height);
+        const wxColour desk = GetBackgroundColour();
+        composed.SetRGB(wxRect(0, 0, mainSize.width, mainSize.height), desk.Red(), desk.Green(),
+                        desk.Blue());
+        DrawKeyed(composed, main, 0, 0);
+        base = wxBitmap(composed);
+        SetClientSize(mainSize.width, mainSize.height);
+        // Where the picture is blue the desktop shows through: the window
+        // takes the picture's outline.
+        if (main.TransparentDots() > 0) {
+            wxImage outline = main.picture.Copy();
+            outline.SetMaskFromImage(main.mask, 255, 255, 255);
+            SetShape(wxRegion(wxBitmap(outline)));
+        }
+    }
+    const struct {
+        const char* file;
+        wxBitmap* bitmap;
+        Size* size;
+    } pictures[] = {
+        {kKnobPicture, &knob, &knobSize},
+        {kMuteOnPicture, &muteOn, &muteOnSize},
+        {kMuteOffPicture, &muteOff, &muteOffSize},
+    };
+    for (const auto& p : pictures) {
+        const KeyedPicture keyed = MakeKeyed(LoadPanelPicture(p.file));
+        if (!keyed.IsOk())
+            continue;
+        *p.bitmap = MaskedBitmap(keyed);
+        *p.size = keyed.GetSize();
+    }
+}
+
+void AmpFace::SetVolume(int hundredthsDb) {
+    if (hundredthsDb == state.volume)
+        return;
+    // The old and the new cap position are both inside the track's area.
+    state.volume = hundredthsDb;
+    canvas->RefreshRect(ToRect(VolumeArea(state.Layout(), 0)), false);
+}
+
+void AmpFace::SetMuted(bool muted) {
+    if (muted == state.muted)
+        return;
+    state.muted = muted;
+    canvas->RefreshRect(ToRect(MuteArea(state.Layout())), false);
+}
+
+void AmpFace::Stale(const std::vector<RepaintRequest>& rects) {
+    for (const RepaintRequest& r : rects)
+        canvas->RefreshRect(ToRect(r.rect), r.erase);
+}
+
+void AmpFace::Render(wxDC& dc) {
+    const FaceLayout& layout = state.Layout();
+    if (base.IsOk()) {
+        dc.DrawBitmap(base, 0, 0, false);
+    } else {
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+    }
+    if (knob.IsOk()) {
+        const Point p = KnobTopLeft(layout, Range(), state.volume, knobSize);
+        dc.DrawBitmap(knob, p.x, p.y, true);
+    }
+    wxPen dotted(*wxWHITE, 1, wxPENSTYLE_DOT);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    if (state.hasFocus && knob.IsOk()) {
+        dc.SetPen(dotted);
+        dc.DrawRectangle(ToRect(FocusFrame(layout)));
+    }
+    const bool haveMute = muteOn.IsOk() && muteOff.IsOk();
+    if (haveMute) {
+        const wxBitmap& button = state.muted ? muteOn : muteOff;
+        const Point p = MuteButtonTopLeft(layout, state.muted ? muteOnSize : muteOffSize);
+        dc.DrawBitmap(button, p.x, p.y, true);
+        if (state.muteHover) {
+            dc.SetPen(dotted);
+            dc.DrawRectangle(ToRect(MuteHoverFrame(layout)));
+        }
+    }
+    if (state.powerHover) {
+        dc.SetPen(wxPen(*wxWHITE, 2, wxPENSTYLE_DOT));
+        const PanelRect square = PowerHoverSquare(layout);
+        dc.DrawEllipse(ToRect(square));
+    }
+}
+
+void AmpFace::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(canvas);
+    Render(dc);
+}
+
+void AmpFace::OnKeyDown(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (code == WXK_MENU || code == WXK_WINDOWS_MENU) {
+        ShowMenuAt(MenuPoint());
+        return;
+    }
+    const FaceKey key = KeyCommand(code, event.ShiftDown(), event.ControlDown());
+    if (key.action == FaceKeyAction::None) {
+        event.Skip();
+        return;
+    }
+    Stale(state.Key(code, event.ShiftDown(), event.ControlDown(), Range()));
+}
+
+void AmpFace::OnWheel(wxMouseEvent& event) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+        return;
+    Stale(state.Wheel(event.GetWheelRotation(), event.ShiftDown(), event.ControlDown(), Range()));
+}
+
+void AmpFace::OnMotion(wxMouseEvent& event) {
+    Stale(state.Motion(event.GetX(), event.GetY()));
+}
+
+void AmpFace::OnLeave(wxMouseEvent& event) {
+    event.Skip();
+    Stale(state.Leave());
+}
+
+void AmpFace::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    canvas->SetFocus();
+    // The power dialog runs its own loop: start it after this press is done.
+    if (onPowerPress)
+        CallAfter([this] {
+            if (onPowerPress)
+                onPowerPress();
+        });
+}
+
+void AmpFace::OnFocus(wxFocusEvent& event) {
+    event.Skip();
+    Stale(state.Focus(true));
+}
+
+void AmpFace::OnKillFocus(wxFocusEvent& event) {
+    event.Skip();
+    Stale(state.Focus(false));
+}
+
+} // namespace varnel

@@ -1,0 +1,74 @@
+// The front panel window: a photograph of the amplifier with its volume cap
+// sliding on the fader track and its mute button. Keys and the wheel change
+// the volume and mute (the main window reads them back and sends them); the
+// power switch and mute button light up under the pointer; a left press asks
+// for the power dialog. The rules live in panel/face_logic.h.
+#pragma once
+
+#include "panel/face_logic.h"
+#include "panel/ui/floating_panel.h"
+
+#include <wx/bitmap.h>
+
+#include <functional>
+
+class wxDC;
+
+namespace varnel {
+
+class AmpSettingRecord;
+
+class AmpFace : public FloatingPanel {
+public:
+    static constexpr const char* kMainPicture = "image\\pc\\main.png";
+    static constexpr const char* kKnobPicture = "image\\pc\\VOLUME_BUTTON.bmp";
+    static constexpr const char* kMuteOnPicture = "image\\pc\\MUTE_ON.bmp";
+    static constexpr const char* kMuteOffPicture = "image\\pc\\MUTE_OFF.bmp";
+
+    // The record gives the volume range on every use.
+    AmpFace(wxWindow* parent, const AmpSettingRecord& ampRecord);
+
+    int Volume() const { return state.volume; }
+    bool Muted() const { return state.muted; }
+    // Values from the amplifier or the other volume windows; each repaints
+    // only what it changed.
+    void SetVolume(int hundredthsDb);
+    void SetMuted(bool muted);
+
+    // A left press anywhere on the panel.
+    void SetPowerPressHandler(std::function<void()> handler) { onPowerPress = std::move(handler); }
+
+    const FaceState& State() const { return state; }
+    wxWindow* Canvas() const { return canvas; }
+    FaceVolumeRange Range() const;
+    bool HasMainPicture() const { return mainSize.width > 0; }
+    // Draws the panel as a paint does (tests read it back from a memory DC).
+    void Render(wxDC& dc);
+
+private:
+    void LoadPictures();
+    void Stale(const std::vector<RepaintRequest>& rects);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+
+    const AmpSettingRecord& ampRecord;
+    // Paints and takes the keyboard: a top-level window on its own gets no
+    // key focus under GTK.
+    wxWindow* canvas = nullptr;
+    FaceState state;
+    std::function<void()> onPowerPress;
+
+    wxBitmap base; // desktop colour with the main picture over it
+    Size mainSize;
+    wxBitmap knob, muteOn, muteOff; // masked where the pictures are blue
+    Size knobSize, muteOnSize, muteOffSize;
+};
+
+} // namespace varnel

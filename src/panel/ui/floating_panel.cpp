@@ -1,0 +1,127 @@
+#include "panel/ui/floating_panel.h"
+
+#include <wx/utils.h>
+
+namespace varnel {
+
+FloatingPanel::FloatingPanel(wxWindow* parent, const wxString& name, long style, wxSize clientSize)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, name) {
+    SetClientSize(clientSize);
+    // Escape would hide the panel behind the manager's back.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_MOTION, &FloatingPanel::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &FloatingPanel::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &FloatingPanel::OnCaptureLost, this);
+    Bind(wxEVT_RIGHT_DOWN, &FloatingPanel::OnRightDown, this);
+    Bind(wxEVT_CLOSE_WINDOW, &FloatingPanel::OnClose, this);
+}
+
+void FloatingPanel::AttachTo(DlgManager* panelManager, int panelSlot) {
+    manager = panelManager;
+    slot = panelSlot;
+}
+
+Point FloatingPanel::ScreenPosition() const {
+    const wxPoint p = GetScreenPosition();
+    return {p.x, p.y};
+}
+
+Size FloatingPanel::OuterSize() const {
+    const wxSize s = GetSize();
+    return {s.x, s.y};
+}
+
+void FloatingPanel::MoveTo(Point p) {
+    Move(p.x, p.y);
+}
+
+void FloatingPanel::SetShown(bool shown) {
+    Show(shown);
+}
+
+void FloatingPanel::RepaintAll() {
+    Refresh();
+}
+
+void FloatingPanel::StartDrag(wxPoint screenPointer) {
+    if (dragging)
+        return;
+    dragging = true;
+    dragStartWindow = GetScreenPosition();
+    dragStartPointer = screenPointer;
+    CaptureMouse();
+}
+
+void FloatingPanel::FollowPointer(wxPoint screenPointer) {
+    Move(dragStartWindow + (screenPointer - dragStartPointer));
+    if (!manager)
+        return;
+    if (manager->IsOverOwner({screenPointer.x, screenPointer.y})) {
+        manager->SetDocked(slot, true);
+    } else {
+        manager->SetDocked(slot, false);
+        const wxPoint now = GetScreenPosition();
+        manager->StorePosition(slot, {now.x, now.y});
+    }
+    manager->LayOut();
+    Refresh();
+}
+
+void FloatingPanel::EndDrag() {
+    if (!dragging)
+        return;
+    dragging = false;
+    if (HasCapture())
+        ReleaseMouse();
+    if (manager)
+        manager->LayOutApplyAndFit();
+}
+
+void FloatingPanel::OnMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (dragging && event.LeftIsDown())
+        FollowPointer(ClientToScreen(event.GetPosition()));
+}
+
+void FloatingPanel::OnLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    if (dragging) {
+        FollowPointer(ClientToScreen(event.GetPosition()));
+        EndDrag();
+    }
+}
+
+void FloatingPanel::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    // Capture taken away (a menu, another grab): end where the panel is.
+    dragging = false;
+    if (manager)
+        manager->LayOutApplyAndFit();
+}
+
+void FloatingPanel::OnRightDown(wxMouseEvent& event) {
+    ShowMenuAt(ClientToScreen(event.GetPosition()));
+}
+
+void FloatingPanel::ShowMenuAt(wxPoint screen) {
+    if (showMenu)
+        showMenu(screen);
+}
+
+wxPoint FloatingPanel::MenuPoint() const {
+    const wxPoint pointer = wxGetMousePosition();
+    if (GetScreenRect().Contains(pointer))
+        return pointer;
+    const wxRect r = GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+void FloatingPanel::OnClose(wxCloseEvent& event) {
+    // Panels open and close through the manager; a window manager's close
+    // request would leave its open flag wrong.
+    if (event.CanVeto())
+        event.Veto();
+    else
+        event.Skip();
+}
+
+} // namespace varnel

@@ -1,0 +1,62 @@
+// A floating panel: a top-level window without caption that the panel
+// manager opens, docks on the main window and moves with it. A left-button
+// drag moves it and docks it when dropped over the main window; the right
+// button (or the menu key) asks for the main window's pop-up menu.
+#pragma once
+
+#include "app/dlg_manager.h"
+
+#include <wx/dialog.h>
+
+#include <functional>
+
+namespace varnel {
+
+class FloatingPanel : public wxDialog, public PanelWindow {
+public:
+    // `clientSize` is the smallest client area the panel keeps.
+    FloatingPanel(wxWindow* parent, const wxString& name, long style, wxSize clientSize);
+
+    // The manager and slot a drag docks in; without them a drag only moves.
+    void AttachTo(DlgManager* manager, int slot);
+    DlgManager* Manager() const { return manager; }
+    int Slot() const { return slot; }
+    // Shows the main window's pop-up menu at a screen position.
+    void SetMenuHandler(std::function<void(wxPoint)> handler) { showMenu = std::move(handler); }
+
+    // PanelWindow
+    Point ScreenPosition() const override;
+    Size OuterSize() const override;
+    void MoveTo(Point p) override;
+    void SetShown(bool shown) override;
+    void RepaintAll() override;
+
+    bool IsDragging() const { return dragging; }
+
+protected:
+    // Starts following the pointer; the panel's own press handler calls it
+    // for presses that are not on one of its controls.
+    void StartDrag(wxPoint screenPointer);
+    void ShowMenuAt(wxPoint screen);
+    // The pointer's position on the screen, or the window's centre when the
+    // pointer is elsewhere (for the menu key).
+    wxPoint MenuPoint() const;
+
+private:
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void FollowPointer(wxPoint screenPointer);
+    void EndDrag();
+
+    DlgManager* manager = nullptr;
+    int slot = -1;
+    std::function<void(wxPoint)> showMenu;
+    bool dragging = false;
+    wxPoint dragStartWindow;
+    wxPoint dragStartPointer;
+};
+
+} // namespace varnel

@@ -1,0 +1,138 @@
+#include "panel/ui/vol_round_dialog.h"
+
+#include "panel/ui/panel_widgets.h"
+#include "panel/volume_grid.h"
+
+#include <wx/button.h>
+#include <wx/dcbuffer.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace varnel {
+
+namespace {
+const wxColour kMuteRed(255, 64, 64);
+const wxColour kMutePale(255, 216, 216);
+} // namespace
+
+VolRoundDialog::VolRoundDialog(wxWindow* parent)
+    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)),
+      volume(kMuteVolume) {
+    SetTitle("Volume");
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    muteButton = new wxButton(this, wxWindow::NewControlId(), "MUTE", wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "ID_MUTE");
+    zeroButton = new wxButton(this, wxWindow::NewControlId(), "0 dB", wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "ID_VOLZERO");
+    valueBox = new wxTextCtrl(this, wxWindow::NewControlId(), "Text", wxDefaultPosition,
+                              wxDefaultSize, wxTE_RIGHT, wxDefaultValidator, "ID_VOLVALUE");
+    valueBox->Enable(false);
+    valueBox->SetMinSize(ValueBoxSize(valueBox, "-111.25", wxSize(48, 22)));
+    spin = new wxSpinButton(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+                            wxSP_VERTICAL | wxSP_ARROW_KEYS, "ID_VOLSPIN");
+    spin->SetRange(kMuteVolume, kTopVolume);
+
+    const wxSize client = PlaceRows(
+        {{{valueBox, wxRect(48, 24, 48, 22)}, {spin, wxRect(96, 24, spin->GetBestSize().x, 22)}},
+         {{muteButton, wxRect(16, 200, 40, 18)}, {zeroButton, wxRect(96, 200, 40, 18)}}},
+        wxSize(160, 240));
+    SetClientSize(client);
+
+    Bind(wxEVT_PAINT, &VolRoundDialog::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &VolRoundDialog::OnLeftDown, this);
+    Bind(wxEVT_MOUSEWHEEL, &VolRoundDialog::OnWheel, this);
+    // The wheel reaches the window that has the focus.
+    Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
+        event.Skip();
+        SetFocus();
+    });
+    muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WriteMuted(!muted); });
+    zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
+    spin->Bind(wxEVT_SPIN_UP, &VolRoundDialog::OnSpinUp, this);
+    spin->Bind(wxEVT_SPIN_DOWN, &VolRoundDialog::OnSpinDown, this);
+
+    SetVolume(-11200);
+}
+
+void VolRoundDialog::ShowValue(int value) {
+    spin->SetValue(std::clamp(value, kMuteVolume, kTopVolume));
+    valueBox->ChangeValue(VolumeText(std::min(value, kTopVolume)));
+    ColourMute();
+}
+
+void VolRoundDialog::ColourMute() {
+    // Red while the level is at MUTE or the mute is on, so the window shows
+    // what the MUTE button did.
+    muteButton->SetBackgroundColour(volume <= kMuteVolume || muted ? kMuteRed : kMutePale);
+    muteButton->Refresh();
+}
+
+void VolRoundDialog::SetVolume(int requested) {
+    volume = SnapVolume(requested);
+    ShowValue(volume);
+    Refresh();
+}
+
+void VolRoundDialog::WriteVolume(int hundredthsDb) {
+    volume = hundredthsDb;
+    ShowValue(volume);
+    Refresh();
+}
+
+void VolRoundDialog::WriteMuted(bool flag) {
+    muted = flag;
+    ColourMute();
+    Refresh();
+}
+
+void VolRoundDialog::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    // The press test uses the window's centre: draw the knob there.
+    const wxSize client = GetClientSize();
+    DrawRoundKnob(dc, wxPoint(client.x / 2, client.y / 2), knobRadius, GetBackgroundColour());
+}
+
+void VolRoundDialog::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    const wxRect window = GetScreenRect();
+    const wxPoint centre(window.x + window.width / 2, window.y + window.height / 2);
+    const wxPoint pointer = ClientToScreen(event.GetPosition());
+    switch (RoundKnobPress(centre.x, centre.y, knobRadius, pointer.x, pointer.y)) {
+    case KnobPress::Outside:
+        StartDrag(pointer);
+        break;
+    case KnobPress::Louder:
+        SetVolume(spin->GetValue() + kKnobClickStep);
+        break;
+    case KnobPress::Quieter:
+        SetVolume(spin->GetValue() - kKnobClickStep);
+        break;
+    case KnobPress::DeadBand:
+        break;
+    }
+}
+
+void VolRoundDialog::OnWheel(wxMouseEvent& event) {
+    if (!GetScreenRect().Contains(wxGetMousePosition()))
+        return;
+    const int step = RoundWheelStep(event.GetWheelRotation());
+    if (step != 0)
+        SetVolume(spin->GetValue() + step);
+}
+
+void VolRoundDialog::OnSpinUp(wxSpinEvent& event) {
+    // The step is the grid's, not the spin button's own.
+    event.Veto();
+    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) + kVolumeGrid);
+}
+
+void VolRoundDialog::OnSpinDown(wxSpinEvent& event) {
+    event.Veto();
+    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) - kVolumeGrid);
+}
+
+} // namespace varnel

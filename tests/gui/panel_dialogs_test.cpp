@@ -1,0 +1,227 @@
+// The power and port dialog and the PC settings dialog on their own, with a
+// real link session over a pseudo-terminal and a scratch settings file.
+#include "app/link_session.h"
+#include "gui_test.h"
+#include "link/port_manager.h"
+#include "link/ui/power_swith.h"
+#include "link_recorder.h"
+#include "panel/pc_main_preview.h"
+#include "panel/pc_setting_record.h"
+#include "panel/ui/pc_com_set.h"
+#include "panel/ui/pc_main_set.h"
+#include "panel/ui/pc_setting.h"
+#include "pty_pair.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+using namespace varnel;
+using varnel::test::WaitFor;
+
+namespace {
+
+void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+void Check(wxCheckBox* box, bool on) {
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(on ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+void SetSpin(wxSpinCtrl* spin, int value) {
+    spin->SetValue(value);
+    wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+    event.SetEventObject(spin);
+    event.SetPosition(value);
+    spin->ProcessWindowEvent(event);
+}
+
+class PowerSwithTest : public ::testing::Test {
+protected:
+    void SetUp() override { ports.AddExtraPortName(pty.SlavePath()); }
+    void TearDown() override {
+        if (dialog)
+            dialog->Destroy();
+        link.ClosePort();
+    }
+    void ShowDialog(std::function<void()> firmware = {}) {
+        dialog = new PowerSwith(nullptr, ports, link, std::move(firmware));
+        dialog->Show();
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    }
+    void ChoosePty() {
+        const int index = dialog->PortChoice()->FindString(pty.SlavePath());
+        ASSERT_NE(index, wxNOT_FOUND);
+        dialog->PortChoice()->SetSelection(index);
+    }
+
+    varnel::test::PtyPair pty;
+    PortManager ports;
+    varnel::test::LinkRecorder recorder;
+    LinkSession link{ports, recorder};
+    PowerSwith* dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(PowerSwithTest, OpenSwitchesRecoveryOnAndCloseSwitchesItOff) {
+    ShowDialog();
+    EXPECT_FALSE(dialog->AmpPanel()->IsEnabled());
+    EXPECT_FALSE(dialog->WriteButton()->IsEnabled()) << "no firmware writer given";
+    EXPECT_TRUE(dialog->OpenButton()->IsEnabled());
+    EXPECT_FALSE(dialog->CloseButton()->IsEnabled());
+    ChoosePty();
+    Click(dialog->OpenButton());
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_TRUE(link.AutoRecovery());
+    EXPECT_EQ(link.CurrentVolume(), -13000);
+    EXPECT_FALSE(dialog->OpenButton()->IsEnabled());
+    EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
+    Click(dialog->CloseButton());
+    EXPECT_FALSE(link.IsPortOpen());
+    EXPECT_FALSE(link.AutoRecovery());
+    EXPECT_TRUE(dialog->OpenButton()->IsEnabled());
+    Click(dialog->OpenButton());
+    EXPECT_TRUE(link.AutoRecovery()) << "CLOSE then OPEN: recovery on again";
+}
+
+TEST_F(PowerSwithTest, AnOpenLinkIsListedSelected) {
+    ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
+    ShowDialog();
+    EXPECT_EQ(dialog->PortChoice()->GetStringSelection(), pty.SlavePath());
+    EXPECT_FALSE(dialog->OpenButton()->IsEnabled());
+    EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
+}
+
+TEST_F(PowerSwithTest, AFailedOpenSaysWhyAndKeepsRecoveryOn) {
+    ShowDialog();
+    dialog->PortChoice()->Append("/dev/varnel-no-such-port");
+    dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
+    Click(dialog->OpenButton());
+    EXPECT_FALSE(link.IsPortOpen());
+    EXPECT_TRUE(link.AutoRecovery());
+    EXPECT_FALSE(dialog->StatusText()->GetLabel().empty());
+}
+
+TEST_F(PowerSwithTest, ExitEndsWithCloseAndTheOthersWithCancel) {
+    int writes = 0;
+    ShowDialog([&] { ++writes; });
+    EXPECT_TRUE(dialog->WriteButton()->IsEnabled());
+    Click(dialog->WriteButton());
+    EXPECT_EQ(writes, 1);
+    Click(dialog->ExitButton());
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_CLOSE);
+    dialog->Show();
+    Click(dialog->CancelButton());
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
+    dialog->Show();
+    dialog->Close();
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
+    EXPECT_FALSE(dialog->IsShown());
+}
+
+namespace {
+
+class PcSettingTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (dialog)
+            dialog->Destroy();
+    }
+    void ShowDialog() {
+        if (dialog)
+            dialog->Destroy();
+        dialog = new PcSetting(nullptr, record, ports, file);
+        dialog->Show();
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    }
+    void Escape() {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = WXK_ESCAPE;
+        event.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(event);
+    }
+
+    varnel::test::ScratchDir dir;
+    std::string file = dir.File("config/varnel/pc-settings.conf");
+    PortManager ports;
+    PcSettingRecord record;
+    PcSetting* dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
+    ShowDialog();
+    PcComSet* com = dialog->ComPage();
+    PcMainSet* main = dialog->MainPage();
+    Check(com->DefaultPortBox(), true);
+    com->PortCombo()->SetValue("/dev/serial/by-id/usb-Varnel-if00");
+    Check(com->AutoRecoveryBox(), true);
+    Check(com->AutoCloseBox(), true);
+    Check(main->PowerSwitchBox(), true);
+    SetSpin(main->PowerSwitchX(), 102);
+    SetSpin(main->VolumeLowLevel(), -100);
+    EXPECT_EQ(record.communication.defaultPort, "/dev/serial/by-id/usb-Varnel-if00");
+    EXPECT_EQ(record.powerSwitchX, 102);
+    EXPECT_EQ(record.volumeLowLevel, -100);
+
+    Escape(); // keeps every change, like the close box
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(dialog->SaveError().empty()) << dialog->SaveError();
+
+    // The next run starts from the file.
+    PcSettingRecord next;
+    ASSERT_TRUE(LoadPcSettings(file, next).Ok());
+    EXPECT_TRUE(next == record);
+    record = next;
+    ShowDialog();
+    EXPECT_TRUE(dialog->ComPage()->DefaultPortBox()->GetValue());
+    EXPECT_EQ(dialog->ComPage()->PortCombo()->GetValue(), "/dev/serial/by-id/usb-Varnel-if00");
+    EXPECT_TRUE(dialog->ComPage()->AutoCloseBox()->GetValue());
+    EXPECT_FALSE(dialog->ComPage()->AutoDetectBox()->GetValue());
+    EXPECT_EQ(dialog->MainPage()->PowerSwitchX()->GetValue(), 102);
+    dialog->Close(); // the close box
+    EXPECT_FALSE(dialog->IsShown());
+}
+
+TEST_F(PcSettingTest, PreviewZoomsTheDefaultPictureAndTheCheckSliderMovesTheKnobVolume) {
+    ShowDialog();
+    PcMainSet* main = dialog->MainPage();
+    EXPECT_EQ(main->ActualSizeBox()->GetValue(), "1000 x 200");
+    varnel::test::PumpEvents(100);
+    const wxSize area = main->Preview()->GetClientSize();
+    const double zoom = PreviewZoom({area.x, area.y}, {1000, 200});
+    EXPECT_DOUBLE_EQ(main->Zoom(), zoom);
+    EXPECT_EQ(main->ZoomBox()->GetValue(), wxString(ZoomText(zoom)));
+    main->CheckSlider()->SetValue(-20);
+    wxCommandEvent moved(wxEVT_SLIDER, main->CheckSlider()->GetId());
+    moved.SetInt(-20);
+    main->CheckSlider()->ProcessWindowEvent(moved);
+    EXPECT_EQ(main->CheckVolume(), -2000);
+    EXPECT_EQ(main->CheckValueBox()->GetValue(), "-20");
+}
+
+TEST_F(PcSettingTest, AnUnwritableFileIsReported) {
+    dir.Write("config", "a file where the folder should be");
+    varnel::test::LastModal() = {};
+    ShowDialog();
+    dialog->CloseKeeping();
+    EXPECT_FALSE(dialog->SaveError().empty());
+    EXPECT_EQ(varnel::test::LastModal().count, 1) << "the user is told";
+}

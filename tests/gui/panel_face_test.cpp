@@ -1,0 +1,167 @@
+// The front panel window on its own: keys, the wheel, the pointer, what it
+// paints, and finding its pictures from any working directory.
+#include "ampconf/amp_setting_record.h"
+#include "gui_test.h"
+#include "panel/keyed_picture.h"
+#include "panel/ui/amp_face.h"
+#include "scratch_dir.h"
+#include "working_directory.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/uiaction.h>
+
+using namespace varnel;
+using varnel::test::WaitFor;
+
+namespace {
+
+class AmpFaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        face = new AmpFace(nullptr, record);
+        face->Move(20, 20);
+        face->Show();
+        ASSERT_TRUE(WaitFor([&] { return face->IsShownOnScreen(); }));
+    }
+    void TearDown() override { face->Destroy(); }
+
+    void Key(int code, bool shift = false, bool ctrl = false) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_shiftDown = shift;
+        event.m_controlDown = ctrl;
+        event.SetEventObject(face->Canvas());
+        face->Canvas()->ProcessWindowEvent(event);
+    }
+    void Mouse(wxEventType type, int x, int y, int rotation = 0) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.SetEventObject(face->Canvas());
+        face->Canvas()->ProcessWindowEvent(event);
+    }
+    wxImage Painted() {
+        const wxSize size = face->GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC dc(bitmap);
+            face->Render(dc);
+        }
+        return bitmap.ConvertToImage();
+    }
+    static wxColour At(const wxImage& image, Point p) {
+        return {image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y)};
+    }
+
+    AmpSettingRecord record;
+    AmpFace* face = nullptr;
+};
+
+} // namespace
+
+TEST_F(AmpFaceTest, TakesTheSizeOfItsPictureAndStartsBelowTheTrack) {
+    EXPECT_TRUE(face->HasMainPicture());
+    EXPECT_EQ(face->GetClientSize(), wxSize(1000, 200));
+    EXPECT_EQ(face->Volume(), -12000);
+    EXPECT_FALSE(face->Muted());
+}
+
+TEST_F(AmpFaceTest, KeysAndWheelStepAsTheRangeAllows) {
+    Key(WXK_UP);
+    EXPECT_EQ(face->Volume(), -9650) << "the first step from -120 dB is clamped";
+    Key(WXK_PAGEUP, true, true);
+    EXPECT_EQ(face->Volume(), -8450);
+    Mouse(wxEVT_MOUSEWHEEL, 500, 100, -360);
+    EXPECT_EQ(face->Volume(), -8550) << "one step per event";
+    Mouse(wxEVT_MOUSEWHEEL, 500, 100, 120);
+    EXPECT_EQ(face->Volume(), -8450);
+    record.volumeMaxLevel = -85000; // the range is read on every use
+    Key('u');
+    EXPECT_EQ(face->Volume(), -8500);
+    Key('m');
+    EXPECT_TRUE(face->Muted());
+    Key(WXK_HOME);
+    EXPECT_FALSE(face->Muted());
+}
+
+TEST_F(AmpFaceTest, ARealKeyPressReachesThePanel) {
+    face->Raise();
+    wxUIActionSimulator sim;
+    // A click gives the panel the keyboard, as it does for a user.
+    sim.MouseMove(face->ClientToScreen(wxPoint(500, 20)));
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return face->State().hasFocus; }));
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return face->Volume() != -12000; }));
+    EXPECT_EQ(face->Volume(), -9650);
+}
+
+TEST_F(AmpFaceTest, PaintsTheKnobOnItsTrackAndTheMuteButtonByState) {
+    const FaceLayout layout;
+    const wxImage knob = LoadPanelPicture(AmpFace::kKnobPicture);
+    ASSERT_TRUE(knob.IsOk());
+    const Size knobSize{knob.GetWidth(), knob.GetHeight()};
+    const Point centre{knob.GetWidth() / 2, knob.GetHeight() / 2}; // inside the cap
+    const wxColour capColour(knob.GetRed(centre.x, centre.y), knob.GetGreen(centre.x, centre.y),
+                             knob.GetBlue(centre.x, centre.y));
+    for (int volume : {1000, -2000, -9650}) {
+        SCOPED_TRACE(volume);
+        face->SetVolume(volume);
+        const Point at = KnobTopLeft(layout, face->Range(), volume, knobSize);
+        EXPECT_EQ(At(Painted(), {at.x + centre.x, at.y + centre.y}), capColour);
+    }
+    // The corner of the picture is blue: the desktop shows there.
+    EXPECT_EQ(At(Painted(), {0, 0}), wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
+    const Point lamp{layout.mute.x, layout.mute.y + 1 + 24}; // the lamp in the button's cap
+    face->SetMuted(false);
+    const wxColour off = At(Painted(), lamp);
+    face->SetMuted(true);
+    const wxColour on = At(Painted(), lamp);
+    EXPECT_GT(on.Red(), off.Red() + 100) << "the lamp lights red";
+}
+
+TEST_F(AmpFaceTest, HoverFocusAndLeaveDrawTheirMarks) {
+    const FaceLayout layout;
+    const wxColour plain = At(Painted(), {layout.powerSwitch.x - 20, layout.powerSwitch.y});
+    Mouse(wxEVT_MOTION, layout.powerSwitch.x, layout.powerSwitch.y);
+    EXPECT_TRUE(face->State().powerHover);
+    const wxImage hovered = Painted();
+    int white = 0;
+    const PanelRect ring = PowerHoverSquare(layout);
+    for (int y = ring.y - 1; y <= ring.y + ring.height; ++y)
+        for (int x = ring.x - 1; x <= ring.x + ring.width; ++x)
+            white += At(hovered, {x, y}) == *wxWHITE;
+    EXPECT_GT(white, 20) << "a white dotted circle round the switch";
+    Mouse(wxEVT_LEAVE_WINDOW, -1, -1);
+    EXPECT_FALSE(face->State().powerHover);
+    EXPECT_EQ(At(Painted(), {layout.powerSwitch.x - 20, layout.powerSwitch.y}), plain);
+}
+
+TEST_F(AmpFaceTest, LeftPressAsksForThePowerDialogAndRightPressForTheMenu) {
+    int powerPresses = 0;
+    int menus = 0;
+    face->SetPowerPressHandler([&] { ++powerPresses; });
+    face->SetMenuHandler([&](wxPoint) { ++menus; });
+    Mouse(wxEVT_LEFT_DOWN, 300, 50);
+    ASSERT_TRUE(WaitFor([&] { return powerPresses == 1; }));
+    EXPECT_EQ(face->Volume(), -12000);
+    Mouse(wxEVT_RIGHT_DOWN, 300, 50);
+    EXPECT_EQ(menus, 1);
+    Key(WXK_MENU);
+    EXPECT_EQ(menus, 2) << "the menu key opens the menu too";
+    EXPECT_EQ(powerPresses, 1);
+}
+
+TEST(AmpFacePictures, AreFoundFromAnyWorkingDirectory) {
+    varnel::test::ScratchDir elsewhere;
+    varnel::test::WorkingDirectory cd(elsewhere.Path());
+    AmpSettingRecord record;
+    auto* face = new AmpFace(nullptr, record);
+    EXPECT_TRUE(face->HasMainPicture());
+    EXPECT_EQ(face->GetClientSize(), wxSize(1000, 200));
+    face->Destroy();
+}

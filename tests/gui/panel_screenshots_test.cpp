@@ -1,0 +1,144 @@
+// Pictures of each front panel window as a user sees it, for looking at:
+// written only when VARNEL_SCREENSHOT_DIR names a folder.
+#include "ampconf/amp_setting_record.h"
+#include "app/link_session.h"
+#include "gui_test.h"
+#include "link/port_manager.h"
+#include "link/ui/power_swith.h"
+#include "link_recorder.h"
+#include "panel/pc_setting_record.h"
+#include "panel/ui/amp_face.h"
+#include "panel/ui/meter_dialog.h"
+#include "panel/ui/pc_setting.h"
+#include "panel/ui/selector_dialog.h"
+#include "panel/ui/vol_round_dialog.h"
+#include "panel/ui/vol_slide_dialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace varnel;
+using varnel::test::PumpEvents;
+using varnel::test::WaitFor;
+
+namespace {
+
+// The whole screen, read from the X server itself: the toolkit's screen DC
+// keeps returning its first copy.
+wxImage Screen() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot =
+        XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    wxImage image(attributes.width, attributes.height);
+    for (int y = 0; shot && y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+        }
+    }
+    if (shot)
+        XDestroyImage(shot);
+    XCloseDisplay(display);
+    return image;
+}
+
+// The screen round a set of windows, with a margin, as a PNG, once each
+// window has been painted.
+void Shoot(const std::string& dir, const char* name, std::initializer_list<wxWindow*> windows) {
+    wxRect area;
+    std::vector<std::shared_ptr<bool>> painted;
+    for (wxWindow* w : windows) {
+        auto seen = std::make_shared<bool>(false);
+        painted.push_back(seen);
+        w->Bind(wxEVT_PAINT, [seen](wxPaintEvent& event) {
+            *seen = true;
+            event.Skip();
+        });
+        wxGetTopLevelParent(w)->Show();
+        w->Refresh();
+        area = area.IsEmpty() ? w->GetScreenRect() : area.Union(w->GetScreenRect());
+    }
+    for (const auto& seen : painted)
+        ASSERT_TRUE(WaitFor([&] { return *seen; })) << name;
+    PumpEvents(200); // the controls paint after their window
+    area.Inflate(8);
+    const wxImage screen = Screen();
+    area.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    ASSERT_TRUE(screen.GetSubImage(area).SaveFile(dir + "/" + name, wxBITMAP_TYPE_PNG));
+}
+
+} // namespace
+
+TEST(PanelScreenshots, EachWindow) {
+    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "set VARNEL_SCREENSHOT_DIR to write the pictures";
+
+    AmpSettingRecord ampRecord;
+    auto* face = new AmpFace(nullptr, ampRecord);
+    face->Move(40, 40);
+    face->SetVolume(-2000);
+    Shoot(dir, "front_panel.png", {face->Canvas()});
+
+    auto* round = new VolRoundDialog(nullptr);
+    round->Move(40, 300);
+    round->WriteVolume(-2025);
+    Shoot(dir, "volume_round.png", {round});
+
+    auto* slide = new VolSlideDialog(nullptr);
+    slide->Move(260, 300);
+    slide->WriteVolume(-2500);
+    Shoot(dir, "volume_slide.png", {slide});
+
+    auto* selector = new SelectorDialog(nullptr);
+    selector->Move(800, 300);
+    Shoot(dir, "selector.png", {selector});
+
+    auto* left = new MeterDialog(nullptr, "LEFT");
+    auto* right = new MeterDialog(nullptr, "RIGHT");
+    left->Move(40, 600);
+    right->Move(40 + left->GetSize().x, 600);
+    left->SetLevels(-120, -40);
+    right->SetLevels(-180, 25);
+    left->SetMeterGain(200);
+    right->SetMeterGain(200);
+    right->SetAlarm(true);
+    Shoot(dir, "meters.png", {left, right});
+
+    PortManager ports;
+    varnel::test::LinkRecorder recorder;
+    LinkSession link(ports, recorder);
+    auto* power = new PowerSwith(nullptr, ports, link);
+    power->Move(760, 600);
+    Shoot(dir, "power_dialog.png", {power});
+
+    PcSettingRecord pcRecord;
+    pcRecord.powerSwitchEnabled = true;
+    pcRecord.powerSwitchX = 102;
+    pcRecord.powerSwitchY = 141;
+    pcRecord.volumeImagePath = AmpFace::kKnobPicture;
+    auto* settings = new PcSetting(nullptr, pcRecord, ports, "");
+    for (wxWindow* w :
+         std::initializer_list<wxWindow*>{face, round, slide, selector, left, right, power})
+        w->Destroy();
+    PumpEvents(200);
+    settings->Move(40, 40);
+    Shoot(dir, "pc_settings.png", {settings});
+    settings->Pages()->SetSelection(0);
+    Shoot(dir, "pc_settings_communication.png", {settings});
+
+    settings->Destroy();
+}

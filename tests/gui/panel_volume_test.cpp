@@ -1,0 +1,281 @@
+// The round and slide volume windows, the input selector and the meters on
+// their own: their controls follow what is written into them, user actions
+// go through the grid rule, and a drag docks them with a panel manager.
+#include "gui_test.h"
+#include "panel/meter_scale.h"
+#include "panel/selector_geometry.h"
+#include "panel/ui/meter_dialog.h"
+#include "panel/ui/selector_dialog.h"
+#include "panel/ui/vol_round_dialog.h"
+#include "panel/ui/vol_slide_dialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace varnel;
+using varnel::test::WaitFor;
+
+namespace {
+
+template <typename W> W* Shown(W* window, int x = 40, int y = 40) {
+    window->Move(x, y);
+    window->Show();
+    EXPECT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+    return window;
+}
+
+void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+void Spin(wxSpinButton* spin, bool up) {
+    wxSpinEvent event(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin->GetId());
+    event.SetEventObject(spin);
+    event.SetPosition(spin->GetValue());
+    spin->ProcessWindowEvent(event);
+}
+
+void Slide(wxSlider* slider, int value) {
+    slider->SetValue(value);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetEventObject(slider);
+    event.SetInt(value);
+    slider->ProcessWindowEvent(event);
+}
+
+// A press at a client point, as a real press would report it.
+void Press(wxWindow* w, wxEventType type, wxPoint client, bool leftDown = true) {
+    wxMouseEvent event(type);
+    event.m_x = client.x;
+    event.m_y = client.y;
+    event.m_leftDown = leftDown;
+    event.SetEventObject(w);
+    w->ProcessWindowEvent(event);
+}
+
+// Follows the pointer to a screen point and lets go, as a user's drag does:
+// each event is reported relative to where the window is by then.
+void DragTo(wxWindow* w, wxPoint screen) {
+    Press(w, wxEVT_MOTION, w->ScreenToClient(screen));
+    Press(w, wxEVT_LEFT_UP, w->ScreenToClient(screen), false);
+}
+
+wxPoint ClientCentre(wxWindow* w) {
+    // The press test uses the window's centre on the screen.
+    const wxRect r = w->GetScreenRect();
+    return w->ScreenToClient(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+}
+
+std::string Text(wxTextCtrl* box) {
+    return box->GetValue().utf8_string();
+}
+
+// The main window as the manager sees it: a fixed rectangle on the screen.
+struct FakeOwner : PanelOwner {
+    wxRect rect{600, 500, 400, 200};
+    Size client;
+    Point ScreenPosition() const override { return {rect.x, rect.y}; }
+    Size OuterSize() const override { return {rect.width, rect.height}; }
+    void SetClientSize(Size s) override { client = s; }
+    int CreditHeight() const override { return 200; }
+    Point AnchorWindowPosition() const override { return {rect.x, rect.y}; }
+};
+
+} // namespace
+
+TEST(VolRoundWindow, StartsAtMuteAndFollowsWrittenValues) {
+    auto* w = Shown(new VolRoundDialog(nullptr));
+    EXPECT_EQ(w->Volume(), kMuteVolume);
+    EXPECT_EQ(Text(w->ValueBox()), "MUTE");
+    EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
+    // A value from the amplifier is kept exactly, so it is not sent back.
+    w->WriteVolume(-2037);
+    EXPECT_EQ(w->Volume(), -2037);
+    EXPECT_EQ(Text(w->ValueBox()), "-20.37");
+    EXPECT_EQ(w->Spin()->GetValue(), -2037);
+    EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 216, 216));
+    w->WriteVolume(-12000);
+    EXPECT_EQ(Text(w->ValueBox()), "MUTE");
+    EXPECT_EQ(w->Spin()->GetValue(), kMuteVolume);
+    w->Destroy();
+}
+
+TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
+    auto* w = Shown(new VolRoundDialog(nullptr));
+    w->WriteVolume(-2037);
+    Spin(w->Spin(), true);
+    EXPECT_EQ(w->Volume(), -2000) << "-20.37 + 0.25, truncated onto the grid";
+    const wxPoint c = ClientCentre(w);
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(6, 0));
+    EXPECT_EQ(w->Volume(), -1900);
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(3, 0));
+    EXPECT_EQ(w->Volume(), -1900) << "the dead band round the centre";
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(-10, 20));
+    EXPECT_EQ(w->Volume(), -2000);
+    EXPECT_FALSE(w->IsDragging());
+    Click(w->ZeroButton());
+    EXPECT_EQ(w->Volume(), 0);
+    EXPECT_EQ(Text(w->ValueBox()), "0.00");
+    Click(w->MuteButton());
+    EXPECT_TRUE(w->Muted());
+    EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
+    Click(w->MuteButton());
+    EXPECT_FALSE(w->Muted());
+
+    // The wheel counts only with the pointer over the window.
+    wxUIActionSimulator sim;
+    sim.MouseMove(w->GetScreenRect().GetBottomRight() + wxPoint(50, 50));
+    ASSERT_TRUE(WaitFor([&] { return !w->GetScreenRect().Contains(wxGetMousePosition()); }));
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.SetEventObject(w);
+    w->ProcessWindowEvent(wheel);
+    EXPECT_EQ(w->Volume(), 0);
+    sim.MouseMove(w->ClientToScreen(c + wxPoint(0, 60)));
+    ASSERT_TRUE(WaitFor([&] { return w->GetScreenRect().Contains(wxGetMousePosition()); }));
+    w->ProcessWindowEvent(wheel);
+    EXPECT_EQ(w->Volume(), 300);
+    w->Destroy();
+}
+
+TEST(VolSlideWindow, ControlsFollowWrittenValuesAndSyncMovesBothChannels) {
+    auto* w = Shown(new VolSlideDialog(nullptr));
+    const auto& left = w->Controls(Channel::Left);
+    const auto& right = w->Controls(Channel::Right);
+    EXPECT_EQ(Text(left.value), "MUTE");
+    EXPECT_TRUE(w->SyncBox()->GetValue());
+    w->WriteVolume(-2500);
+    EXPECT_EQ(w->LeftVolume(), -2500);
+    EXPECT_EQ(w->RightVolume(), -2500);
+    EXPECT_EQ(left.slider->GetValue(), -2500);
+    EXPECT_EQ(right.spin->GetValue(), -2500);
+    EXPECT_EQ(Text(right.value), "-25.00");
+
+    Slide(left.slider, -1510);
+    EXPECT_EQ(w->LeftVolume(), -1500);
+    EXPECT_EQ(w->RightVolume(), -1500) << "Sync moves the right channel along";
+    EXPECT_EQ(right.slider->GetValue(), -1500);
+    Spin(right.spin, false);
+    EXPECT_EQ(w->RightVolume(), -1525);
+    EXPECT_EQ(w->LeftVolume(), -1525);
+
+    w->SyncBox()->SetValue(false);
+    wxCommandEvent unchecked(wxEVT_CHECKBOX, w->SyncBox()->GetId());
+    unchecked.SetInt(0);
+    w->SyncBox()->ProcessWindowEvent(unchecked);
+    Click(right.zero);
+    EXPECT_EQ(w->RightVolume(), 0);
+    EXPECT_EQ(w->LeftVolume(), -1525) << "without Sync the other channel stays";
+
+    Click(w->MuteButton());
+    EXPECT_TRUE(w->Muted());
+    EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
+    w->SetMute(false);
+    EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 216, 216));
+    w->Destroy();
+}
+
+TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {
+    FakeOwner owner;
+    DlgManager manager(&owner, 6);
+    auto* selector = Shown(new SelectorDialog(nullptr), 40, 40);
+    auto* round = Shown(new VolRoundDialog(nullptr), 300, 40);
+    manager.RegisterPanel(1, selector);
+    manager.RegisterPanel(4, round);
+    manager.SetRepaintSlot(1);
+    selector->AttachTo(&manager, 1);
+    round->AttachTo(&manager, 4);
+    manager.SetOpen(1, true);
+    manager.SetOpen(4, true);
+
+    auto lampColour = [&](int slot) {
+        wxBitmap bitmap(selector->GetClientSize());
+        {
+            wxMemoryDC dc(bitmap);
+            selector->Render(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const wxSize client = selector->GetClientSize();
+        const PanelRect lamp = SelectorLamp(slot, {client.x, client.y});
+        return Rgb{image.GetRed(lamp.x + 10, lamp.y + 10), image.GetGreen(lamp.x + 10, lamp.y + 10),
+                   image.GetBlue(lamp.x + 10, lamp.y + 10)};
+    };
+    EXPECT_EQ(lampColour(4), SelectorLampColour(true)) << "every slot starts docked";
+
+    // Drag the round window from its corner (outside the knob) to empty space.
+    const wxPoint grip(4, 4);
+    Press(round, wxEVT_LEFT_DOWN, grip);
+    EXPECT_TRUE(round->IsDragging());
+    DragTo(round, round->ClientToScreen(grip) + wxPoint(100, 300));
+    EXPECT_FALSE(manager.IsDocked(4));
+    EXPECT_FALSE(round->IsDragging());
+    const wxPoint dropped = round->GetScreenPosition();
+    EXPECT_EQ(manager.PanelPosition(4), (Point{dropped.x, dropped.y})) << "kept where dropped";
+    EXPECT_EQ(lampColour(4), SelectorLampColour(false));
+
+    // And back over the owner: docked again.
+    Press(round, wxEVT_LEFT_DOWN, grip);
+    DragTo(round, wxPoint(owner.rect.x + 50, owner.rect.y + 50));
+    EXPECT_TRUE(manager.IsDocked(4));
+    EXPECT_EQ(lampColour(4), SelectorLampColour(true));
+    round->Destroy();
+    selector->Destroy();
+}
+
+TEST(SelectorWindow, UpperQuartersChooseTheInput) {
+    auto* w = Shown(new SelectorDialog(nullptr));
+    EXPECT_EQ(w->SelectedInput(), kSelectorUsb);
+    const wxPoint c = ClientCentre(w);
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(-20, -20));
+    EXPECT_EQ(w->SelectedInput(), kSelectorSpdif);
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(20, 20));
+    EXPECT_EQ(w->SelectedInput(), kSelectorSpdif) << "the lower half changes nothing";
+    EXPECT_FALSE(w->IsDragging()) << "and starts no drag";
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(0, -20));
+    EXPECT_EQ(w->SelectedInput(), kSelectorSpdif) << "on the centre line";
+    Press(w, wxEVT_LEFT_DOWN, c + wxPoint(20, -20));
+    EXPECT_EQ(w->SelectedInput(), kSelectorUsb);
+    w->Destroy();
+}
+
+TEST(MeterWindow, ShowsTheLevelsItIsGiven) {
+    auto* w = Shown(new MeterDialog(nullptr, "LEFT"));
+    auto painted = [&] {
+        wxBitmap bitmap(w->GetClientSize());
+        {
+            wxMemoryDC dc(bitmap);
+            w->Render(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    // A point on the VU needle for -25 dB, between its outer end and the scale.
+    const MeterRay needle = VuNeedle(-250);
+    const wxPoint on(needle.outer.x + (needle.inner.x - needle.outer.x) / 4,
+                     needle.outer.y + (needle.inner.y - needle.outer.y) / 4);
+    EXPECT_EQ(painted().GetRed(on.x, on.y), 255) << "nothing there before";
+    w->SetLevels(-250, -100);
+    EXPECT_EQ(w->Needles().vuLevel, -250);
+    EXPECT_EQ(w->Needles().peakLevel, -100);
+    const wxImage image = painted();
+    int darkest = 255; // the line may be smoothed over two dots
+    for (int dx = -1; dx <= 1; ++dx)
+        darkest = std::min(darkest, static_cast<int>(image.GetRed(on.x + dx, on.y)));
+    EXPECT_LT(darkest, 160) << "the black needle";
+    w->SetLevels(-250, -300);
+    EXPECT_EQ(w->Needles().peakLevel, -105) << "the peak falls half a dB";
+    w->SetAlarm(true);
+    w->SetMeterGain(200);
+    EXPECT_EQ(w->MeterGain(), 200);
+    w->Destroy();
+}
