@@ -3,9 +3,11 @@
 // afterwards, and the frames it received.
 #include "ampconf/amp_down_data.h"
 #include "ampconf/picture_convert.h"
+#include "common/hex.h"
 #include "record_fixtures.h"
 #include "scratch_dir.h"
 #include "sim_client.h"
+#include "sim_process.h"
 #include "transfer/config_download.h"
 #include "transfer/read_back.h"
 #include "transfer_fakes.h"
@@ -230,4 +232,42 @@ TEST(TransferDownloadSim, ReadBackAsksInGroupsAndKeepsTheBytes) {
         ASSERT_TRUE(RunToEnd(any, link.source).Ok()) << any.End().message;
         EXPECT_EQ(any.Bytes(), link.client.Sim().Eeprom(r.address, r.length));
     }
+}
+
+TEST(TransferDownloadSim, VerifyCatchesABadCell) {
+    constexpr uint32_t kBad = 0x1A2F3;
+    auto config = BackgroundsOnly();
+    config->image->BuildImage();
+    const uint8_t want = config->image->imageBytes[kBad];
+    const std::string says = "Verify failed at 0x01A2F3: the amplifier holds 0x" +
+                             HexDigits(want ^ 1, 2) + ", the configuration has 0x" +
+                             HexDigits(want, 2) + ".";
+
+    // The simulator in this process, verify after the download...
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.eepromFault = kBad;
+    Link link(o);
+    ASSERT_TRUE(link.client.started);
+    ConfigDownload download(link.sender, link.listener);
+    ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+    const TransferEnd& end = RunToEnd(download, link.source);
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_EQ(end.address, kBad);
+    EXPECT_EQ(end.message, says);
+
+    // ... and the program given --eeprom-fault, verify on its own after a
+    // download that cannot see the fault.
+    SimProcess program;
+    std::string error;
+    ASSERT_TRUE(program.Start({"--meter-rate", "0", "--eeprom-fault", "0x1A2F3"}, &error)) << error;
+    SerialPort port;
+    ASSERT_TRUE(port.Open(program.LinkPath(), 115200)) << port.GetLastError();
+    SerialPortSender sender(port);
+    SerialFrameSource source(port);
+    RecordingListener listener;
+    ConfigDownload second(sender, listener);
+    ASSERT_TRUE(second.Start(*config->image, Quietly(false), source.NowMs()));
+    ASSERT_TRUE(RunToEnd(second, source).Ok()) << second.End().message;
+    ASSERT_TRUE(second.StartVerify(*config->image, source.NowMs()));
+    EXPECT_EQ(RunToEnd(second, source).message, says);
 }
