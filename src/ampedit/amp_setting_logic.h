@@ -1,0 +1,77 @@
+// What the amp settings dialog decides without a window: its notebook of tabs,
+// the questions it asks, where it comes up, and the status line that tells the
+// user which definition file was written or read.
+//
+// The user is never asked for a file name, so the status line always names
+// the file with its full path.
+#pragma once
+
+#include "ampconf/amp_setting_record.h"
+
+#include <array>
+#include <string>
+
+namespace varnel {
+
+// The nine pages in the order the dialog builds, hands the record to and
+// reloads them.
+enum class AmpPage {
+    Hardware,
+    StartupDisplay,
+    OperationDisplay,
+    VolumeChangeDisplay,
+    VolumeFont,
+    LevelMeter,
+    Indicators,
+    Jackets,
+    RemoteControl,
+};
+constexpr int kAmpPageCount = 9;
+
+// One tab panel: which notebook it sits in (outer, or the inner notebook of
+// the outer tab "Displays" or "Parts"), its tab text and its panel name.
+enum class TabHome { Outer, Displays, Parts };
+struct TabEntry {
+    TabHome home;
+    const char* label;
+    const char* panelName;
+    bool holdsPage; // false for the outer tabs that hold an inner notebook
+    AmpPage page;
+};
+// In the order the tabs appear; the inner notebooks follow their outer tab.
+extern const std::array<TabEntry, 11> kAmpSettingTabs;
+
+constexpr const char* kAmpSettingTitle = "Varnel Amp Settings";
+constexpr int kNotebookMinWidth = 800;
+constexpr int kNotebookMinHeight = 600;
+
+// The reset question (caption, text) and the close question; UTF-8.
+constexpr const char* kResetCaption = "初期化の確認";
+constexpr const char* kResetQuestion = "設定をすべて初期化します。よろしいですか？";
+constexpr const char* kCloseCaption = "Confirm your ";
+constexpr const char* kCloseQuestion =
+    "Configuration Changed. \nDo you want to close this window before save the change?";
+
+// Top-left corner that centres a window of the given size on a display whose
+// area starts at (displayX, displayY); halves by integer division.
+struct ScreenPoint {
+    int x;
+    int y;
+};
+ScreenPoint CentredOn(int displayX, int displayY, int displayWidth, int displayHeight,
+                      int windowWidth, int windowHeight);
+
+// The definition file in the working directory, with its full path.
+std::string DefinitionFilePath();
+
+// Save and load through the definition file, with the line the dialog shows.
+// A successful save clears `modified`: the file now holds every edit.
+// A successful load does too, since the record now is what the file holds.
+struct DefinitionOutcome {
+    bool ok = false;
+    std::string status;
+};
+DefinitionOutcome SaveDefinitionFile(AmpSettingRecord& record, const std::string& path);
+DefinitionOutcome LoadDefinitionFile(AmpSettingRecord& record, const std::string& path);
+
+} // namespace varnel

@@ -1,0 +1,380 @@
+#include "ampedit/ui/display_layout_page.h"
+
+#include "ampconf/picture_convert.h"
+#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/page_layout.h"
+#include "common/utf8_text.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+const wxSize kSelectButton(48, 24);
+const wxSize kFileField(320, 22);
+const wxSize kPositionSpin(64, 22);
+const wxSize kWidthSpin(40, 22);
+
+// One row of the items grid: its shown boxes (or a label) in the first
+// column and the centre spins behind.
+struct BoxSpec {
+    const char* label;
+    const char* name;
+    int item;
+};
+struct RowSpec {
+    const char* label; // in front of the boxes, or nullptr when a box carries it
+    BoxSpec boxes[2];
+    int boxCount;
+    bool hasPosition;
+    PositionRow row;
+    const char* xName;
+    const char* yName;
+};
+
+} // namespace
+
+template <typename Store> void DisplayLayoutPage::Edit(Store store, bool repaint) {
+    if (!Editing())
+        return;
+    store(*record_);
+    MarkModified();
+    if (repaint)
+        Repaint();
+}
+
+DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
+    : AmpSettingPage(parent, traits.pageName), traits_(traits) {
+    const RowSpec rows[] = {
+        {nullptr,
+         {{"Jacket", "ID_JACKET", kItemJacket}},
+         1,
+         true,
+         PositionRow::Jacket,
+         "ID_JACKETPOSH",
+         "ID_JACKETPOSV"},
+        {"Volume",
+         {{"L", "ID_LARGEVOLUME", kItemLargeVolume}, {"S", "ID_SMALLVOLUME", kItemSmallVolume}},
+         2,
+         true,
+         PositionRow::Volume,
+         "ID_LARGEVOLWPOSH",
+         "ID_LARGEVOLPOSV"},
+        {"Level Meter Type",
+         {{"Vertical", traits.verticalName, kItemMeterLeft},
+          {"Horizontal", traits.horizontalName, kItemMeterRight}},
+         2,
+         false,
+         PositionRow::MeterLeft,
+         nullptr,
+         nullptr},
+        {"(  Left  )", {}, 0, true, PositionRow::MeterLeft, "ID_METERPOSH", "ID_METERPOSV"},
+        {"( Right )", {}, 0, true, PositionRow::MeterRight, "ID_METERRPOSH", "ID_METERRPOSV"},
+        {nullptr,
+         {{"Freq. Indicator", "ID_FREQ", kItemFrequency}},
+         1,
+         true,
+         PositionRow::Frequency,
+         "ID_FREQPOSH",
+         "ID_FREQPOSV"},
+        {nullptr,
+         {{"Input Selector", "ID_INPUT", kItemInput}},
+         1,
+         true,
+         PositionRow::Input,
+         "ID_INPUTPOSH",
+         "ID_INPUTPOSV"},
+        {nullptr,
+         {{"Over Current (Left)", "ID_OVERCURRENT", kItemOverCurrentLeft}},
+         1,
+         true,
+         PositionRow::OverCurrentLeft,
+         "ID_OVERCURRPOSH",
+         "ID_OVERCURRPOSV"},
+        {nullptr,
+         {{"Over Current (Right)", "ID_OVERCURRENTR", kItemOverCurrentRight}},
+         1,
+         true,
+         PositionRow::OverCurrentRight,
+         "ID_OVERCURRPOSH_R",
+         "ID_OVERCURRPOSV_R"},
+        {nullptr,
+         {{"Communication", "ID_COMMSTATUS", kItemCommunication}},
+         1,
+         true,
+         PositionRow::Communication,
+         "ID_COMMSTATPOSH",
+         "ID_COMMSTATPOSV"},
+    };
+
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, traits.title);
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* settings = new wxBoxSizer(wxVERTICAL);
+
+    if (traits.volumeChange) {
+        Group g = MakeGroup(this, "");
+        expressionEnable_ = MakeCheck(g.panel, "Expression Enable", "ID_EXPRESSENABLE");
+        g.body->Add(expressionEnable_, 0, wxALL, kGap);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        expressionTime_ =
+            MakeSpin(g.panel, "ID_EXPRESSTIME", kExpressionTimeMin, kExpressionTimeMax, 0);
+        row->Add(MakeLabel(g.panel, "Exp. Time"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        row->Add(expressionTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        row->Add(MakeLabel(g.panel, "sec."), 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(row, 0, wxALL, kGap);
+        settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+    }
+    {
+        Group g = MakeGroup(this, "Background");
+        auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
+        solidColour_ = MakeCheck(g.panel, "Solid Color", "ID_SOLIDCOLOUR");
+        swatch_ = MakeSwatch(g.panel, "ID_SOLIDCOLOURCHECKER", wxSize(48, 22));
+        colourSelect_ = MakeButton(g.panel, "SELECT", traits.colourButtonName, kSelectButton);
+        solidRow->Add(solidColour_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        solidRow->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        solidRow->Add(colourSelect_, 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(solidRow, 0, wxALL, kGap);
+        auto* imageRow = new wxBoxSizer(wxHORIZONTAL);
+        image_ = MakeCheck(g.panel, "Image", "ID_IMAGE");
+        imageFile_ = MakeText(g.panel, "ID_IMAGEFILENAME", kFileField);
+        imageFile_->ChangeValue("Text");
+        imageSelect_ = MakeButton(g.panel, "SELECT", "ID_IMAGESELECT", kSelectButton);
+        imageRow->Add(image_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        imageRow->Add(imageFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        imageRow->Add(imageSelect_, 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(imageRow, 0, wxEXPAND | wxALL, kGap);
+        settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+    }
+    {
+        Group g = MakeGroup(this, "");
+        auto* grid = new wxFlexGridSizer(3, kGap, 8);
+        grid->Add(MakeLabel(g.panel, ""));
+        grid->Add(MakeLabel(g.panel, "Horiz. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, "Vert. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        std::size_t next = 0;
+        for (const RowSpec& spec : rows) {
+            auto* first = new wxBoxSizer(wxHORIZONTAL);
+            if (spec.label)
+                first->Add(MakeLabel(g.panel, spec.label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+            for (int b = 0; b < spec.boxCount; ++b) {
+                const BoxSpec& box = spec.boxes[b];
+                wxCheckBox* check = MakeCheck(g.panel, box.label, box.name);
+                itemBoxes_[static_cast<std::size_t>(box.item)] = check;
+                const int item = box.item;
+                check->Bind(wxEVT_CHECKBOX, [this, item](wxCommandEvent&) { OnItemBox(item); });
+                first->Add(check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+            }
+            grid->Add(first, 0, wxALIGN_CENTER_VERTICAL);
+            if (!spec.hasPosition) {
+                auto* width = new wxBoxSizer(wxHORIZONTAL);
+                barWidth_ = MakeSpin(g.panel, "ID_BARWIDTH", 1, 32, 8, kWidthSpin);
+                width->Add(MakeLabel(g.panel, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+                width->Add(barWidth_, 0, wxALIGN_CENTER_VERTICAL);
+                grid->Add(width, 0, wxALIGN_CENTER_VERTICAL);
+                grid->AddSpacer(0);
+                continue;
+            }
+            PositionSpins& spins = positions_[next++];
+            spins.row = spec.row;
+            spins.x = MakeSpin(g.panel, spec.xName, 0, kDisplayWidth - 1, 0, kPositionSpin);
+            spins.y = MakeSpin(g.panel, spec.yName, 0, kDisplayHeight - 1, 0, kPositionSpin);
+            grid->Add(spins.x, 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(spins.y, 0, wxALIGN_CENTER_VERTICAL);
+        }
+        g.body->Add(grid, 0, wxALL, kGap);
+        settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+    }
+    columns->Add(settings, 0, wxEXPAND);
+    AddVerticalRule(this, columns);
+    checker_ = new DisplayChecker(this);
+    columns->Add(checker_, 0, wxALL, kGap);
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    fileDialog_ = std::make_unique<wxFileDialog>(this, "Select file", "", "", "*.*",
+                                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+
+    if (expressionEnable_) {
+        expressionEnable_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+            Edit(
+                [this](AmpSettingRecord& r) {
+                    r.changeDisplayEnable = expressionEnable_->GetValue() ? 1 : 0;
+                },
+                false);
+        });
+        expressionTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+            Edit([this](AmpSettingRecord& r) { r.changeDisplayTime = expressionTime_->GetValue(); },
+                 false);
+        });
+    }
+    solidColour_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
+    image_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
+    colourSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
+    imageFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFileText(); });
+    imageSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileSelect(); });
+    barWidth_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+        Edit([this](AmpSettingRecord& r) { r.meterBarWidth = barWidth_->GetValue(); }, true);
+    });
+    for (const PositionSpins& spins : positions_) {
+        const PositionSpins* p = &spins;
+        spins.x->Bind(wxEVT_SPINCTRL, [this, p](wxSpinEvent&) { OnPosition(*p, true); });
+        spins.y->Bind(wxEVT_SPINCTRL, [this, p](wxSpinEvent&) { OnPosition(*p, false); });
+    }
+}
+
+DisplayLayoutPage::~DisplayLayoutPage() = default;
+
+wxSpinCtrl* DisplayLayoutPage::PositionSpin(PositionRow row, bool horizontal) const {
+    for (const PositionSpins& spins : positions_)
+        if (spins.row == row)
+            return horizontal ? spins.x : spins.y;
+    return nullptr;
+}
+
+void DisplayLayoutPage::Repaint() {
+    checker_->Redraw();
+}
+
+void DisplayLayoutPage::ConvertPicture() {
+    DisplayFields f = Fields();
+    LoadBackground(f.imageFile, f.pixels);
+}
+
+void DisplayLayoutPage::ShowItemBoxes() {
+    const DisplayItems& items = Fields().items;
+    for (std::size_t i = 0; i < itemBoxes_.size(); ++i)
+        itemBoxes_[i]->SetValue(items[i].shown != 0);
+}
+
+void DisplayLayoutPage::OnItemBox(int item) {
+    if (!Editing())
+        return;
+    const bool ticked = itemBoxes_[static_cast<std::size_t>(item)]->GetValue();
+    Edit(
+        [&](AmpSettingRecord& r) {
+            DisplayItems& items = traits_.fields(r).items;
+            switch (item) {
+            case kItemLargeVolume:
+            case kItemSmallVolume:
+                ToggleVolumeFigure(items, item == kItemLargeVolume, ticked);
+                break;
+            case kItemMeterLeft:
+            case kItemMeterRight:
+                ToggleMeterType(items, item == kItemMeterLeft, ticked);
+                break;
+            case kItemOverCurrentLeft:
+            case kItemOverCurrentRight:
+                items[kItemOverCurrentLeft].shown = itemBoxes_[kItemOverCurrentLeft]->GetValue();
+                items[kItemOverCurrentRight].shown = itemBoxes_[kItemOverCurrentRight]->GetValue();
+                break;
+            default:
+                items[static_cast<std::size_t>(item)].shown = ticked ? 1 : 0;
+                break;
+            }
+        },
+        false);
+    ShowItemBoxes();
+    Repaint();
+}
+
+void DisplayLayoutPage::OnPosition(const PositionSpins& spins, bool horizontal) {
+    if (!Editing())
+        return;
+    const int value = (horizontal ? spins.x : spins.y)->GetValue();
+    Edit(
+        [&](AmpSettingRecord& r) {
+            SetRowPosition(traits_.fields(r).items, spins.row, horizontal, value);
+        },
+        false);
+    if (PositionChangeRepaints(Fields().items, spins.row))
+        Repaint();
+}
+
+void DisplayLayoutPage::OnBackgroundBox(bool image) {
+    if (!Editing())
+        return;
+    // The toggled box has its new state already; the rule needs the other's.
+    const BackgroundBoxes before{solidColour_->GetValue(), image_->GetValue()};
+    const BackgroundChange change = image ? ToggleImage(before, image_->GetValue())
+                                          : ToggleSolidColour(before, solidColour_->GetValue());
+    solidColour_->SetValue(change.boxes.solid);
+    image_->SetValue(change.boxes.image);
+    Edit([&](AmpSettingRecord& r) { traits_.fields(r).background = change.kind; }, true);
+}
+
+void DisplayLayoutPage::OnColourSelect() {
+    if (!Editing())
+        return;
+    wxColourData data;
+    data.SetColour(ToWxColour(Fields().colour));
+    wxColourDialog dialog(this, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxColour chosen = dialog.GetColourData().GetColour();
+    swatch_->SetBackgroundColour(chosen);
+    swatch_->Refresh();
+    Edit([&](AmpSettingRecord& r) { traits_.fields(r).colour = FromWxColour(chosen); }, true);
+}
+
+void DisplayLayoutPage::OnFileText() {
+    if (!Editing())
+        return;
+    Fields().imageFile = ToUtf8(imageFile_->GetValue());
+    if (!traits_.volumeChange)
+        ConvertPicture();
+    Edit([](AmpSettingRecord&) {}, true);
+}
+
+void DisplayLayoutPage::OnFileSelect() {
+    if (!Editing())
+        return;
+    PointAtFile(*fileDialog_, Fields().imageFile);
+    if (fileDialog_->ShowModal() != wxID_OK)
+        return;
+    Fields().imageFile = ToUtf8(fileDialog_->GetPath());
+    imageFile_->ChangeValue(fileDialog_->GetPath());
+    ConvertPicture();
+    Edit([](AmpSettingRecord&) {}, true);
+}
+
+void DisplayLayoutPage::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    DisplayFields f = Fields();
+    if (traits_.volumeChange) {
+        expressionEnable_->SetValue(record_->changeDisplayEnable != 0);
+        expressionTime_->SetValue(record_->changeDisplayTime);
+    }
+    const BackgroundBoxes boxes = BoxesForKind(f.background);
+    solidColour_->SetValue(boxes.solid);
+    image_->SetValue(boxes.image);
+    swatch_->SetBackgroundColour(ToWxColour(f.colour));
+    swatch_->Refresh();
+    imageFile_->ChangeValue(FromUtf8(f.imageFile));
+    // The operation screen's picture follows its file name; the volume-change
+    // screen keeps what its slot holds until a file is chosen.
+    if (!traits_.volumeChange)
+        ConvertPicture();
+    ShowItemBoxes();
+    for (const PositionSpins& spins : positions_) {
+        const std::size_t item = static_cast<std::size_t>(PositionItem(spins.row));
+        spins.x->SetValue(f.items[item].x);
+        spins.y->SetValue(f.items[item].y);
+    }
+    barWidth_->SetValue(record_->meterBarWidth);
+    checker_->SetModeAndRecord(traits_.checkerMode, record_);
+    Repaint();
+}
+
+} // namespace varnel

@@ -1,0 +1,349 @@
+#include "ampedit/ui/startup_display_setting.h"
+
+#include "ampconf/display_renderer.h"
+#include "ampconf/picture_convert.h"
+#include "ampconf/ui/display_view.h"
+#include "ampedit/display_page_logic.h"
+#include "ampedit/ui/page_layout.h"
+#include "common/utf8_text.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kPreviewTickMs = 100;
+const wxSize kSelectButton(48, 24);
+const wxSize kFileField(320, 22);
+
+} // namespace
+
+int StartupDisplaySetting::previewStep_ = 0;
+
+template <typename Store> void StartupDisplaySetting::Edit(Store store) {
+    if (!Editing())
+        return;
+    store(*record_);
+    MarkModified();
+    DrawPreview();
+}
+
+StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
+    : AmpSettingPage(parent, "StartupDisplaySetting") {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, "STARTUP DISPLAY");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+
+    // Left: background, startup time, preview.
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    {
+        Group g = MakeGroup(this, "Background");
+        auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
+        solidColour_ = MakeCheck(g.panel, "Solid Color", "ID_TYPECOLOUR");
+        swatch_ = MakeSwatch(g.panel, "ID_SOLIDCOLOUR", wxSize(48, 22));
+        colourSelect_ = MakeButton(g.panel, "SELECT", "ID_SOLIDSELECT", kSelectButton);
+        solidRow->Add(solidColour_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        solidRow->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        solidRow->Add(colourSelect_, 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(solidRow, 0, wxALL, kGap);
+        auto* imageRow = new wxBoxSizer(wxHORIZONTAL);
+        image_ = MakeCheck(g.panel, "Image", "ID_TypeImage");
+        startupFile_ = MakeText(g.panel, "ID_STARTUPFILENAME", kFileField);
+        startupFile_->ChangeValue("Text");
+        startupSelect_ = MakeButton(g.panel, "SELECT", "ID_BUTTON2", kSelectButton);
+        imageRow->Add(image_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        imageRow->Add(startupFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        imageRow->Add(startupSelect_, 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(imageRow, 0, wxEXPAND | wxALL, kGap);
+        left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+    }
+    {
+        Group g = MakeGroup(this, "");
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        startupTime_ = MakeSpin(g.panel, "ID_STARTUPTIME", 3, 100, 5);
+        row->Add(MakeLabel(g.panel, "Startup time"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        row->Add(startupTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        row->Add(MakeLabel(g.panel, "sec"), 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(row, 0, wxALL, kGap);
+        left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+    }
+    preview_ =
+        new DisplayView(this, kDisplayWidth, kDisplayHeight, wxBORDER_SUNKEN, "ID_STARTUPCANVAS");
+    left->Add(preview_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2 * kGap);
+    columns->Add(left, 0, wxEXPAND);
+
+    // Right: the accent.
+    {
+        Group g = MakeGroup(this, "");
+        auto* accentRow = new wxBoxSizer(wxHORIZONTAL);
+        accentEnable_ = MakeCheck(g.panel, "One Point Accent", "ID_USEONEPOINT");
+        accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
+                                      "ID_CIRCLEFILEVIEW");
+        accentSize_ = new wxStaticText(g.panel, wxID_ANY, "  (24 x 24 dot) ", wxDefaultPosition,
+                                       wxDefaultSize, 0, "ID_CIrcleSize");
+        accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        accentRow->Add(MakeLabel(g.panel, "(max:24 x 24 dot)"), 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(accentRow, 0, wxALL, kGap);
+
+        auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
+        accentFile_ = MakeText(g.panel, "ID_CIRCLEFILENAME", kFileField);
+        accentFile_->ChangeValue("Text");
+        accentSelect_ = MakeButton(g.panel, "SELECT", "ID_CIRCLESELECT", kSelectButton);
+        fileRow->Add(accentFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        fileRow->Add(accentSelect_, 0, wxALIGN_CENTER_VERTICAL);
+        g.body->Add(fileRow, 0, wxEXPAND | wxALL, kGap);
+
+        auto* pointsRow = new wxBoxSizer(wxHORIZONTAL);
+        auto* grid = new wxFlexGridSizer(3, kGap, 10);
+        grid->Add(MakeLabel(g.panel, ""));
+        grid->Add(MakeLabel(g.panel, "Horiz. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, "Vert. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        const char* const enableNames[] = {"ID_CIRCLE1ENABLE", "ID_CIRCLE2ENABLE",
+                                           "ID_CIRCLE3ENABLE"};
+        const char* const leftNames[] = {"ID_CIRCLE1LEFT", "ID_CIRCLE2LEFT", "ID_CIRCLE3LEFT"};
+        const char* const topNames[] = {"ID_CIRCLE1TOP", "ID_CIRCLE2TOP", "ID_CIRCLE3TOP"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            pointEnabled_[k] =
+                MakeCheck(g.panel, wxString::Format("%d", int(k + 1)), enableNames[k]);
+            pointLeft_[k] = MakeSpin(g.panel, leftNames[k], 0, kDisplayWidth - 1, 0);
+            pointTop_[k] = MakeSpin(g.panel, topNames[k], 0, kDisplayHeight - 1, 0);
+            grid->Add(pointEnabled_[k], 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointLeft_[k], 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointTop_[k], 0, wxALIGN_CENTER_VERTICAL);
+        }
+        pointsRow->Add(grid, 0, wxALIGN_TOP);
+        AddVerticalRule(g.panel, pointsRow);
+
+        auto* blink = new wxFlexGridSizer(2, kGap, 8);
+        blinkType_ = MakeChoice(g.panel, "ID_BLINKTYPE", {"none", "BLINK", "GRADUALLY"});
+        blinkType_->SetSelection(0);
+        blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
+        blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);
+        blinkOffset_ = MakeSpin(g.panel, "ID_BLINKCYCLEOFFSET", 0, 100, 0);
+        const std::pair<const char*, wxWindow*> blinkRows[] = {
+            {"Blink Type", blinkType_},
+            {"Blink Cycle(HIGH)", blinkHigh_},
+            {"Blink Cycle(LOW)", blinkLow_},
+            {"Blink Cycle Offset", blinkOffset_},
+        };
+        for (const auto& [label, control] : blinkRows) {
+            blink->Add(MakeLabel(g.panel, label), 0, wxALIGN_CENTER_VERTICAL);
+            blink->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+        }
+        pointsRow->Add(blink, 0, wxALIGN_TOP);
+        g.body->Add(pointsRow, 0, wxALL, kGap);
+        columns->Add(g.panel, 0, wxALL, kGap);
+    }
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    startupFileDialog_ =
+        std::make_unique<wxFileDialog>(this, "Select startup display file", "", "",
+                                       kPictureFileFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    accentFileDialog_ = std::make_unique<wxFileDialog>(
+        this, "Select file", "", "", kPictureFileFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    colourDialog_ = std::make_unique<wxColourDialog>(this);
+
+    preview_->SetComposer([this](DisplayBuffer& frame) {
+        if (!record_)
+            return;
+        const std::array<bool, 3> enabled = {pointEnabled_[0]->GetValue(),
+                                             pointEnabled_[1]->GetValue(),
+                                             pointEnabled_[2]->GetValue()};
+        DrawStartupPreview(frame, *record_, previewStep_, enabled);
+    });
+    accentView_->SetComposer([this](DisplayBuffer& box) {
+        box.Fill(Colour::Rgb(0, 0, 0));
+        if (record_)
+            DrawAccentInBox(box, *record_, box.Width(), box.Height());
+    });
+
+    solidColour_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
+    image_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
+    colourSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
+    startupFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
+    startupSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
+    startupTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+        Edit([this](AmpSettingRecord& r) { r.startupTime = startupTime_->GetValue(); });
+    });
+    accentEnable_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        Edit([this](AmpSettingRecord& r) { r.accentEnable = accentEnable_->GetValue() ? 1 : 0; });
+    });
+    accentFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnAccentFileText(); });
+    accentSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAccentFileSelect(); });
+    for (std::size_t k = 0; k < 3; ++k) {
+        pointEnabled_[k]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { StorePoints(); });
+        pointLeft_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
+        pointTop_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
+    }
+    blinkType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        Edit([this](AmpSettingRecord& r) {
+            r.blinkType = static_cast<uint8_t>(std::max(blinkType_->GetSelection(), 0));
+        });
+    });
+    for (wxSpinCtrl* spin : {blinkHigh_, blinkLow_, blinkOffset_})
+        spin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StoreBlink(); });
+
+    timer_.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { PreviewTick(); }, timer_.GetId());
+    timer_.Start(kPreviewTickMs);
+}
+
+StartupDisplaySetting::~StartupDisplaySetting() {
+    timer_.Stop();
+}
+
+void StartupDisplaySetting::DrawPreview() {
+    preview_->Redraw();
+}
+
+void StartupDisplaySetting::PreviewTick() {
+    if (!record_)
+        return;
+    DrawPreview();
+    previewStep_ = NextPreviewStep(previewStep_, *record_);
+}
+
+void StartupDisplaySetting::ConvertStartupPicture() {
+    LoadBackground(record_->startupImageFile, record_->startupPixels);
+}
+
+void StartupDisplaySetting::ConvertAccentPicture() {
+    // A missing file leaves the size text as it was: only the sizes go to 0.
+    if (LoadAccent(*record_, record_->accentImageFile))
+        accentSize_->SetLabel(AccentSizeText(record_->accentWidth, record_->accentHeight));
+    accentView_->Redraw();
+}
+
+void StartupDisplaySetting::OnBackgroundBox(bool image) {
+    if (!Editing())
+        return;
+    // The toggled box has its new state already; the rule needs the other's.
+    const BackgroundBoxes before{solidColour_->GetValue(), image_->GetValue()};
+    const BackgroundChange change = image ? ToggleImage(before, image_->GetValue())
+                                          : ToggleSolidColour(before, solidColour_->GetValue());
+    solidColour_->SetValue(change.boxes.solid);
+    image_->SetValue(change.boxes.image);
+    Edit([&change](AmpSettingRecord& r) { r.startupBackground = change.kind; });
+}
+
+void StartupDisplaySetting::OnColourSelect() {
+    if (!Editing())
+        return;
+    colourDialog_->GetColourData().SetColour(ToWxColour(record_->startupColour));
+    if (colourDialog_->ShowModal() != wxID_OK)
+        return;
+    const wxColour chosen = colourDialog_->GetColourData().GetColour();
+    swatch_->SetBackgroundColour(chosen);
+    swatch_->Refresh();
+    Edit([&chosen](AmpSettingRecord& r) { r.startupColour = FromWxColour(chosen); });
+}
+
+void StartupDisplaySetting::OnStartupFileText() {
+    if (!Editing())
+        return;
+    record_->startupImageFile = ToUtf8(startupFile_->GetValue());
+    ConvertStartupPicture();
+    Edit([](AmpSettingRecord&) {});
+}
+
+void StartupDisplaySetting::OnStartupFileSelect() {
+    if (!Editing())
+        return;
+    PointAtFile(*startupFileDialog_, record_->startupImageFile);
+    if (startupFileDialog_->ShowModal() != wxID_OK)
+        return;
+    record_->startupImageFile = ToUtf8(startupFileDialog_->GetPath());
+    startupFile_->ChangeValue(startupFileDialog_->GetPath());
+    ConvertStartupPicture();
+    Edit([](AmpSettingRecord&) {});
+}
+
+void StartupDisplaySetting::OnAccentFileText() {
+    if (!Editing())
+        return;
+    record_->accentImageFile = ToUtf8(accentFile_->GetValue());
+    ConvertAccentPicture();
+    Edit([](AmpSettingRecord&) {});
+}
+
+void StartupDisplaySetting::OnAccentFileSelect() {
+    if (!Editing())
+        return;
+    PointAtFile(*accentFileDialog_, record_->accentImageFile);
+    if (accentFileDialog_->ShowModal() != wxID_OK)
+        return;
+    record_->accentImageFile = ToUtf8(accentFileDialog_->GetPath());
+    accentFile_->ChangeValue(accentFileDialog_->GetPath());
+    ConvertAccentPicture();
+    Edit([](AmpSettingRecord&) {});
+}
+
+void StartupDisplaySetting::StorePoints() {
+    Edit([this](AmpSettingRecord& r) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            r.accentPoints[k].enabled = pointEnabled_[k]->GetValue() ? 1 : 0;
+            r.accentPoints[k].left = pointLeft_[k]->GetValue();
+            r.accentPoints[k].top = pointTop_[k]->GetValue();
+        }
+    });
+}
+
+void StartupDisplaySetting::StoreBlink() {
+    Edit([this](AmpSettingRecord& r) {
+        r.blinkHigh = static_cast<int16_t>(blinkHigh_->GetValue());
+        r.blinkLow = static_cast<int16_t>(blinkLow_->GetValue());
+        r.blinkOffset = static_cast<uint8_t>(blinkOffset_->GetValue());
+    });
+}
+
+void StartupDisplaySetting::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    AmpSettingRecord& r = *record_;
+    const BackgroundBoxes boxes = BoxesForKind(r.startupBackground);
+    solidColour_->SetValue(boxes.solid);
+    image_->SetValue(boxes.image);
+    swatch_->SetBackgroundColour(ToWxColour(r.startupColour));
+    swatch_->Refresh();
+    // Showing the name converts the picture again, as an edit of it would.
+    startupFile_->ChangeValue(FromUtf8(r.startupImageFile));
+    ConvertStartupPicture();
+    startupTime_->SetValue(r.startupTime);
+    accentEnable_->SetValue(r.accentEnable != 0);
+    accentFile_->ChangeValue(FromUtf8(r.accentImageFile));
+    ConvertAccentPicture();
+    blinkType_->SetSelection(r.blinkType < blinkType_->GetCount() ? static_cast<int>(r.blinkType)
+                                                                  : wxNOT_FOUND);
+    blinkHigh_->SetValue(r.blinkHigh);
+    blinkLow_->SetValue(r.blinkLow);
+    blinkOffset_->SetValue(r.blinkOffset);
+    accentSize_->SetLabel(AccentSizeText(r.accentWidth, r.accentHeight));
+    for (std::size_t k = 0; k < 3; ++k) {
+        pointEnabled_[k]->SetValue(r.accentPoints[k].enabled != 0);
+        pointLeft_[k]->SetValue(r.accentPoints[k].left);
+        pointTop_[k]->SetValue(r.accentPoints[k].top);
+    }
+    Layout();
+    accentView_->Redraw();
+    DrawPreview();
+}
+
+} // namespace varnel

@@ -1,0 +1,99 @@
+// The "Startup Display" tab: the background the amplifier shows while it
+// starts, how long it stays, and the accent picture shown at up to three
+// points, steadily, blinking or fading. A preview animates it ten times a
+// second as the amplifier will play it.
+//
+// The two picture files are converted into the record's slots on every edit
+// of their names; a file that cannot be decoded counts as missing.
+#pragma once
+
+#include "ampedit/ui/amp_setting_page.h"
+
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxColourDialog;
+class wxFileDialog;
+class wxSpinCtrl;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace varnel {
+
+class DisplayView;
+
+class StartupDisplaySetting : public AmpSettingPage {
+public:
+    explicit StartupDisplaySetting(wxWindow* parent);
+    ~StartupDisplaySetting() override;
+
+    void LoadFromRecord() override;
+
+    // One tick of the preview: draws the frame at the current step into the
+    // canvas, then moves the step on. The timer calls it every 100 ms.
+    void PreviewTick();
+    // The preview's step, shared by every instance of the page for the life
+    // of the program, so reopening the dialog carries on the blink.
+    static int PreviewStep() { return previewStep_; }
+    static void SetPreviewStep(int step) { previewStep_ = step; }
+
+    DisplayView* Preview() const { return preview_; }
+    DisplayView* AccentView() const { return accentView_; }
+    wxCheckBox* SolidColourBox() const { return solidColour_; }
+    wxCheckBox* ImageBox() const { return image_; }
+    wxTextCtrl* StartupFileText() const { return startupFile_; }
+    wxTextCtrl* AccentFileText() const { return accentFile_; }
+    wxStaticText* AccentSizeLabel() const { return accentSize_; }
+    wxCheckBox* PointBox(int k) const { return pointEnabled_[static_cast<std::size_t>(k)]; }
+    wxChoice* BlinkTypeChoice() const { return blinkType_; }
+
+private:
+    void DrawPreview();
+    void ConvertStartupPicture();
+    void ConvertAccentPicture();
+    void OnBackgroundBox(bool image);
+    void OnColourSelect();
+    void OnStartupFileText();
+    void OnStartupFileSelect();
+    void OnAccentFileText();
+    void OnAccentFileSelect();
+    void StorePoints();
+    void StoreBlink();
+    // Writes a user's edit, marks the record modified and repaints.
+    template <typename Store> void Edit(Store store);
+
+    static int previewStep_;
+
+    wxCheckBox* solidColour_ = nullptr;
+    wxPanel* swatch_ = nullptr;
+    wxButton* colourSelect_ = nullptr;
+    wxCheckBox* image_ = nullptr;
+    wxTextCtrl* startupFile_ = nullptr;
+    wxButton* startupSelect_ = nullptr;
+    wxSpinCtrl* startupTime_ = nullptr;
+    DisplayView* preview_ = nullptr;
+    wxCheckBox* accentEnable_ = nullptr;
+    DisplayView* accentView_ = nullptr;
+    wxStaticText* accentSize_ = nullptr;
+    wxTextCtrl* accentFile_ = nullptr;
+    wxButton* accentSelect_ = nullptr;
+    std::array<wxCheckBox*, 3> pointEnabled_{};
+    std::array<wxSpinCtrl*, 3> pointLeft_{};
+    std::array<wxSpinCtrl*, 3> pointTop_{};
+    wxChoice* blinkType_ = nullptr;
+    wxSpinCtrl* blinkHigh_ = nullptr;
+    wxSpinCtrl* blinkLow_ = nullptr;
+    wxSpinCtrl* blinkOffset_ = nullptr;
+
+    std::unique_ptr<wxFileDialog> startupFileDialog_;
+    std::unique_ptr<wxFileDialog> accentFileDialog_;
+    std::unique_ptr<wxColourDialog> colourDialog_;
+    wxTimer timer_;
+};
+
+} // namespace varnel

@@ -1,0 +1,95 @@
+// What the amp settings window tests share beyond the harness's Press and
+// Choose: a user's edits of boxes, radio buttons, spins and fields delivered
+// as the toolkit delivers them, Yes or No given to the dialog's questions, controls
+// found by the names the pages give them, and the pixels on the screen.
+#pragma once
+
+#include "gui_test.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+namespace varnel::test {
+
+// Answers every modal dialog shown while it lives with `answer` (wxID_YES,
+// wxID_NO) and notes what was asked. Registered after the harness's own
+// hook, it is asked first.
+class AnswerQuestions : public wxModalDialogHook {
+public:
+    explicit AnswerQuestions(int answer) : answer_(answer) { Register(); }
+    ~AnswerQuestions() override { Unregister(); }
+    void SetAnswer(int answer) { answer_ = answer; }
+
+    int count = 0;
+    std::string title;
+    std::string message;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        ++count;
+        title = dialog->GetTitle().utf8_string();
+        message.clear();
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            message = box->GetMessage().utf8_string();
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int answer_;
+};
+
+template <typename T> T* Named(wxWindow* parent, const char* name) {
+    wxWindow* w = wxWindow::FindWindowByName(name, parent);
+    T* control = dynamic_cast<T*>(w);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+inline void SendCommand(wxWindow* control, wxEventType type, int value) {
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->ProcessWindowEvent(event);
+}
+
+inline void SetCheck(wxCheckBox* box, bool ticked) {
+    box->SetValue(ticked);
+    SendCommand(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
+}
+inline void PickRadio(wxRadioButton* radio) {
+    radio->SetValue(true);
+    SendCommand(radio, wxEVT_RADIOBUTTON, 1);
+}
+// What an arrow click or a typed value does: the value changes, then the
+// spin control reports it.
+inline void SetSpin(wxSpinCtrl* spin, int value) {
+    spin->SetValue(value);
+    wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+    event.SetEventObject(spin);
+    event.SetPosition(spin->GetValue());
+    spin->ProcessWindowEvent(event);
+}
+// Typing: every intermediate text is reported.
+inline void TypeText(wxTextCtrl* text, const std::string& typed) {
+    text->SetValue(wxEmptyString);
+    for (std::size_t n = 1; n <= typed.size(); ++n)
+        text->SetValue(wxString::FromUTF8(typed.substr(0, n)));
+}
+
+// What the X server shows in a window's client area (width x height from its
+// top-left), read from the screen itself: the toolkit's own screen copy may
+// lag behind what GTK has drawn.
+wxImage ScreenPixels(wxWindow* window, int width, int height);
+
+} // namespace varnel::test
