@@ -1,6 +1,7 @@
 #include "panel/ui/meter_dialog.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 
 namespace varnel {
 
@@ -32,6 +33,7 @@ void MeterDialog::SetLevels(int vu, int peak) {
 
 void MeterDialog::SetChannelName(const wxString& name) {
     channelName = name;
+    staticLayer = wxBitmap();
     Refresh();
 }
 
@@ -51,12 +53,14 @@ void MeterDialog::SetAlarmBlink(bool phase) {
 }
 
 void MeterDialog::SetMeterGain(int tenthsDb) {
+    if (meterGain == tenthsDb)
+        return;
     meterGain = tenthsDb;
+    staticLayer = wxBitmap();
     Refresh();
 }
 
-void MeterDialog::Render(wxDC& dc) {
-    const wxSize area = GetClientSize();
+void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(0, 0, area.x - 1, area.y - 1);
@@ -64,7 +68,6 @@ void MeterDialog::Render(wxDC& dc) {
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetFont(*wxNORMAL_FONT);
 
-    // Scale.
     for (const ScaleMark& m : MeterScale()) {
         dc.SetPen(m.tickRed ? *wxRED_PEN : *wxBLACK_PEN);
         dc.DrawLine(At(m.tickFrom), At(m.tickTo));
@@ -80,20 +83,6 @@ void MeterDialog::Render(wxDC& dc) {
     for (const MeterRay& line : MeterBaseBar())
         dc.DrawLine(At(line.outer), At(line.inner));
 
-    // Read-outs.
-    dc.DrawText(PeakReadout(needles.peakLevel), 40, 36);
-    dc.DrawText(VuReadout(needles.vuLevel), 40, 10);
-
-    // Needles: the peak first, so the VU needle lies over it.
-    const MeterRay peak = PeakNeedle(needles.peakLevel);
-    dc.SetPen(wxPen(PeakNeedleRed(needles.peakLevel) ? *wxRED : wxColour(64, 128, 128), 3));
-    dc.DrawLine(At(peak.outer), At(peak.inner));
-    const MeterRay vu = VuNeedle(needles.vuLevel);
-    dc.SetPen(*wxBLACK_PEN);
-    dc.DrawLine(At(vu.outer), At(vu.inner));
-
-    // Legend.
-    const wxString gain = GainLegend(meterGain);
     wxFont lampFont = *wxNORMAL_FONT;
     lampFont.SetPointSize(9);
     dc.SetFont(lampFont);
@@ -109,16 +98,41 @@ void MeterDialog::Render(wxDC& dc) {
     dc.DrawText("PPM", At(legend.ppmText));
     dc.DrawLine(legend.separator.x, legend.separator.y, legend.separator.x + legend.separator.width,
                 legend.separator.y);
-    dc.DrawText(gain, At(legend.gainText));
+    dc.DrawText(GainLegend(meterGain), At(legend.gainText));
     dc.DrawText(channelName, At(legend.channelText));
-
     dc.SetFont(lampFont);
     dc.DrawText("CSD", At(legend.csdText));
+    lamp = legend.lamp;
+}
+
+void MeterDialog::Render(wxDC& dc) {
+    const wxSize area = GetClientSize();
+    if (!staticLayer.IsOk() || staticLayer.GetSize() != area) {
+        staticLayer = wxBitmap(area);
+        wxMemoryDC layer(staticLayer);
+        DrawStatic(layer, area);
+    }
+    dc.DrawBitmap(staticLayer, 0, 0);
+
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.SetFont(*wxNORMAL_FONT);
+    dc.DrawText(PeakReadout(needles.peakLevel), 40, 36);
+    dc.DrawText(VuReadout(needles.vuLevel), 40, 10);
+
+    // The peak needle first, so the VU needle lies over it.
+    const MeterRay peak = PeakNeedle(needles.peakLevel);
+    dc.SetPen(wxPen(PeakNeedleRed(needles.peakLevel) ? *wxRED : wxColour(64, 128, 128), 3));
+    dc.DrawLine(At(peak.outer), At(peak.inner));
+    const MeterRay vu = VuNeedle(needles.vuLevel);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(At(vu.outer), At(vu.inner));
+
     const Rgb c = MeterLampColour(alarm, alarmBlink);
-    const wxColour lamp(c.r, c.g, c.b);
-    dc.SetPen(wxPen(lamp));
-    dc.SetBrush(wxBrush(lamp));
-    dc.DrawEllipse(legend.lamp.x, legend.lamp.y, legend.lamp.width, legend.lamp.height);
+    const wxColour colour(c.r, c.g, c.b);
+    dc.SetPen(wxPen(colour));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawEllipse(lamp.x, lamp.y, lamp.width, lamp.height);
 }
 
 void MeterDialog::OnPaint(wxPaintEvent&) {

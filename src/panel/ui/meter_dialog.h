@@ -8,6 +8,8 @@
 #include "panel/meter_scale.h"
 #include "panel/ui/floating_panel.h"
 
+#include <wx/bitmap.h>
+
 namespace varnel {
 
 class MeterDialog : public FloatingPanel {
@@ -29,6 +31,9 @@ public:
     void Render(wxDC& dc);
 
 private:
+    // The scale and the legend change only with the size, the name and the
+    // gain: they are drawn once into a layer that each paint copies.
+    void DrawStatic(wxDC& dc, wxSize area);
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
 
@@ -37,6 +42,8 @@ private:
     bool alarm = false;
     bool alarmBlink = false;
     int meterGain = 0;
+    wxBitmap staticLayer;
+    PanelRect lamp; // where DrawStatic put the "CSD" lamp
 };
 
 } // namespace varnel

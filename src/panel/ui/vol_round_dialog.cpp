@@ -57,34 +57,40 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent)
 }
 
 void VolRoundDialog::ShowValue(int value) {
-    spin->SetValue(std::clamp(value, kMuteVolume, kTopVolume));
-    valueBox->ChangeValue(VolumeText(std::min(value, kTopVolume)));
+    // The knob does not show the volume: only the controls change.
+    const int control = std::clamp(value, kMuteVolume, kTopVolume);
+    if (spin->GetValue() != control)
+        spin->SetValue(control);
+    const wxString text = VolumeText(std::min(value, kTopVolume));
+    if (valueBox->GetValue() != text)
+        valueBox->ChangeValue(text);
     ColourMute();
 }
 
 void VolRoundDialog::ColourMute() {
     // Red while the level is at MUTE or the mute is on, so the window shows
-    // what the MUTE button did.
-    muteButton->SetBackgroundColour(volume <= kMuteVolume || muted ? kMuteRed : kMutePale);
-    muteButton->Refresh();
+    // what the MUTE button did. Setting a colour restyles the button: only
+    // on a change.
+    const wxColour colour = volume <= kMuteVolume || muted ? kMuteRed : kMutePale;
+    if (muteButton->GetBackgroundColour() != colour) {
+        muteButton->SetBackgroundColour(colour);
+        muteButton->Refresh();
+    }
 }
 
 void VolRoundDialog::SetVolume(int requested) {
     volume = SnapVolume(requested);
     ShowValue(volume);
-    Refresh();
 }
 
 void VolRoundDialog::WriteVolume(int hundredthsDb) {
     volume = hundredthsDb;
     ShowValue(volume);
-    Refresh();
 }
 
 void VolRoundDialog::WriteMuted(bool flag) {
     muted = flag;
     ColourMute();
-    Refresh();
 }
 
 void VolRoundDialog::OnPaint(wxPaintEvent&) {

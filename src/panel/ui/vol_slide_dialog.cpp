@@ -92,15 +92,17 @@ void VolSlideDialog::ShowChannel(Channel ch, int value) {
     const int control = std::clamp(value, kMuteVolume, kTopVolume);
     if (c.slider->GetValue() != control)
         c.slider->SetValue(control);
-    c.spin->SetValue(control);
-    c.value->ChangeValue(VolumeText(std::min(value, kTopVolume)));
+    if (c.spin->GetValue() != control)
+        c.spin->SetValue(control);
+    const wxString text = VolumeText(std::min(value, kTopVolume));
+    if (c.value->GetValue() != text)
+        c.value->ChangeValue(text);
 }
 
 void VolSlideDialog::SetChannel(Channel ch, int requested, bool propagate) {
     volumes.Set(ch, requested, propagate);
     ShowChannel(Channel::Left, volumes.leftVolume);
     ShowChannel(Channel::Right, volumes.rightVolume);
-    Refresh();
 }
 
 void VolSlideDialog::WriteVolume(int hundredthsDb) {
@@ -108,13 +110,16 @@ void VolSlideDialog::WriteVolume(int hundredthsDb) {
     volumes.rightVolume = hundredthsDb;
     ShowChannel(Channel::Left, hundredthsDb);
     ShowChannel(Channel::Right, hundredthsDb);
-    Refresh();
 }
 
 void VolSlideDialog::SetMute(bool flag) {
     muted = flag;
-    muteButton->SetBackgroundColour(muted ? kMuteRed : kMutePale);
-    muteButton->Refresh();
+    // Setting a colour restyles the button: only on a change.
+    const wxColour colour = muted ? kMuteRed : kMutePale;
+    if (muteButton->GetBackgroundColour() != colour) {
+        muteButton->SetBackgroundColour(colour);
+        muteButton->Refresh();
+    }
 }
 
 void VolSlideDialog::OnSpin(Channel ch, int direction, wxSpinEvent& event) {
