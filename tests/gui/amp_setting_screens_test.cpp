@@ -115,7 +115,7 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
             dialog->DisplaysNotebook()->SetSelection(tab.inner);
         AmpSettingPage* page = dialog->Page(tab.page);
         ASSERT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); }));
-        PumpEvents(150);
+        PumpEvents(400); // the theme animates boxes for a moment after showing
         std::string clipped;
         CollectClipped(dialog, clipped);
         EXPECT_EQ(clipped, "");
