@@ -62,9 +62,10 @@ Result ConfigDownload::Prepare(AmpDownData& image) {
 }
 
 Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs) {
-    // A block of the run being replaced may still be answered; its 'd' must
-    // not pass for the first block's.
-    const bool answersPending = active && (step == Step::AwaitAck || step == Step::AwaitConfirm);
+    // A block of the run being replaced, or of one that gave up, may still be
+    // answered; its 'd' must not pass for the first block's.
+    const bool answersPending =
+        confirmNext || (active && (step == Step::AwaitAck || step == Step::AwaitConfirm));
     if (Result ready = Prepare(image); !ready)
         return ready;
 
@@ -457,6 +458,7 @@ void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
     if (failed.caption.empty())
         failed.caption = step == Step::Verifying ? kVerifyCaption : kDownloadCaption;
     if (step != Step::Verifying) {
+        confirmNext = true; // its unanswered blocks may yet be answered
         if (failed.address == 0)
             failed.address = Address(current);
         failed.blocks = blocksDone;

@@ -12,8 +12,11 @@
 // address stores the same bytes); once a block has been sent twice, a late
 // 'd' of the first copy could pass for the next block's, so such a block is
 // instead confirmed by reading it back ('U', whose answer names its address
-// and shows the bytes) and every 'd' is ignored until that answer is in. Three
-// tries, then the download stops and names the address.
+// and shows the bytes) and every 'd' is ignored until that answer is in. The
+// first block of a run that replaces a running one, or follows one that gave
+// up, is confirmed the same way. Three tries, then the download stops and
+// names the address. The amplifier is taken to answer in the order it is
+// asked, as a serial device does.
 //
 // Verify: the downloaded range read back with 'U' and compared with the image;
 // the first differing address is reported with both bytes.

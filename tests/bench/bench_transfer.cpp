@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -192,6 +193,9 @@ int Firmware() {
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("load average %.2f\n", load[0]);
     if (only.empty() || only == "download")
         if (int rc = Download(); rc != 0)
             return rc;

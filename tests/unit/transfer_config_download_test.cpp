@@ -297,6 +297,17 @@ TEST(ConfigDownload, StopsAfterThreeTriesAndSaysWhere) {
     EXPECT_NE(end.message.find("0x000380 (block 8 of 964) after 3 tries"), std::string::npos)
         << end.message;
     EXPECT_TRUE(rig.sender.With('2').empty()) << "closing frames after a failure";
+
+    // Block 7's acknowledgements may yet come: the next run reads its first
+    // block back rather than trust a 'd'.
+    rig.amp.silentAt = -1;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    const std::size_t n = rig.sender.frames.size();
+    EXPECT_EQ(rig.sender.frames[n - 1], (Frame{6, 'U', 0, 0, 0, 0}));
+    rig.Ack();
+    EXPECT_EQ(rig.sender.frames.size(), n);
+    rig.Run();
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
 }
 
 TEST(ConfigDownload, TimeOutFollowsTheLineSpeedAndTheDeviceWriteTime) {
