@@ -9,7 +9,11 @@
 
 namespace varnel {
 
+// Call again after the control's text changes (a choice given new entries):
+// the best size is measured afresh each time.
 inline void SetSizeAtLeast(wxWindow* control, wxSize minimum) {
+    control->SetMinSize(wxDefaultSize);
+    control->InvalidateBestSize();
     const wxSize best = control->GetBestSize();
     control->SetInitialSize(wxSize(std::max(minimum.x, best.x), std::max(minimum.y, best.y)));
 }

@@ -1,6 +1,7 @@
 #include "link/ui/port_setting.h"
 
 #include "app/link_session.h"
+#include "common/ui/control_size.h"
 #include "common/utf8_text.h"
 #include "link/port_list.h"
 #include "link/port_setting_logic.h"
@@ -33,17 +34,11 @@ wxSize Larger(wxSize a, wxSize b) {
 }
 
 // Gives a control at least `minimum`, and more where its content needs it.
-void AtLeast(wxWindow* control, wxSize minimum) {
-    control->SetMinSize(wxDefaultSize);
-    control->InvalidateBestSize();
-    control->SetMinSize(Larger(minimum, control->GetBestSize()));
-}
-
 wxButton* MakeButton(wxWindow* parent, const char* label, wxSize minimum, long style,
                      const char* name, const char* tip) {
     auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style,
                            wxDefaultValidator, name);
-    AtLeast(b, minimum);
+    SetSizeAtLeast(b, minimum);
     if (tip)
         b->SetToolTip(FromUtf8(tip));
     return b;
@@ -94,14 +89,14 @@ void PortSetting::BuildPortRow(wxWindow* parent, wxSizer* column) {
     portChoice = MakeChoice(panel, "ID_PORTNAME",
                             "通信ポートを選んでください。\n"
                             "すでにオープンしているときは、\n変更できません。");
-    AtLeast(portChoice, kPortChoiceSize);
+    SetSizeAtLeast(portChoice, kPortChoiceSize);
     speedChoice = MakeChoice(panel, "ID_BAUDRATE",
                              "通信速度を選んでください。\n"
                              "すでにオープンしているときは、\n変更できません。");
     for (unsigned speed : kLinkSpeeds)
         speedChoice->Append(SpeedLabel(speed));
     speedChoice->SetSelection(kDefaultSpeedIndex);
-    AtLeast(speedChoice, kSpeedChoiceSize);
+    SetSizeAtLeast(speedChoice, kSpeedChoiceSize);
     openButton = MakeButton(panel, "OPEN", kOpenCloseSize, 0, "ID_OPENCMND",
                             "通信ポートをオープンします。\n");
     closeButton = MakeButton(panel, "CLOSE", kOpenCloseSize, 0, "ID_CLOSECMND",
@@ -159,7 +154,7 @@ void PortSetting::RefreshPorts() {
     selectedPortIndex = list.selection;
     if (list.selection >= 0)
         portChoice->SetSelection(list.selection);
-    AtLeast(portChoice, kPortChoiceSize);
+    SetSizeAtLeast(portChoice, kPortChoiceSize);
     GrowToFit();
     AppendResult(PortListReport(list));
 }
