@@ -259,6 +259,13 @@ TEST_F(AmpSettingPages, TypingTheStartupFileConvertsEveryNameOnTheWay) {
     page->PreviewTick();
     const DisplayBuffer& frame = page->Preview()->Buffer();
     EXPECT_EQ(frame.At(0, 0), Colour::Rgb(0, 0, 0));
+
+    // A file that is there but is no picture counts as missing.
+    dir.Write("junk.png", "not a picture at all");
+    TypeText(page->StartupFileText(), "blue.png");
+    ASSERT_EQ(record.startupPixels[0], Colour::Rgb(0, 0, 255));
+    TypeText(page->StartupFileText(), "junk.png");
+    EXPECT_TRUE(AllBlack(record.startupPixels));
 }
 
 TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
@@ -280,6 +287,15 @@ TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
     TypeText(page->AccentFileText(), "nothing.png");
     EXPECT_EQ(record.accentWidth, 0);
     EXPECT_EQ(record.accentHeight, 0);
+
+    TypeText(page->AccentFileText(), "wide.png");
+    ASSERT_EQ(record.accentWidth, 24);
+    dir.Write("junk.png", "not a picture at all");
+    TypeText(page->AccentFileText(), "junk.png");
+    EXPECT_EQ(record.accentWidth, 0);
+    EXPECT_EQ(record.accentHeight, 0);
+    EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dot) ")
+        << "a missing picture leaves the size text";
 }
 
 TEST_F(AmpSettingPages, TickingOnePointShowsItAtOnceAndStoresAllThree) {

@@ -47,6 +47,10 @@ template <typename Store> void DisplayLayoutPage::Edit(Store store, bool repaint
     if (!Editing())
         return;
     store(*record_);
+    Edited(repaint);
+}
+
+void DisplayLayoutPage::Edited(bool repaint) {
     MarkModified();
     if (repaint)
         Repaint();
@@ -332,7 +336,7 @@ void DisplayLayoutPage::OnFileText() {
     Fields().imageFile = ToUtf8(imageFile_->GetValue());
     if (!traits_.volumeChange)
         ConvertPicture();
-    Edit([](AmpSettingRecord&) {}, true);
+    Edited(true);
 }
 
 void DisplayLayoutPage::OnFileSelect() {
@@ -344,7 +348,7 @@ void DisplayLayoutPage::OnFileSelect() {
     Fields().imageFile = ToUtf8(fileDialog_->GetPath());
     imageFile_->ChangeValue(fileDialog_->GetPath());
     ConvertPicture();
-    Edit([](AmpSettingRecord&) {}, true);
+    Edited(true);
 }
 
 void DisplayLayoutPage::LoadFromRecord() {

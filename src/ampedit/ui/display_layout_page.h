@@ -62,7 +62,10 @@ private:
     void ShowItemBoxes();
     void Repaint();
     void ConvertPicture();
+    // Writes a user's edit, marks the record modified and, when the checker
+    // shows it, repaints.
     template <typename Store> void Edit(Store store, bool repaint);
+    void Edited(bool repaint);
 
     void OnBackgroundBox(bool image);
     void OnColourSelect();

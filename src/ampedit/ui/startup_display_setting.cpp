@@ -37,6 +37,10 @@ template <typename Store> void StartupDisplaySetting::Edit(Store store) {
     if (!Editing())
         return;
     store(*record_);
+    Edited();
+}
+
+void StartupDisplaySetting::Edited() {
     MarkModified();
     DrawPreview();
 }
@@ -260,7 +264,7 @@ void StartupDisplaySetting::OnStartupFileText() {
         return;
     record_->startupImageFile = ToUtf8(startupFile_->GetValue());
     ConvertStartupPicture();
-    Edit([](AmpSettingRecord&) {});
+    Edited();
 }
 
 void StartupDisplaySetting::OnStartupFileSelect() {
@@ -272,7 +276,7 @@ void StartupDisplaySetting::OnStartupFileSelect() {
     record_->startupImageFile = ToUtf8(startupFileDialog_->GetPath());
     startupFile_->ChangeValue(startupFileDialog_->GetPath());
     ConvertStartupPicture();
-    Edit([](AmpSettingRecord&) {});
+    Edited();
 }
 
 void StartupDisplaySetting::OnAccentFileText() {
@@ -280,7 +284,7 @@ void StartupDisplaySetting::OnAccentFileText() {
         return;
     record_->accentImageFile = ToUtf8(accentFile_->GetValue());
     ConvertAccentPicture();
-    Edit([](AmpSettingRecord&) {});
+    Edited();
 }
 
 void StartupDisplaySetting::OnAccentFileSelect() {
@@ -292,7 +296,7 @@ void StartupDisplaySetting::OnAccentFileSelect() {
     record_->accentImageFile = ToUtf8(accentFileDialog_->GetPath());
     accentFile_->ChangeValue(accentFileDialog_->GetPath());
     ConvertAccentPicture();
-    Edit([](AmpSettingRecord&) {});
+    Edited();
 }
 
 void StartupDisplaySetting::StorePoints() {

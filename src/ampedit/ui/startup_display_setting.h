@@ -66,6 +66,7 @@ private:
     void StoreBlink();
     // Writes a user's edit, marks the record modified and repaints.
     template <typename Store> void Edit(Store store);
+    void Edited();
 
     static int previewStep_;
 
