@@ -29,7 +29,6 @@ fonts-dejavu-core). Run from anywhere:
 """
 
 import argparse
-import math
 import os
 
 import numpy as np
