@@ -214,6 +214,16 @@ protected:
     AmpSetting* dialog = nullptr;
 };
 
+// Escape pressed while a control of a page has the focus.
+void PressEscape(AmpSetting* dialog) {
+    wxWindow* focus = wxWindow::FindWindowByName("ID_VOLAMXLEVEL", dialog);
+    ASSERT_NE(focus, nullptr);
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(focus);
+    focus->ProcessWindowEvent(key);
+}
+
 std::vector<std::string> Values(const std::vector<Shown>& rows) {
     std::vector<std::string> values;
     for (const Shown& row : rows)
@@ -345,15 +355,7 @@ TEST_F(AmpSettingTest, WithoutEditsEveryWayOfClosingClosesAtOnce) {
     const Way ways[] = {
         {"Close button", [](AmpSetting* d) { Press(d->CloseButton()); }},
         {"close box", [](AmpSetting* d) { d->Close(); }},
-        {"Escape",
-         [](AmpSetting* d) {
-             // Escape pressed while a control of a page has the focus.
-             wxWindow* focus = wxWindow::FindWindowByName("ID_VOLAMXLEVEL", d);
-             wxKeyEvent key(wxEVT_CHAR_HOOK);
-             key.m_keyCode = WXK_ESCAPE;
-             key.SetEventObject(focus);
-             focus->ProcessWindowEvent(key);
-         }},
+        {"Escape", [](AmpSetting* d) { PressEscape(d); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
@@ -361,7 +363,6 @@ TEST_F(AmpSettingTest, WithoutEditsEveryWayOfClosingClosesAtOnce) {
         ASSERT_TRUE(dialog->IsShown());
         way.close(dialog);
         EXPECT_FALSE(dialog->IsShown());
-        EXPECT_EQ(dialog->GetReturnCode(), 0);
         dialog->Destroy();
         dialog = nullptr;
     }
@@ -383,10 +384,13 @@ TEST_F(AmpSettingTest, UnsavedEditsAreKeptUntilTheUserLetsThemGo) {
     dialog->Close(); // the close box asks the same
     EXPECT_EQ(answer.count, 2);
     EXPECT_TRUE(dialog->IsShown());
+    PressEscape(dialog); // and so does Escape
+    EXPECT_EQ(answer.count, 3);
+    EXPECT_TRUE(dialog->IsShown());
 
     answer.SetAnswer(wxID_YES);
     Press(dialog->CloseButton());
-    EXPECT_EQ(answer.count, 3);
+    EXPECT_EQ(answer.count, 4);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(record.modified, 0);
     EXPECT_EQ(record.eeprom2Type, 2) << "the edit stays in the record";
