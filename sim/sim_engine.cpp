@@ -221,7 +221,7 @@ void SimEngine::TakeTransmit(int64_t nowUs, std::vector<uint8_t>* out) {
     }
 }
 
-int64_t SimEngine::NextEventUs() const {
+int64_t SimEngine::NextEventUs(bool transmitBlocked) const {
     int64_t next = kNever;
     auto consider = [&next](int64_t t) { next = std::min(next, t); };
     if (!InputHeld() && !rxFrames.empty())
@@ -239,7 +239,7 @@ int64_t SimEngine::NextEventUs() const {
     }
     if (!queue.empty())
         consider(queue.front().atUs);
-    if (!txLine.empty())
+    if (!txLine.empty() && !transmitBlocked)
         consider(std::min(txLine.front().frameEndUs, txLine.front().atUs + kTxBatchUs));
     return next;
 }

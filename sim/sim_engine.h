@@ -91,7 +91,9 @@ public:
     // Appends the bytes that have left the emulated line by `nowUs`.
     void TakeTransmit(int64_t nowUs, std::vector<uint8_t>* out);
     // When Advance or TakeTransmit next has something to do; kNever if nothing.
-    int64_t NextEventUs() const;
+    // With `transmitBlocked` (the line cannot take bytes now) the bytes due to
+    // be taken do not count: the owner waits for the line instead.
+    int64_t NextEventUs(bool transmitBlocked = false) const;
 
     // The amplifier's own knob and mute button: changes its state and tells
     // the PC with a 'V' or 'M' frame.

@@ -21,6 +21,11 @@ namespace {
 
 // While the terminal reports an error with nobody on it, look again this often.
 constexpr int64_t kStuckRetryUs = 25000;
+// A wait shorter than this is spun rather than slept: on a busy machine a
+// thread that sleeps may wait a whole scheduler tick (4 ms) for its CPU back,
+// which is most of an exchange at 230400 baud. The spin costs at most this
+// much CPU time a frame, only on a paced line.
+constexpr int64_t kSpinBelowUs = 400;
 
 // Points `link` at `target`, replacing an older link but never a file.
 Result MakeLink(const std::string& link, const std::string& target) {
@@ -302,7 +307,8 @@ void SimLine::Run() {
             WriteOut();
         }
 
-        int64_t next = engine.NextEventUs();
+        // Bytes the terminal would not take wait for POLLOUT, not for a time.
+        int64_t next = engine.NextEventUs(!outgoing.empty());
         for (int64_t at : {hangupAtUs, returnAtUs})
             if (at >= 0)
                 next = std::min(next, at);
@@ -314,7 +320,9 @@ void SimLine::Run() {
         timespec wait{};
         const timespec* timeout = nullptr;
         if (next != SimEngine::kNever) {
-            const int64_t us = std::clamp<int64_t>(next - now, 0, 60000000);
+            int64_t us = std::clamp<int64_t>(next - now, 0, 60000000);
+            if (us < kSpinBelowUs)
+                us = 0;
             wait.tv_sec = static_cast<time_t>(us / 1000000);
             wait.tv_nsec = static_cast<long>(us % 1000000) * 1000;
             timeout = &wait;

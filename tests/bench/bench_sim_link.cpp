@@ -42,8 +42,10 @@ int main() {
         std::fclose(f);
     }
     std::printf("137-byte exchange ('D' of 134 bytes, 'd' of 3), load average %.2f:\n", load);
-    std::printf("  %6s  %6s  %9s  %9s  %9s  %6s  %6s\n", "baud", "rounds", "line ms", "median",
-                "90 %", "ratio", "90 %");
+    // CPU: of the whole process (simulator, port reader, this thread) for
+    // one exchange.
+    std::printf("  %6s  %6s  %9s  %9s  %9s  %6s  %6s  %7s\n", "baud", "rounds", "line ms", "median",
+                "90 %", "ratio", "90 %", "CPU ms");
     for (unsigned baud : {9600u, 57600u, 115200u, 230400u}) {
         SimulatorOptions o = SimClient::QuietOptions();
         o.baud = baud;
@@ -56,6 +58,7 @@ int main() {
         // About three seconds a rate.
         const int rounds = std::clamp(int(3000 / lineMs), 20, 100);
         std::vector<double> ms;
+        const double cpuBefore = CpuSeconds();
         for (int i = 0; i < rounds; ++i) {
             const auto t = Clock::now();
             if (c.Ask(WriteBlock(uint32_t(i) * 128, Pattern(uint8_t(i))), cmd::WriteBlockAck)
@@ -65,10 +68,11 @@ int main() {
             }
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
         }
+        const double cpuMs = (CpuSeconds() - cpuBefore) * 1000 / rounds;
         const double median = Percentile(ms, 0.5);
         const double high = Percentile(ms, 0.9);
-        std::printf("  %6u  %6d  %9.2f  %9.2f  %9.2f  %6.3f  %6.3f\n", baud, rounds, lineMs, median,
-                    high, median / lineMs, high / lineMs);
+        std::printf("  %6u  %6d  %9.2f  %9.2f  %9.2f  %6.3f  %6.3f  %7.3f\n", baud, rounds, lineMs,
+                    median, high, median / lineMs, high / lineMs, cpuMs);
     }
 
     {
