@@ -445,7 +445,12 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--out", default=root, help="folder that receives image/pc")
     args = parser.parse_args()
-    folder = os.path.join(args.out, "image", "pc")
+    draw_all(args.out)
+
+
+def draw_all(out):
+    """Writes every front panel picture under out/image/pc."""
+    folder = os.path.join(out, "image", "pc")
     os.makedirs(folder, exist_ok=True)
 
     front = draw_front()

@@ -5,7 +5,8 @@ The amplifier's pictures (backgrounds, the accent dot, the volume digits, the
 indicator icons and the meter bars) and the remote-control pictures of the
 settings editor are all drawn here, so they can be changed and drawn again.
 
-Needs Pillow and the DejaVu fonts (Debian: python3-pil, fonts-dejavu-core).
+Needs Pillow, numpy and the DejaVu fonts (Debian: python3-pil,
+python3-numpy, fonts-dejavu-core).
 Run from anywhere:
 
     /usr/bin/python3 tools/draw_pictures.py            # writes image/ in the tree
@@ -522,6 +523,9 @@ def main():
     draw_meters(root)
     draw_remote_keys(root)
     draw_remote_body(root)
+    # The PC front panel's pictures have a generator of their own.
+    import draw_panel_pictures
+    draw_panel_pictures.draw_all(os.path.abspath(args.out))
     print("pictures written under", root)
 
 
