@@ -329,6 +329,28 @@ TEST(SimProgram, WritesTheMemoriesOnlyAtTheEndOrWhenAsked) {
     ASSERT_TRUE(sim.WaitFile(eeprom, 3000));
 }
 
+TEST(SimProgram, BadCellFromTheOptionUntilTheOperatorRepairsIt) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--eeprom-fault", "0x105"}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    auto writeThenRead = [&] {
+        if (c.Ask(WriteBlock(0x100, Pattern(0x40)), cmd::WriteBlockAck).empty())
+            return Frame();
+        const Frame u = c.Ask(ReadBlock(0x100), cmd::ReadBlockAnswer);
+        return u.size() == 6 + kBlockSize ? Frame(u.begin() + 6, u.end()) : Frame();
+    };
+    Frame expected = Pattern(0x40);
+    expected[5] ^= 0x01;
+    EXPECT_EQ(writeThenRead(), expected);
+
+    ASSERT_TRUE(sim.Command("eeprom-fault off"));
+    ASSERT_TRUE(sim.Command("status"));
+    ASSERT_TRUE(sim.WaitOutput("eeprom-fault off", 2000)) << sim.Output();
+    EXPECT_EQ(writeThenRead(), Pattern(0x40));
+}
+
 TEST(SimProgram, ReplacesAStaleLink) {
     SimProcess sim;
     const std::string link = sim.PathFor("amp");
