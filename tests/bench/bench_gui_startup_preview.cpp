@@ -7,6 +7,7 @@
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/amp_setting.h"
 #include "ampedit/ui/startup_display_setting.h"
+#include "gui_bench.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -14,42 +15,14 @@
 #include <wx/notebook.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <vector>
 
 using namespace varnel;
-using Clock = std::chrono::steady_clock;
+using namespace varnel::test;
 
 namespace {
-
-void Pump(wxGUIEventLoop& loop, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        while (loop.Pending())
-            loop.Dispatch();
-        loop.DispatchTimeout(1);
-        wxTheApp->ProcessPendingEvents();
-    }
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::size_t(p * (v.size() - 1))];
-}
-
-std::vector<double> Time(int rounds, const std::function<void()>& step) {
-    std::vector<double> us;
-    us.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto t0 = Clock::now();
-        step();
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    return us;
-}
 
 double CpuUs() {
     timespec t{};
@@ -98,7 +71,7 @@ int main(int argc, char** argv) {
         auto* dialog = new AmpSetting(nullptr, record);
         dialog->Show();
         dialog->OuterNotebook()->SetSelection(1); // "Displays": the startup page in front
-        Pump(loop, 300);
+        PumpFor(loop, 300);
         auto* page = static_cast<StartupDisplaySetting*>(dialog->Page(AmpPage::StartupDisplay));
         DisplayView* preview = page->Preview();
         const std::array<bool, 3> all = {true, true, true};
@@ -110,7 +83,7 @@ int main(int argc, char** argv) {
             UseAccent(record, side);
             std::printf(" accent %d x %d:\n", side, side);
             const double cpu0 = CpuUs();
-            Print("whole tick (compose, copy, paint)", Time(kRounds, [&] {
+            Print("whole tick (compose, copy, paint)", TimeEachUs(kRounds, [&] {
                       page->PreviewTick();
                       preview->Update();
                   }));
@@ -120,18 +93,19 @@ int main(int argc, char** argv) {
                         (CpuUs() - cpu0) / kRounds);
             DisplayBuffer frame;
             int step = 0;
-            Print("compose in the pixel buffer", Time(kRounds, [&] {
+            Print("compose in the pixel buffer", TimeEachUs(kRounds, [&] {
                       DrawStartupPreview(frame, record, step, all);
                       step = (step + 1) % 21;
                   }));
-            Print("compose and copy into the bitmap", Time(kRounds, [&] { preview->Redraw(); }));
-            Print("paint the bitmap", Time(kRounds, [&] {
+            Print("compose and copy into the bitmap",
+                  TimeEachUs(kRounds, [&] { preview->Redraw(); }));
+            Print("paint the bitmap", TimeEachUs(kRounds, [&] {
                       preview->Refresh(false);
                       preview->Update();
                   }));
         }
         dialog->Destroy();
-        Pump(loop, 50);
+        PumpFor(loop, 50);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

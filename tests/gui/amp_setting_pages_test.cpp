@@ -26,19 +26,8 @@ using namespace varnel::test;
 
 namespace {
 
-class AmpSettingPages : public ::testing::Test {
+class AmpSettingPages : public AmpSettingWindowTest {
 protected:
-    void TearDown() override {
-        if (dialog)
-            dialog->Destroy();
-        PumpEvents(20);
-    }
-
-    void Open() {
-        dialog = new AmpSetting(nullptr, record);
-        dialog->Show();
-        ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
-    }
     HardwareSetting* Hardware() const {
         return static_cast<HardwareSetting*>(dialog->Page(AmpPage::Hardware));
     }
@@ -57,11 +46,6 @@ protected:
         image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
         ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(dir.File(name)), wxBITMAP_TYPE_PNG));
     }
-
-    ScratchDir dir;
-    WorkingDirectory cwd{dir.Path()};
-    AmpSettingRecord record;
-    AmpSetting* dialog = nullptr;
 };
 
 bool AllBlack(const PictureSlot& slot) {

@@ -73,19 +73,7 @@ void CollectClipped(wxWindow* w, std::string& clipped) {
     }
 }
 
-class AmpSettingScreens : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (dialog)
-            dialog->Destroy();
-        PumpEvents(20);
-    }
-
-    ScratchDir dir;
-    WorkingDirectory cwd{dir.Path()};
-    AmpSettingRecord record;
-    AmpSetting* dialog = nullptr;
-};
+class AmpSettingScreens : public AmpSettingWindowTest {};
 
 } // namespace
 
@@ -93,9 +81,7 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
     // As after loading the file of a fresh install: every picture converted,
     // so the checkers show the indicators too.
     ConvertAllPictures(record);
-    dialog = new AmpSetting(nullptr, record);
-    dialog->Show();
-    ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    Open();
     struct Tab {
         AmpPage page;
         int outer;

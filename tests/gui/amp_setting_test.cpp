@@ -163,24 +163,8 @@ std::vector<Shown> DefaultsShown() {
     return rows;
 }
 
-class AmpSettingTest : public ::testing::Test {
+class AmpSettingTest : public AmpSettingWindowTest {
 protected:
-    void TearDown() override {
-        if (dialog)
-            dialog->Destroy();
-        PumpEvents(20);
-    }
-
-    // Shown without a modal loop so the test can drive it (the harness
-    // answers a modal run at once); showing sends the dialog its
-    // initialisation as a modal run does.
-    void Open() {
-        dialog = new AmpSetting(nullptr, record);
-        dialog->Move(0, 0); // wherever its creator put it, it comes up centred
-        dialog->Show();
-        ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
-    }
-
     wxWindow* Control(AmpPage page, const char* name) const {
         wxWindow* w = wxWindow::FindWindowByName(name, dialog->Page(page));
         EXPECT_NE(w, nullptr) << name;
@@ -207,11 +191,6 @@ protected:
         ASSERT_EQ(record.eeprom2Type, 2);
         ASSERT_EQ(record.modified, 1);
     }
-
-    ScratchDir dir;
-    WorkingDirectory cwd{dir.Path()};
-    AmpSettingRecord record;
-    AmpSetting* dialog = nullptr;
 };
 
 // Escape pressed while a control of a page has the focus.

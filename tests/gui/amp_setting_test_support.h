@@ -4,7 +4,11 @@
 // found by the names the pages give them, and the pixels on the screen.
 #pragma once
 
+#include "ampconf/amp_setting_record.h"
+#include "ampedit/ui/amp_setting.h"
 #include "gui_test.h"
+#include "scratch_dir.h"
+#include "working_directory.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -91,5 +95,31 @@ inline void TypeText(wxTextCtrl* text, const std::string& typed) {
 // top-left), read from the screen itself: the toolkit's own screen copy may
 // lag behind what GTK has drawn.
 wxImage ScreenPixels(wxWindow* window, int width, int height);
+
+// A dialog over a record in a scratch working directory, where the
+// definition file and relative picture names are looked for.
+class AmpSettingWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (dialog)
+            dialog->Destroy();
+        PumpEvents(20);
+    }
+
+    // Shown without a modal loop so the test can drive it (the harness
+    // answers a modal run at once); showing sends the dialog its
+    // initialisation as a modal run does.
+    void Open() {
+        dialog = new AmpSetting(nullptr, record);
+        dialog->Move(0, 0); // wherever its creator put it, it comes up centred
+        dialog->Show();
+        ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    }
+
+    ScratchDir dir;
+    WorkingDirectory cwd{dir.Path()};
+    AmpSettingRecord record;
+    AmpSetting* dialog = nullptr;
+};
 
 } // namespace varnel::test

@@ -19,8 +19,6 @@ namespace varnel {
 namespace {
 
 constexpr int kGap = 4;
-const wxSize kSelectButton(48, 24);
-const wxSize kFileField(320, 22);
 const wxSize kPositionSpin(64, 22);
 const wxSize kWidthSpin(40, 22);
 
@@ -57,7 +55,9 @@ void DisplayLayoutPage::Edited(bool repaint) {
 }
 
 DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
-    : AmpSettingPage(parent, traits.pageName), traits_(traits) {
+    : AmpSettingPage(parent, traits.pageName), traits_(traits),
+      background_(this, {"ID_SOLIDCOLOUR", "ID_SOLIDCOLOURCHECKER", traits.colourButtonName,
+                         "ID_IMAGE", "ID_IMAGEFILENAME", "ID_IMAGESELECT"}) {
     const RowSpec rows[] = {
         {nullptr,
          {{"Jacket", "ID_JACKET", kItemJacket}},
@@ -138,27 +138,7 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
         g.body->Add(row, 0, wxALL, kGap);
         settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
-    {
-        Group g = MakeGroup(this, "Background");
-        auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
-        solidColour_ = MakeCheck(g.panel, "Solid Color", "ID_SOLIDCOLOUR");
-        swatch_ = MakeSwatch(g.panel, "ID_SOLIDCOLOURCHECKER", wxSize(48, 22));
-        colourSelect_ = MakeButton(g.panel, "SELECT", traits.colourButtonName, kSelectButton);
-        solidRow->Add(solidColour_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        solidRow->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        solidRow->Add(colourSelect_, 0, wxALIGN_CENTER_VERTICAL);
-        g.body->Add(solidRow, 0, wxALL, kGap);
-        auto* imageRow = new wxBoxSizer(wxHORIZONTAL);
-        image_ = MakeCheck(g.panel, "Image", "ID_IMAGE");
-        imageFile_ = MakeText(g.panel, "ID_IMAGEFILENAME", kFileField);
-        imageFile_->ChangeValue("Text");
-        imageSelect_ = MakeButton(g.panel, "SELECT", "ID_IMAGESELECT", kSelectButton);
-        imageRow->Add(image_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        imageRow->Add(imageFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        imageRow->Add(imageSelect_, 0, wxALIGN_CENTER_VERTICAL);
-        g.body->Add(imageRow, 0, wxEXPAND | wxALL, kGap);
-        settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
-    }
+    settings->Add(background_.panel, 0, wxEXPAND | wxALL, kGap);
     {
         Group g = MakeGroup(this, "");
         auto* grid = new wxFlexGridSizer(3, kGap, 8);
@@ -221,11 +201,11 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
                  false);
         });
     }
-    solidColour_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
-    image_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
-    colourSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    imageFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFileText(); });
-    imageSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileSelect(); });
+    background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
+    background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
+    background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
+    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFileText(); });
+    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileSelect(); });
     barWidth_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
         Edit([this](AmpSettingRecord& r) { r.meterBarWidth = barWidth_->GetValue(); }, true);
     });
@@ -307,13 +287,8 @@ void DisplayLayoutPage::OnPosition(const PositionSpins& spins, bool horizontal) 
 void DisplayLayoutPage::OnBackgroundBox(bool image) {
     if (!Editing())
         return;
-    // The toggled box has its new state already; the rule needs the other's.
-    const BackgroundBoxes before{solidColour_->GetValue(), image_->GetValue()};
-    const BackgroundChange change = image ? ToggleImage(before, image_->GetValue())
-                                          : ToggleSolidColour(before, solidColour_->GetValue());
-    solidColour_->SetValue(change.boxes.solid);
-    image_->SetValue(change.boxes.image);
-    Edit([&](AmpSettingRecord& r) { traits_.fields(r).background = change.kind; }, true);
+    const int32_t kind = background_.Toggled(image);
+    Edit([&](AmpSettingRecord& r) { traits_.fields(r).background = kind; }, true);
 }
 
 void DisplayLayoutPage::OnColourSelect() {
@@ -324,16 +299,15 @@ void DisplayLayoutPage::OnColourSelect() {
     wxColourDialog dialog(this, &data);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxColour chosen = dialog.GetColourData().GetColour();
-    swatch_->SetBackgroundColour(chosen);
-    swatch_->Refresh();
-    Edit([&](AmpSettingRecord& r) { traits_.fields(r).colour = FromWxColour(chosen); }, true);
+    const Colour chosen = FromWxColour(dialog.GetColourData().GetColour());
+    background_.ShowColour(chosen);
+    Edit([&](AmpSettingRecord& r) { traits_.fields(r).colour = chosen; }, true);
 }
 
 void DisplayLayoutPage::OnFileText() {
     if (!Editing())
         return;
-    Fields().imageFile = ToUtf8(imageFile_->GetValue());
+    Fields().imageFile = ToUtf8(background_.fileField->GetValue());
     if (!traits_.volumeChange)
         ConvertPicture();
     Edited(true);
@@ -346,7 +320,7 @@ void DisplayLayoutPage::OnFileSelect() {
     if (fileDialog_->ShowModal() != wxID_OK)
         return;
     Fields().imageFile = ToUtf8(fileDialog_->GetPath());
-    imageFile_->ChangeValue(fileDialog_->GetPath());
+    background_.fileField->ChangeValue(fileDialog_->GetPath());
     ConvertPicture();
     Edited(true);
 }
@@ -360,12 +334,7 @@ void DisplayLayoutPage::LoadFromRecord() {
         expressionEnable_->SetValue(record_->changeDisplayEnable != 0);
         expressionTime_->SetValue(record_->changeDisplayTime);
     }
-    const BackgroundBoxes boxes = BoxesForKind(f.background);
-    solidColour_->SetValue(boxes.solid);
-    image_->SetValue(boxes.image);
-    swatch_->SetBackgroundColour(ToWxColour(f.colour));
-    swatch_->Refresh();
-    imageFile_->ChangeValue(FromUtf8(f.imageFile));
+    background_.Show(f.background, f.colour, f.imageFile);
     // The operation screen's picture follows its file name; the volume-change
     // screen keeps what its slot holds until a file is chosen.
     if (!traits_.volumeChange)

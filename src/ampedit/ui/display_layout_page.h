@@ -8,6 +8,7 @@
 #include "ampedit/display_checker_logic.h"
 #include "ampedit/display_page_logic.h"
 #include "ampedit/ui/amp_setting_page.h"
+#include "ampedit/ui/background_group.h"
 
 #include <array>
 #include <memory>
@@ -27,9 +28,9 @@ public:
     void LoadFromRecord() override;
 
     DisplayChecker* Checker() const { return checker_; }
-    wxCheckBox* SolidColourBox() const { return solidColour_; }
-    wxCheckBox* ImageBox() const { return image_; }
-    wxTextCtrl* ImageFileText() const { return imageFile_; }
+    wxCheckBox* SolidColourBox() const { return background_.solidBox; }
+    wxCheckBox* ImageBox() const { return background_.imageBox; }
+    wxTextCtrl* ImageFileText() const { return background_.fileField; }
     wxCheckBox* ItemBox(int item) const { return itemBoxes_[static_cast<std::size_t>(item)]; }
     wxSpinCtrl* PositionSpin(PositionRow row, bool horizontal) const;
     wxSpinCtrl* BarWidthSpin() const { return barWidth_; }
@@ -77,12 +78,7 @@ private:
     Traits traits_;
     wxCheckBox* expressionEnable_ = nullptr;
     wxSpinCtrl* expressionTime_ = nullptr;
-    wxCheckBox* solidColour_ = nullptr;
-    wxPanel* swatch_ = nullptr;
-    wxButton* colourSelect_ = nullptr;
-    wxCheckBox* image_ = nullptr;
-    wxTextCtrl* imageFile_ = nullptr;
-    wxButton* imageSelect_ = nullptr;
+    BackgroundGroup background_;
     std::array<wxCheckBox*, kDisplayItemCount> itemBoxes_{};
     std::array<PositionSpins, 9> positions_{};
     wxSpinCtrl* barWidth_ = nullptr;

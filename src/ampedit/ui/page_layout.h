@@ -30,6 +30,10 @@ class wxBoxSizer;
 
 namespace varnel {
 
+// Sizes the pages' layout gives for their "SELECT" buttons and file fields.
+const wxSize kSelectButtonSize(48, 24);
+const wxSize kFileFieldSize(320, 22);
+
 // The given size, or the best size where that is larger.
 void GrowToBest(wxWindow* control, wxSize given);
 

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kGap = 4;
 constexpr int kPreviewTickMs = 100;
-const wxSize kSelectButton(48, 24);
-const wxSize kFileField(320, 22);
 
 } // namespace
 
@@ -46,34 +44,16 @@ void StartupDisplaySetting::Edited() {
 }
 
 StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
-    : AmpSettingPage(parent, "StartupDisplaySetting") {
+    : AmpSettingPage(parent, "StartupDisplaySetting"),
+      background_(this, {"ID_TYPECOLOUR", "ID_SOLIDCOLOUR", "ID_SOLIDSELECT", "ID_TypeImage",
+                         "ID_STARTUPFILENAME", "ID_BUTTON2"}) {
     auto* page = new wxBoxSizer(wxVERTICAL);
     AddTitle(this, page, "STARTUP DISPLAY");
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     // Left: background, startup time, preview.
     auto* left = new wxBoxSizer(wxVERTICAL);
-    {
-        Group g = MakeGroup(this, "Background");
-        auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
-        solidColour_ = MakeCheck(g.panel, "Solid Color", "ID_TYPECOLOUR");
-        swatch_ = MakeSwatch(g.panel, "ID_SOLIDCOLOUR", wxSize(48, 22));
-        colourSelect_ = MakeButton(g.panel, "SELECT", "ID_SOLIDSELECT", kSelectButton);
-        solidRow->Add(solidColour_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        solidRow->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        solidRow->Add(colourSelect_, 0, wxALIGN_CENTER_VERTICAL);
-        g.body->Add(solidRow, 0, wxALL, kGap);
-        auto* imageRow = new wxBoxSizer(wxHORIZONTAL);
-        image_ = MakeCheck(g.panel, "Image", "ID_TypeImage");
-        startupFile_ = MakeText(g.panel, "ID_STARTUPFILENAME", kFileField);
-        startupFile_->ChangeValue("Text");
-        startupSelect_ = MakeButton(g.panel, "SELECT", "ID_BUTTON2", kSelectButton);
-        imageRow->Add(image_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        imageRow->Add(startupFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        imageRow->Add(startupSelect_, 0, wxALIGN_CENTER_VERTICAL);
-        g.body->Add(imageRow, 0, wxEXPAND | wxALL, kGap);
-        left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
-    }
+    left->Add(background_.panel, 0, wxEXPAND | wxALL, kGap);
     {
         Group g = MakeGroup(this, "");
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -105,9 +85,9 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         g.body->Add(accentRow, 0, wxALL, kGap);
 
         auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-        accentFile_ = MakeText(g.panel, "ID_CIRCLEFILENAME", kFileField);
+        accentFile_ = MakeText(g.panel, "ID_CIRCLEFILENAME", kFileFieldSize);
         accentFile_->ChangeValue("Text");
-        accentSelect_ = MakeButton(g.panel, "SELECT", "ID_CIRCLESELECT", kSelectButton);
+        accentSelect_ = MakeButton(g.panel, "SELECT", "ID_CIRCLESELECT", kSelectButtonSize);
         fileRow->Add(accentFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         fileRow->Add(accentSelect_, 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(fileRow, 0, wxEXPAND | wxALL, kGap);
@@ -177,11 +157,11 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
             DrawAccentInBox(box, *record_, box.Width(), box.Height());
     });
 
-    solidColour_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
-    image_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
-    colourSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    startupFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
-    startupSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
+    background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
+    background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
+    background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
+    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
+    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
     startupTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
         Edit([this](AmpSettingRecord& r) { r.startupTime = startupTime_->GetValue(); });
     });
@@ -238,13 +218,8 @@ void StartupDisplaySetting::ConvertAccentPicture() {
 void StartupDisplaySetting::OnBackgroundBox(bool image) {
     if (!Editing())
         return;
-    // The toggled box has its new state already; the rule needs the other's.
-    const BackgroundBoxes before{solidColour_->GetValue(), image_->GetValue()};
-    const BackgroundChange change = image ? ToggleImage(before, image_->GetValue())
-                                          : ToggleSolidColour(before, solidColour_->GetValue());
-    solidColour_->SetValue(change.boxes.solid);
-    image_->SetValue(change.boxes.image);
-    Edit([&change](AmpSettingRecord& r) { r.startupBackground = change.kind; });
+    const int32_t kind = background_.Toggled(image);
+    Edit([kind](AmpSettingRecord& r) { r.startupBackground = kind; });
 }
 
 void StartupDisplaySetting::OnColourSelect() {
@@ -253,16 +228,15 @@ void StartupDisplaySetting::OnColourSelect() {
     colourDialog_->GetColourData().SetColour(ToWxColour(record_->startupColour));
     if (colourDialog_->ShowModal() != wxID_OK)
         return;
-    const wxColour chosen = colourDialog_->GetColourData().GetColour();
-    swatch_->SetBackgroundColour(chosen);
-    swatch_->Refresh();
-    Edit([&chosen](AmpSettingRecord& r) { r.startupColour = FromWxColour(chosen); });
+    const Colour chosen = FromWxColour(colourDialog_->GetColourData().GetColour());
+    background_.ShowColour(chosen);
+    Edit([&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
 }
 
 void StartupDisplaySetting::OnStartupFileText() {
     if (!Editing())
         return;
-    record_->startupImageFile = ToUtf8(startupFile_->GetValue());
+    record_->startupImageFile = ToUtf8(background_.fileField->GetValue());
     ConvertStartupPicture();
     Edited();
 }
@@ -274,7 +248,7 @@ void StartupDisplaySetting::OnStartupFileSelect() {
     if (startupFileDialog_->ShowModal() != wxID_OK)
         return;
     record_->startupImageFile = ToUtf8(startupFileDialog_->GetPath());
-    startupFile_->ChangeValue(startupFileDialog_->GetPath());
+    background_.fileField->ChangeValue(startupFileDialog_->GetPath());
     ConvertStartupPicture();
     Edited();
 }
@@ -322,13 +296,8 @@ void StartupDisplaySetting::LoadFromRecord() {
         return;
     Loading loading(*this);
     AmpSettingRecord& r = *record_;
-    const BackgroundBoxes boxes = BoxesForKind(r.startupBackground);
-    solidColour_->SetValue(boxes.solid);
-    image_->SetValue(boxes.image);
-    swatch_->SetBackgroundColour(ToWxColour(r.startupColour));
-    swatch_->Refresh();
     // Showing the name converts the picture again, as an edit of it would.
-    startupFile_->ChangeValue(FromUtf8(r.startupImageFile));
+    background_.Show(r.startupBackground, r.startupColour, r.startupImageFile);
     ConvertStartupPicture();
     startupTime_->SetValue(r.startupTime);
     accentEnable_->SetValue(r.accentEnable != 0);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ampedit/ui/amp_setting_page.h"
+#include "ampedit/ui/background_group.h"
 
 #include <wx/timer.h>
 
@@ -44,9 +45,9 @@ public:
 
     DisplayView* Preview() const { return preview_; }
     DisplayView* AccentView() const { return accentView_; }
-    wxCheckBox* SolidColourBox() const { return solidColour_; }
-    wxCheckBox* ImageBox() const { return image_; }
-    wxTextCtrl* StartupFileText() const { return startupFile_; }
+    wxCheckBox* SolidColourBox() const { return background_.solidBox; }
+    wxCheckBox* ImageBox() const { return background_.imageBox; }
+    wxTextCtrl* StartupFileText() const { return background_.fileField; }
     wxTextCtrl* AccentFileText() const { return accentFile_; }
     wxStaticText* AccentSizeLabel() const { return accentSize_; }
     wxCheckBox* PointBox(int k) const { return pointEnabled_[static_cast<std::size_t>(k)]; }
@@ -70,12 +71,7 @@ private:
 
     static int previewStep_;
 
-    wxCheckBox* solidColour_ = nullptr;
-    wxPanel* swatch_ = nullptr;
-    wxButton* colourSelect_ = nullptr;
-    wxCheckBox* image_ = nullptr;
-    wxTextCtrl* startupFile_ = nullptr;
-    wxButton* startupSelect_ = nullptr;
+    BackgroundGroup background_;
     wxSpinCtrl* startupTime_ = nullptr;
     DisplayView* preview_ = nullptr;
     wxCheckBox* accentEnable_ = nullptr;
