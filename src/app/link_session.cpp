@@ -29,6 +29,8 @@ PortList LinkSession::ListPorts(int baud) {
 // The tick
 
 void LinkSession::Tick() {
+    if (lentToFirmware)
+        return;
     if (ports.linkPort.IsOpen())
         TickOpen();
     else
@@ -144,9 +146,20 @@ void LinkSession::ReportWriteFailure() {
 // ---------------------------------------------------------------------------
 // Frames from the amplifier
 
-void LinkSession::HandleWaitingFrames() {
-    while ((state == LinkState::AwaitingStatus || state == LinkState::Linked) &&
-           ports.linkPort.IsOpen() && !ports.linkPort.IsQueueEmpty()) {
+void LinkSession::LendToFirmware(bool lent) {
+    if (lentToFirmware && !lent)
+        silentTicks = 0;
+    lentToFirmware = lent;
+}
+
+bool LinkSession::HandleWaitingFrames(std::size_t limit) {
+    for (std::size_t handled = 0;; ++handled) {
+        const bool taking =
+            lentToFirmware || state == LinkState::AwaitingStatus || state == LinkState::Linked;
+        if (!taking || !ports.linkPort.IsOpen() || ports.linkPort.IsQueueEmpty())
+            return false;
+        if (handled == limit)
+            return true;
         silentTicks = 0;
         HandleFrame();
     }
@@ -156,6 +169,13 @@ void LinkSession::HandleFrame() {
     std::size_t count = 0;
     if (!ports.linkPort.TakeFrame(frameBuffer, sizeof frameBuffer, &count) || count < 2)
         return;
+    if (lentToFirmware) {
+        if (frameBuffer[1] == cmd::FlashDone || frameBuffer[1] == cmd::FlashError) {
+            listener.LogFrame(frameBuffer, monitor::kReceived);
+            listener.TransferReply(frameBuffer, count);
+        }
+        return;
+    }
     if (!Dispatch(frameBuffer[1], count)) {
         // Unknown, or too short for what its handler reads: logged only.
         listener.LogFrame(frameBuffer, monitor::kReceived);
@@ -179,13 +199,13 @@ bool LinkSession::Dispatch(uint8_t command, std::size_t count) {
         HandleMeter(count);
         return true;
     case cmd::WriteBlockAck:
-        listener.LogFrame(frameBuffer, monitor::kReceived);
-        listener.WriteBlockAcknowledged();
-        return true;
     case cmd::ReadBlockAnswer:
+    case cmd::FlashDone:
+    case cmd::FlashError:
+        // Whether it is complete, expected and for the right address is the
+        // transfers' to judge; they ignore what nobody waits for.
         listener.LogFrame(frameBuffer, monitor::kReceived);
-        if (count >= kReadBlockAnswerMinLength)
-            listener.ReadBackReply(frameBuffer, count);
+        listener.TransferReply(frameBuffer, count);
         return true;
     case cmd::KeepAliveAnswer:
     case cmd::QuietReplyQ:

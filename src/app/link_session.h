@@ -31,9 +31,9 @@ public:
     virtual void MuteFromAmp(bool muted) = 0;
     // Needle levels in tenths of a dB, -600 to 200.
     virtual void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) = 0;
-    // Configuration download and read-back acknowledgements.
-    virtual void WriteBlockAcknowledged() {}
-    virtual void ReadBackReply(uint8_t* frame, std::size_t count) {
+    // An answer for the transfers ('d', 'u', 't', 'i'), already logged, with
+    // the bytes it holds; they decide whether anybody waits for it.
+    virtual void TransferReply(const uint8_t* frame, std::size_t count) {
         (void)frame;
         (void)count;
     }
@@ -57,8 +57,18 @@ public:
     // The link part of one 25 ms tick.
     void Tick();
     // Handles the frames already queued, when the link is waiting for or has
-    // its status frame; called when the reader says a frame arrived.
-    void HandleWaitingFrames();
+    // its status frame; called when the reader says a frame arrived. Stops
+    // after `limit` frames so a busy link cannot hold the caller's thread;
+    // true when frames are still waiting then.
+    bool HandleWaitingFrames(std::size_t limit = SIZE_MAX);
+
+    // While a firmware command runs, the link is lent to it: the tick sends
+    // nothing (no status request, no keep-alive) and counts no silence, and
+    // of the frames that arrive only the flash answers ('t', 'i') are handed
+    // on; the rest are dropped unhandled. Given back, the silence count starts
+    // afresh, since the amplifier was answering all along.
+    void LendToFirmware(bool lent);
+    bool LentToFirmware() const { return lentToFirmware; }
 
     // Sends the status request of the "TEST1 statusReport" command.
     bool SendStatusReport();
@@ -128,6 +138,7 @@ private:
     int reopenTicks = 0;
     uint64_t seenGeneration = 0; // the link port's opening this state belongs to
     bool autoRecovery = false;
+    bool lentToFirmware = false;
     int32_t currentVolume = -13000; // hundredths of a dB
     int32_t sentVolume = kNoVolumeSent;
     bool currentMute = false;

@@ -62,6 +62,14 @@ public:
     // failed) and says where. Verify: stops at once.
     Result Cancel(int64_t nowMs) override;
 
+    // Changes the download's "verify after" while it runs; it counts when
+    // the last block is acknowledged. A verify on its own ignores it.
+    void SetVerifyAfter(bool on) {
+        if (!verifyOnly)
+            verifyAfter = on;
+    }
+    bool VerifyAfter() const { return verifyAfter; }
+
     // How long a block may go unacknowledged at the link's speed.
     int64_t AckTimeoutMs() const { return ackTimeoutMs; }
     uint32_t BlockCount() const { return blockCount; }

@@ -23,8 +23,7 @@ struct LinkRecorder : LinkListener {
     std::vector<int32_t> volumes;
     std::vector<bool> mutes;
     std::vector<std::array<int, 4>> levels; // right VU, right peak, left VU, left peak
-    int acks = 0;
-    std::vector<std::vector<uint8_t>> readBacks;
+    std::vector<std::vector<uint8_t>> transferReplies;
 
     void LogFrame(const uint8_t* f, char d) override {
         frames.push_back({d, std::vector<uint8_t>(f, f + f[0])});
@@ -38,9 +37,8 @@ struct LinkRecorder : LinkListener {
     void MeterLevels(int rv, int rp, int lv, int lp) override {
         levels.push_back({rv, rp, lv, lp});
     }
-    void WriteBlockAcknowledged() override { ++acks; }
-    void ReadBackReply(uint8_t* f, std::size_t count) override {
-        readBacks.emplace_back(f, f + count);
+    void TransferReply(const uint8_t* f, std::size_t count) override {
+        transferReplies.emplace_back(f, f + count);
     }
 
     // Whether a logged text line starts with `prefix` ("M:TRY:PORT_REOPEN").

@@ -281,13 +281,76 @@ TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
     EXPECT_TRUE(ports.linkPort.IsQueueEmpty());
 }
 
-TEST_F(LinkSessionTest, DownloadAcknowledgementsAreHandedOn) {
+TEST_F(LinkSessionTest, TransferAnswersAreLoggedAndHandedOnWhole) {
     link.Tick();
     Deliver(Status(0, false, 1));
     link.Tick();
-    Deliver({3, 'd', 0});
+    Bytes u(134, 0x5A);
+    u[0] = 134;
+    u[1] = 'u';
+    const std::vector<Bytes> answers = {{3, 'd', 0}, u, {3, 't', 0}, {5, 'i', 0, 0, 5}};
+    Bytes all;
+    for (const Bytes& a : answers)
+        all.insert(all.end(), a.begin(), a.end());
+    Deliver(all, answers.size());
+    rec.frames.clear();
+    link.HandleWaitingFrames();
+    EXPECT_EQ(rec.transferReplies, answers);
+    ASSERT_EQ(rec.frames.size(), answers.size());
+    for (const auto& logged : rec.frames)
+        EXPECT_EQ(logged.direction, 'R');
+}
+
+TEST_F(LinkSessionTest, HandlingStopsAtItsLimitAndSaysFramesAreLeft) {
     link.Tick();
-    EXPECT_EQ(rec.acks, 1);
+    Deliver(Status(0, false, 1));
+    link.Tick();
+    Deliver(Bytes{3, 'd', 0, 3, 'd', 0, 3, 'd', 0}, 3);
+    EXPECT_TRUE(link.HandleWaitingFrames(2));
+    EXPECT_EQ(rec.transferReplies.size(), 2u);
+    EXPECT_FALSE(link.HandleWaitingFrames(2));
+    EXPECT_EQ(rec.transferReplies.size(), 3u);
+}
+
+// A firmware run owns the link: the supervision must neither speak nor act
+// on what comes, however long the flash takes.
+TEST_F(LinkSessionTest, ALinkLentToFirmwareSendsNothingAndHandsOnOnlyFlashAnswers) {
+    link.Tick();
+    Deliver(Status(-30000, false, 1));
+    link.Tick();
+    Sent();
+    const int32_t volume = link.CurrentVolume();
+    link.LendToFirmware(true);
+    link.SetVolume(-1000); // would go out at once on a linked tick
+    for (int i = 0; i < 3 * LinkSession::kSilentLimit; ++i)
+        link.Tick();
+    EXPECT_TRUE(Sent().empty()) << "no status request, keep-alive or volume while lent";
+    EXPECT_TRUE(link.IsPortOpen()) << "the silence of a long erase does not close the port";
+
+    uint8_t v[10];
+    BuildVolumeFrame(v, -5000, -5000);
+    rec.frames.clear();
+    rec.volumes.clear();
+    Bytes arriving = Status(0, true, 0);
+    arriving.insert(arriving.end(), v, v + 10);
+    for (const Bytes& flash : {Bytes{3, 't', 0}, Bytes{5, 'i', 0, 0, 7}})
+        arriving.insert(arriving.end(), flash.begin(), flash.end());
+    Deliver(arriving, 4);
+    EXPECT_FALSE(link.HandleWaitingFrames());
+    EXPECT_TRUE(ports.linkPort.IsQueueEmpty()) << "every frame is taken off the queue";
+    EXPECT_EQ(rec.transferReplies, (std::vector<Bytes>{{3, 't', 0}, {5, 'i', 0, 0, 7}}));
+    EXPECT_EQ(rec.frames.size(), 2u) << "only the flash answers are logged";
+    EXPECT_EQ(link.CurrentVolume(), -1000) << "the status and volume frames were not acted on";
+    EXPECT_TRUE(rec.volumes.empty());
+    EXPECT_TRUE(Sent().empty()) << "the status frame's N flag got no answer either";
+
+    link.LendToFirmware(false);
+    link.Tick();
+    uint8_t expected[10];
+    BuildVolumeFrame(expected, -10000, -10000);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Bytes(expected, expected + 10)}))
+        << "the link is back: the volume changed meanwhile goes out";
+    EXPECT_NE(link.CurrentVolume(), volume);
 }
 
 TEST_F(LinkSessionTest, AnUnpluggedDeviceClosesThePortWithTheErrorLine) {

@@ -1,0 +1,34 @@
+// What a progress window shows of a transfer, as texts: the phase, blocks
+// done of total, bytes, rate and time left, the gauge's position, and for a
+// firmware command why Cancel is or is not offered. The window only puts
+// these into its controls.
+#pragma once
+
+#include "transfer/transfer_listener.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+struct ProgressView {
+    std::string phase;    // "Downloading", "Writing 1200 of 4096", "Erasing the flash"
+    std::string blocks;   // "412 of 964"
+    std::string bytes;    // "52736 of 123392"
+    std::string rate;     // "8.4 KiB/s"; "-" until there is something to measure
+    std::string timeLeft; // "6 s", "2 min 05 s"; "-" when unknown
+    int percent = 0;      // 0 to 100
+    bool pulse = false;   // no count to show (the erase): the gauge moves on its own
+};
+
+// `elapsedInPhaseMs` is the time the window has seen the phase run; it moves
+// the texts of a phase that reports nothing while it lasts (the erase).
+ProgressView ViewOf(const TransferProgress& progress, int64_t elapsedInPhaseMs);
+
+// "0 s", "12 s", "2 min 05 s": a duration rounded up to whole seconds.
+std::string DurationText(int64_t ms);
+
+// Why a firmware command offers Cancel, or why it no longer does.
+std::string FirmwareCancelNote(bool eraseOnly, bool canCancel);
+
+} // namespace varnel

@@ -1,0 +1,149 @@
+#include "transfer/transfer_runner.h"
+
+namespace varnel {
+
+const char* TransferTitle(TransferKind kind) {
+    switch (kind) {
+    case TransferKind::None:
+        return "";
+    case TransferKind::Download:
+        return "Amp Configuration";
+    case TransferKind::Verify:
+        return "Verify Amp Configuration";
+    case TransferKind::ReadBack:
+        return "EEPROM read-back";
+    case TransferKind::Firmware:
+        return "FPGA Update";
+    case TransferKind::Erase:
+        return "Erase FPGA ROM";
+    }
+    return "";
+}
+
+TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)
+    : download(sender, listener), readBack(sender, listener), firmware(sender, listener) {}
+
+Transfer* TransferRunner::Current() {
+    return const_cast<Transfer*>(static_cast<const TransferRunner*>(this)->Current());
+}
+
+const Transfer* TransferRunner::Current() const {
+    switch (kind) {
+    case TransferKind::None:
+        return nullptr;
+    case TransferKind::Download:
+    case TransferKind::Verify:
+        return &download;
+    case TransferKind::ReadBack:
+        return &readBack;
+    case TransferKind::Firmware:
+    case TransferKind::Erase:
+        return &firmware;
+    }
+    return nullptr;
+}
+
+TransferKind TransferRunner::Running() const {
+    const Transfer* t = Current();
+    return t && t->Active() ? kind : TransferKind::None;
+}
+
+bool TransferRunner::HoldsLink() const {
+    const TransferKind k = Running();
+    return k == TransferKind::Firmware || k == TransferKind::Erase;
+}
+
+bool TransferRunner::CanCancel() const {
+    switch (Running()) {
+    case TransferKind::None:
+        return false;
+    case TransferKind::Firmware:
+    case TransferKind::Erase:
+        return firmware.CanCancel();
+    default:
+        return true;
+    }
+}
+
+int64_t TransferRunner::NextDeadlineMs() const {
+    const Transfer* t = Current();
+    return t ? t->NextDeadlineMs() : -1;
+}
+
+bool TransferRunner::MayStart(TransferKind wanted) {
+    const TransferKind running = Running();
+    if (running == TransferKind::None || running == wanted)
+        return true;
+    refusal = TransferEnd();
+    refusal.status = TransferStatus::Refused;
+    refusal.caption = TransferTitle(wanted);
+    refusal.message = std::string(TransferTitle(running)) +
+                      " is still running. Wait for it to end, or cancel it, before starting " +
+                      TransferTitle(wanted) + ".";
+    return false;
+}
+
+Result TransferRunner::Started(TransferKind started, Result result, const Transfer& transfer) {
+    if (!result) {
+        refusal = transfer.End();
+        return result;
+    }
+    kind = started;
+    return result;
+}
+
+Result TransferRunner::StartDownload(AmpDownData& image, const DownloadOptions& options,
+                                     int64_t nowMs) {
+    if (!MayStart(TransferKind::Download))
+        return refusal.AsResult();
+    return Started(TransferKind::Download, download.Start(image, options, nowMs), download);
+}
+
+Result TransferRunner::StartVerify(AmpDownData& image, int64_t nowMs) {
+    if (!MayStart(TransferKind::Verify))
+        return refusal.AsResult();
+    return Started(TransferKind::Verify, download.StartVerify(image, nowMs), download);
+}
+
+Result TransferRunner::StartReadBack(uint32_t address, uint32_t length, int64_t nowMs) {
+    if (!MayStart(TransferKind::ReadBack))
+        return refusal.AsResult();
+    return Started(TransferKind::ReadBack, readBack.Start(address, length, nowMs), readBack);
+}
+
+Result TransferRunner::StartFirmware(const std::string& mcsPath, int64_t nowMs,
+                                     FlashTiming timing) {
+    if (!MayStart(TransferKind::Firmware))
+        return refusal.AsResult();
+    return Started(TransferKind::Firmware, firmware.StartUpdate(mcsPath, nowMs, timing), firmware);
+}
+
+Result TransferRunner::StartErase(int64_t nowMs, FlashTiming timing) {
+    if (!MayStart(TransferKind::Erase))
+        return refusal.AsResult();
+    return Started(TransferKind::Erase, firmware.StartErase(nowMs, timing), firmware);
+}
+
+void TransferRunner::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (Transfer* t = Current(); t && t->Active())
+        t->OnFrame(frame, count, nowMs);
+}
+
+void TransferRunner::Advance(int64_t nowMs) {
+    if (Transfer* t = Current(); t && t->Active())
+        t->Advance(nowMs);
+}
+
+Result TransferRunner::Cancel(int64_t nowMs) {
+    Transfer* t = Current();
+    if (!t || !t->Active())
+        return Result::Failure("No transfer is running.");
+    return t->Cancel(nowMs);
+}
+
+void TransferRunner::SetVerifyAfter(bool on) {
+    if (Running() == TransferKind::Download)
+        download.SetVerifyAfter(on);
+}
+
+} // namespace varnel

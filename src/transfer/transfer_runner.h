@@ -1,0 +1,74 @@
+// The transfers of the main window's menu, one at a time: the configuration
+// download or its verify, the EEPROM read-back, and the firmware update or
+// the flash erase. Frames from the link and the time go to the one running.
+//
+// Two transfers at once would take each other's answers ('u' serves the
+// download's confirmations, its verify and the read-back alike), so starting
+// one kind while another runs is refused and says which one runs. Starting
+// the same kind again starts it over, as the menu commands always have (a
+// firmware command only until its erase has begun).
+#pragma once
+
+#include "transfer/config_download.h"
+#include "transfer/firmware_update.h"
+#include "transfer/read_back.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+enum class TransferKind { None, Download, Verify, ReadBack, Firmware, Erase };
+
+// "Amp Configuration", "Verify Amp Configuration", ...: the menu entry that
+// starts it.
+const char* TransferTitle(TransferKind kind);
+
+class TransferRunner {
+public:
+    TransferRunner(FrameSender& sender, TransferListener& listener);
+
+    // Each returns the transfer's own refusal, or refuses while another kind
+    // runs; Refusal() then holds the caption and message to show.
+    Result StartDownload(AmpDownData& image, const DownloadOptions& options, int64_t nowMs);
+    Result StartVerify(AmpDownData& image, int64_t nowMs);
+    Result StartReadBack(uint32_t address, uint32_t length, int64_t nowMs);
+    Result StartFirmware(const std::string& mcsPath, int64_t nowMs, FlashTiming timing = {});
+    Result StartErase(int64_t nowMs, FlashTiming timing = {});
+
+    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs);
+    void Advance(int64_t nowMs);
+    // Asks the running transfer to stop; fails with the reason where it
+    // cannot (a firmware write whose erase has begun) or when none runs.
+    Result Cancel(int64_t nowMs);
+    // The running download's "verify after"; nothing otherwise.
+    void SetVerifyAfter(bool on);
+
+    // The kind running now; None once it has ended.
+    TransferKind Running() const;
+    // A firmware command runs: the link must be left to it alone.
+    bool HoldsLink() const;
+    bool CanCancel() const;
+    // When Advance next has something to do; -1 while nothing is pending.
+    int64_t NextDeadlineMs() const;
+    const TransferEnd& Refusal() const { return refusal; }
+
+    const ConfigDownload& Download() const { return download; }
+    const ReadBack& Reader() const { return readBack; }
+    const FirmwareUpdate& Firmware() const { return firmware; }
+
+private:
+    Transfer* Current();
+    const Transfer* Current() const;
+    // Refuses `wanted` while another kind runs; true when it may start.
+    bool MayStart(TransferKind wanted);
+    Result Started(TransferKind started, Result result, const Transfer& transfer);
+
+    ConfigDownload download;
+    ReadBack readBack;
+    FirmwareUpdate firmware;
+    TransferKind kind = TransferKind::None;
+    TransferEnd refusal;
+};
+
+} // namespace varnel

@@ -1,0 +1,191 @@
+// The menu's transfers one at a time, the texts a progress window shows of
+// them, and the jacket picture's kept proportions.
+#include "ampconf/amp_down_data.h"
+#include "transfer/jacket_size.h"
+#include "transfer/progress_view.h"
+#include "transfer/transfer_runner.h"
+#include "transfer_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+// A record whose image is the header and a little of the first background.
+std::unique_ptr<AmpSettingRecord> SmallRecord() {
+    auto r = std::make_unique<AmpSettingRecord>();
+    r->startupBackground = r->operationBackground = r->changeBackground = 0;
+    r->accentWidth = r->accentHeight = 0;
+    r->meterBarHWidth = r->meterBarHHeight = r->meterBarVWidth = r->meterBarVHeight = 0;
+    return r;
+}
+
+struct Rig {
+    std::unique_ptr<AmpSettingRecord> record = SmallRecord();
+    std::unique_ptr<AmpDownData> image = std::make_unique<AmpDownData>(*record);
+    RecordingSender sender;
+    RecordingListener listener;
+    TransferRunner runner{sender, listener};
+    int64_t nowMs = 1000;
+
+    DownloadOptions Options(bool verify) {
+        DownloadOptions o;
+        o.verifyAfter = verify;
+        o.dumpPath.clear();
+        return o;
+    }
+    // Acknowledges every 'D' sent since the last call, as the amplifier would.
+    void AcknowledgeBlocks(std::size_t& seen) {
+        for (; seen < sender.frames.size(); ++seen)
+            if (sender.frames[seen][1] == cmd::WriteBlock) {
+                const uint8_t ack[] = {3, cmd::WriteBlockAck, 0};
+                runner.OnFrame(ack, sizeof ack, ++nowMs);
+            }
+    }
+};
+
+} // namespace
+
+TEST(TransferRunner, AnotherKindIsRefusedWhileOneRunsAndNamesIt) {
+    Rig rig;
+    ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(true), rig.nowMs));
+    ASSERT_EQ(rig.runner.Running(), TransferKind::Download);
+    const std::size_t sent = rig.sender.frames.size();
+
+    struct Case {
+        const char* what;
+        std::function<Result()> start;
+    };
+    const Case cases[] = {
+        {"verify", [&] { return rig.runner.StartVerify(*rig.image, rig.nowMs); }},
+        {"read-back", [&] { return rig.runner.StartReadBack(0, 1024, rig.nowMs); }},
+        {"erase", [&] { return rig.runner.StartErase(rig.nowMs); }},
+        {"firmware", [&] { return rig.runner.StartFirmware("/nonexistent.mcs", rig.nowMs); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = c.start();
+        EXPECT_FALSE(r);
+        EXPECT_EQ(rig.runner.Refusal().status, TransferStatus::Refused);
+        EXPECT_NE(rig.runner.Refusal().message.find("Amp Configuration is still running"),
+                  std::string::npos)
+            << rig.runner.Refusal().message;
+        EXPECT_EQ(rig.sender.frames.size(), sent) << "a refusal sends nothing";
+        EXPECT_EQ(rig.runner.Running(), TransferKind::Download);
+    }
+}
+
+TEST(TransferRunner, TheSameKindStartsOverAndAnEndedOneLetsAnotherStart) {
+    Rig rig;
+    ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(false), rig.nowMs));
+    std::size_t seen = 0;
+    rig.AcknowledgeBlocks(seen);
+    ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(false), rig.nowMs))
+        << "chosen again, the download starts over from address 0";
+    EXPECT_EQ(RecordingSender::AddressOf(rig.sender.With(cmd::WriteBlock).back()), 0u);
+
+    ASSERT_TRUE(rig.runner.Cancel(rig.nowMs));
+    rig.AcknowledgeBlocks(seen); // the block on its way: then it stops
+    ASSERT_EQ(rig.runner.Running(), TransferKind::None);
+    EXPECT_TRUE(rig.runner.StartReadBack(0, 1024, rig.nowMs)) << rig.runner.Refusal().message;
+    EXPECT_EQ(rig.runner.Running(), TransferKind::ReadBack);
+    EXPECT_FALSE(rig.runner.HoldsLink());
+}
+
+TEST(TransferRunner, OnlyAFirmwareCommandHoldsTheLinkAndOnlyUntilItEnds) {
+    Rig rig;
+    ASSERT_TRUE(rig.runner.StartErase(rig.nowMs));
+    EXPECT_TRUE(rig.runner.HoldsLink());
+    EXPECT_TRUE(rig.runner.CanCancel()) << "until the erase goes out";
+    rig.runner.Advance(rig.nowMs);
+    ASSERT_EQ(rig.sender.With(cmd::Erase).size(), 1u);
+    EXPECT_FALSE(rig.runner.CanCancel());
+    EXPECT_FALSE(rig.runner.Cancel(rig.nowMs));
+
+    const uint8_t meter[18] = {18, cmd::Meter};
+    rig.runner.OnFrame(meter, sizeof meter, rig.nowMs);
+    EXPECT_TRUE(rig.runner.HoldsLink()) << "a meter frame is no answer";
+    const uint8_t done[] = {3, cmd::FlashDone, 0};
+    rig.runner.OnFrame(done, sizeof done, rig.nowMs + 5);
+    EXPECT_FALSE(rig.runner.HoldsLink());
+    ASSERT_EQ(rig.listener.ends.size(), 1u);
+    EXPECT_TRUE(rig.listener.ends[0].Ok());
+}
+
+TEST(TransferRunner, VerifyAfterCanBeTurnedOffWhileTheDownloadRuns) {
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "left on" : "turned off");
+        Rig rig;
+        ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(true), rig.nowMs));
+        rig.runner.SetVerifyAfter(verify);
+        std::size_t seen = 0;
+        rig.AcknowledgeBlocks(seen);
+        EXPECT_EQ(rig.sender.With(cmd::ReadBlock).empty(), !verify);
+        EXPECT_EQ(rig.runner.Running(), verify ? TransferKind::Download : TransferKind::None);
+    }
+}
+
+TEST(ProgressView, ShowsCountsRateAndTimeLeftOfEachPhase) {
+    struct Case {
+        const char* what;
+        TransferProgress p;
+        ProgressView want;
+    };
+    const Case cases[] = {
+        {"download half way at 10 KiB/s",
+         {TransferPhase::Downloading, 400, 800, 51200, 102400, 5000, true},
+         {"Downloading", "400 of 800", "51200 of 102400", "10.0 KiB/s", "5 s", 50, false}},
+        {"nothing measured yet",
+         {TransferPhase::Verifying, 0, 964, 0, 123392, 0, true},
+         {"Verifying", "0 of 964", "0 of 123392", "-", "-", 0, false}},
+        {"firmware blocks name their count in the phase",
+         {TransferPhase::Writing, 1200, 4096, 153600, 524288, 120000, false},
+         {"Writing 1200 of 4096", "1200 of 4096", "153600 of 524288", "1.2 KiB/s", "4 min 50 s", 29,
+          false}},
+        {"the erase has no count: the gauge pulses",
+         {TransferPhase::Erasing, 0, 4096, 0, 524288, 0, false},
+         {"Erasing the flash (12 s)", "", "", "-", "-", 0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgressView v = ViewOf(c.p, 11500);
+        EXPECT_EQ(v.phase, c.want.phase);
+        EXPECT_EQ(v.blocks, c.want.blocks);
+        EXPECT_EQ(v.bytes, c.want.bytes);
+        EXPECT_EQ(v.rate, c.want.rate);
+        EXPECT_EQ(v.timeLeft, c.want.timeLeft);
+        EXPECT_EQ(v.percent, c.want.percent);
+        EXPECT_EQ(v.pulse, c.want.pulse);
+    }
+}
+
+TEST(ProgressView, DurationsRoundUpToWholeSeconds) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0 s"}, {1, "1 s"}, {59000, "59 s"}, {59001, "1 min 00 s"}, {125000, "2 min 05 s"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(DurationText(ms), text) << ms;
+}
+
+TEST(JacketSize, TheOtherSideKeepsTheProportionsWithinTheDisplay) {
+    struct Case {
+        const char* what;
+        int changed, changedOriginal, otherOriginal, otherMax;
+        std::optional<int> want;
+    };
+    const Case cases[] = {
+        {"320 x 240 at width 100", 100, 320, 240, kJacketMaxHeight, 75},
+        {"the same at height 60", 60, 240, 320, kJacketMaxWidth, 80},
+        {"cut, not rounded", 101, 320, 240, kJacketMaxHeight, 75},
+        {"no picture loaded", 100, 0, 0, kJacketMaxHeight, std::nullopt},
+        {"a tall picture held to the display", 160, 100, 400, kJacketMaxHeight, 128},
+        {"a flat one held to the smallest side", 8, 400, 100, kJacketMaxHeight, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RatioSide(c.changed, c.changedOriginal, c.otherOriginal, c.otherMax), c.want);
+    }
+}
