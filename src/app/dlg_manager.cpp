@@ -46,13 +46,15 @@ int DlgManager::OpenDockedCount() const {
 void DlgManager::LayOut() {
     if (slotCount == 0)
         return;
-    // The front panel always sits at the anchor; the docked row starts at its
-    // left edge too.
+    // The front panel always sits at the anchor. The docked row starts at its
+    // left edge, under it while it is open, so that no panel covers the
+    // picture's controls.
     positions[0] = anchor;
+    const int rowY = anchor.y + (open[0] ? sizes[0].height : 0);
     int x = anchor.x;
     for (int i = 1; i < slotCount; ++i) {
         if (open[i] && docked[i]) {
-            positions[i] = {x, anchor.y};
+            positions[i] = {x, rowY};
             x += sizes[i].width;
         }
     }

@@ -65,6 +65,8 @@ public:
     // Registered panels that are open and docked.
     int OpenDockedCount() const;
 
+    // The front panel at the anchor; the open docked panels in a row from its
+    // left edge, under it while it is open.
     void LayOut();
     void MeasureAndLayout();
     void Apply();

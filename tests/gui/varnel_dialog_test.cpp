@@ -5,6 +5,7 @@
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "link/ui/port_history.h"
+#include "panel/ui/amp_face.h"
 #include "pty_pair.h"
 #include "scratch_dir.h"
 
@@ -74,10 +75,10 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         bool enabled;
     };
     const Entry expected[] = {
-        {"Meter Panel", wxITEM_CHECK, kOff},        {"Slider Volume", wxITEM_CHECK, kOff},
+        {"Meter Panel", wxITEM_CHECK, kOn},         {"Slider Volume", wxITEM_CHECK, kOn},
         {"Jacket Download", wxITEM_NORMAL, kOff},   {"Show Credit", wxITEM_CHECK, kOn},
         {"Credit Height", wxITEM_NORMAL, kOn},      {nullptr, wxITEM_SEPARATOR, kOn},
-        {"PC Setting", wxITEM_NORMAL, kOff},        {"Amp Setting", wxITEM_NORMAL, kOff},
+        {"PC Setting", wxITEM_NORMAL, kOn},         {"Amp Setting", wxITEM_NORMAL, kOff},
         {"Amp Configuration", wxITEM_NORMAL, kOff}, {"PortSetting", wxITEM_NORMAL, kOn},
         {"FPGA Update", wxITEM_NORMAL, kOff},       {"Erase FPGA ROM", wxITEM_NORMAL, kOff},
         {nullptr, wxITEM_SEPARATOR, kOn},           {"CommHistory", wxITEM_CHECK, kOn},
@@ -173,6 +174,7 @@ TEST(MainWindow, CommandsThatNeedTheLinkSayItIsNotConnected) {
 TEST(MainWindow, CreditHeightSwitchesBetweenTallAndShort) {
     MainWindow w;
     ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
+    ASSERT_TRUE(w.Choose("Show Credit")); // nothing docked: the credit height counts
     EXPECT_EQ(w->GetClientSize().y, 200);
     ASSERT_TRUE(w.Choose("Credit Height"));
     EXPECT_EQ(w->GetClientSize().y, 640);
@@ -186,9 +188,10 @@ TEST(MainWindow, ShowCreditShowsTheRollWithNothingDocked) {
     MainWindow w;
     ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
     wxWindow* creditPanel = w.Named("ID_DLGPANEL");
-    EXPECT_TRUE(creditPanel->IsShown());
+    EXPECT_FALSE(creditPanel->IsShown()) << "the docked front panel covers it";
     ASSERT_TRUE(w.Choose("Show Credit"));
     EXPECT_TRUE(creditPanel->IsShown());
+    EXPECT_FALSE(w->FrontPanel()->IsShown());
     EXPECT_TRUE(w.Checked("Show Credit"));
     const int before = w->CreditPosition();
     EXPECT_TRUE(WaitFor([&] { return w->CreditPosition() > before + 2; }))

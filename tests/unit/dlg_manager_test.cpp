@@ -65,14 +65,26 @@ TEST_F(DlgManagerTest, NothingDockedGivesTheMinimumWidthAndCreditHeight) {
     EXPECT_EQ(manager.OpenDockedCount(), 0);
 }
 
-TEST_F(DlgManagerTest, MetersFormARowFromTheAnchor) {
+TEST_F(DlgManagerTest, MetersFormARowUnderTheFrontPanel) {
     manager.SetOpen(0, true);
     manager.SetOpen(2, true);
     manager.SetOpen(3, true);
     manager.LayOutApplyAndFit();
+    EXPECT_EQ(panels[0].position, (Point{100, 100}));
+    EXPECT_EQ(panels[2].position, (Point{100, 250}));
+    EXPECT_EQ(panels[3].position, (Point{230, 250}));
+    EXPECT_EQ(manager.BoundingSize(), (Size{400, 300}));
+    EXPECT_EQ(owner.client, (Size{400, 300}));
+}
+
+TEST_F(DlgManagerTest, WithoutTheFrontPanelTheRowStartsAtTheAnchor) {
+    manager.SetOpen(2, true);
+    manager.SetOpen(5, true);
+    manager.LayOutApplyAndFit();
     EXPECT_EQ(panels[2].position, (Point{100, 100}));
-    EXPECT_EQ(panels[3].position, (Point{230, 100}));
-    EXPECT_EQ(manager.BoundingSize(), (Size{400, 150}));
+    EXPECT_EQ(panels[5].position, (Point{230, 100}));
+    EXPECT_EQ(manager.BoundingSize(), (Size{190, 150}));
+    EXPECT_EQ(owner.client, (Size{200, 150})) << "never narrower than the tool panel";
 }
 
 TEST_F(DlgManagerTest, UndockedPanelKeepsItsDropPlaceAndStillMovesWithTheOwner) {

@@ -5,6 +5,13 @@
 #include "common/ui/control_size.h"
 #include "link/ui/port_history.h"
 #include "link/ui/port_setting.h"
+#include "link/ui/power_swith.h"
+#include "panel/ui/amp_face.h"
+#include "panel/ui/meter_dialog.h"
+#include "panel/ui/pc_setting.h"
+#include "panel/ui/selector_dialog.h"
+#include "panel/ui/vol_round_dialog.h"
+#include "panel/ui/vol_slide_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -27,6 +34,12 @@ constexpr int kStartupSpeed = 115200;
 // Ticks after the start-up has placed the windows before the screenshot, so
 // the toolkit has drawn them.
 constexpr int kScreenshotDelayTicks = 8;
+// Panel slots.
+constexpr int kFrontSlot = 0;
+constexpr int kLeftMeterSlot = 2;
+constexpr int kRightMeterSlot = 3;
+constexpr int kRoundSlot = 4;
+constexpr int kSlideSlot = 5;
 
 wxRect MainScreen() {
     return wxDisplay(static_cast<unsigned>(0)).GetGeometry();
@@ -39,13 +52,18 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
     using W = VarnelDialog;
     constexpr MenuHandler kNotBuilt = nullptr;
     static const std::vector<MenuEntry> table = {
-        {"Meter Panel", wxITEM_CHECK, kNotBuilt, &W::meterPanelItem},
-        {"Slider Volume", wxITEM_CHECK, kNotBuilt, &W::sliderVolumeItem},
+        {"Meter Panel", wxITEM_CHECK,
+         [](W& w, bool on) {
+             w.OpenPanels({kLeftMeterSlot, kRightMeterSlot}, on);
+         },
+         &W::meterPanelItem},
+        {"Slider Volume", wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
+         &W::sliderVolumeItem},
         {"Jacket Download", wxITEM_NORMAL, kNotBuilt, nullptr},
         {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
         {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"PC Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
         {"Amp Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
         {"Amp Configuration", wxITEM_NORMAL, kNotBuilt, nullptr},
         {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
@@ -60,9 +78,9 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {"TEST3 upload", wxITEM_NORMAL, kNotBuilt, nullptr},
         {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(400); }, nullptr},
-        {"SetGain +20dB", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(200); }, nullptr},
-        {"SetGain 0dB", wxITEM_NORMAL, [](W& w, bool) { w.link.SetMeterGain(0); }, nullptr},
+        {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
+        {"SetGain +20dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
+        {"SetGain 0dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"Close", wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
     };
@@ -88,13 +106,35 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BindEvents();
 
     credit = std::make_unique<Credit>();
-    // The floating panels register here as they become part of the program;
-    // the input selector (slot 1) shows the docked state of the others.
-    panelManager.SetRepaintSlot(1);
+    BuildFloatingPanels();
     portHistory = new PortHistory(this);
 
+    LoadSettings();
     HandleFramesOnArrival(true);
     ApplyOptions(options);
+}
+
+void VarnelDialog::BuildFloatingPanels() {
+    frontPanel = new AmpFace(this, ampSettingRecord);
+    selectorWindow = new SelectorDialog(this);
+    leftMeter = new MeterDialog(this, "LEFT");
+    rightMeter = new MeterDialog(this, "RIGHT");
+    roundVolumeWindow = new VolRoundDialog(this);
+    slideVolumeWindow = new VolSlideDialog(this);
+    FloatingPanel* const bySlot[] = {frontPanel, selectorWindow,    leftMeter,
+                                     rightMeter, roundVolumeWindow, slideVolumeWindow};
+    for (int slot = 0; slot < static_cast<int>(std::size(bySlot)); ++slot) {
+        FloatingPanel* panel = bySlot[slot];
+        panelManager.RegisterPanel(slot, panel);
+        panel->AttachTo(&panelManager, slot);
+        panel->SetMenuHandler(
+            [this](wxPoint screen) { PopupMenu(popupMenu.get(), ScreenToClient(screen)); });
+    }
+    leftMeter->SetMeterGain(0);
+    rightMeter->SetMeterGain(0);
+    // The input selector shows the docked state of the others as lamps.
+    panelManager.SetRepaintSlot(1);
+    frontPanel->SetPowerPressHandler([this] { OpenPowerDialog(); });
 }
 
 void VarnelDialog::HandleFramesOnArrival(bool on) {
@@ -113,6 +153,16 @@ VarnelDialog::~VarnelDialog() {
     timer.Stop();
     closeTimer.Stop();
     HandleFramesOnArrival(false);
+    // The toolkit destroys the panels after the members they reach (the
+    // panel manager, the menu): they let go of them first.
+    for (FloatingPanel* panel :
+         std::initializer_list<FloatingPanel*>{frontPanel, selectorWindow, leftMeter, rightMeter,
+                                               roundVolumeWindow, slideVolumeWindow}) {
+        panel->AttachTo(nullptr, -1);
+        panel->SetMenuHandler({});
+    }
+    frontPanel->SetPowerPressHandler({});
+    detector.reset();
     link.ClosePort();
     demo.reset();
 }
@@ -162,21 +212,28 @@ void VarnelDialog::BuildToolPanel() {
         wxSize minimum;
         bool toggle;
         Action action; // nullptr: its feature is not built yet, so disabled
+        int slot;      // the panel slot the toggle opens and closes, or -1
     };
     const Tool row[] = {
-        {"S", "ID_SELECTORCONTROL", {16, 24}, true, nullptr},
-        {"L", "ID_METERCONTROL", {16, 24}, true, nullptr},
-        {"R", "ID_METERRIGHTCONTROL", {16, 24}, true, nullptr},
-        {"Vr", "ID_VOLUMECONTROL", {16, 24}, true, nullptr},
-        {"Vs", "ID_SLIDERCONTROL", {16, 24}, true, nullptr},
-        {nullptr, nullptr, {}, false, nullptr},
-        {"Setup", "ID_SETUPAMP", {40, 24}, false, nullptr},
+        {"S", "ID_SELECTORCONTROL", {16, 24}, true, nullptr, 1},
+        {"L", "ID_METERCONTROL", {16, 24}, true, nullptr, kLeftMeterSlot},
+        {"R", "ID_METERRIGHTCONTROL", {16, 24}, true, nullptr, kRightMeterSlot},
+        {"Vr", "ID_VOLUMECONTROL", {16, 24}, true, nullptr, kRoundSlot},
+        {"Vs", "ID_SLIDERCONTROL", {16, 24}, true, nullptr, kSlideSlot},
+        {nullptr, nullptr, {}, false, nullptr, -1},
+        {"Setup", "ID_SETUPAMP", {40, 24}, false, nullptr, -1},
         {"HST",
          "ID_HISTORYCONTROL",
          {24, 24},
          true,
-         [](VarnelDialog& w, wxCommandEvent& e) { w.ToggleCommHistory(e.IsChecked()); }},
-        {"Bye", "ID_GOODBY", {32, 24}, false, [](VarnelDialog& w, wxCommandEvent&) { w.Close(); }},
+         [](VarnelDialog& w, wxCommandEvent& e) { w.ToggleCommHistory(e.IsChecked()); },
+         -1},
+        {"Bye",
+         "ID_GOODBY",
+         {32, 24},
+         false,
+         [](VarnelDialog& w, wxCommandEvent&) { w.Close(); },
+         -1},
     };
     auto* tools = new wxBoxSizer(wxHORIZONTAL);
     for (const Tool& t : row) {
@@ -191,10 +248,16 @@ void VarnelDialog::BuildToolPanel() {
                      : new wxButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
                                     wxBU_EXACTFIT, wxDefaultValidator, t.name);
         SetSizeAtLeast(control, t.minimum);
-        control->Enable(t.action != nullptr);
+        control->Enable(t.action != nullptr || t.slot >= 0);
         if (t.action)
             control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,
                           [this, action = t.action](wxCommandEvent& e) { action(*this, e); });
+        if (t.slot >= 0) {
+            slotToggles[t.slot] = static_cast<wxToggleButton*>(control);
+            control->Bind(wxEVT_TOGGLEBUTTON, [this, slot = t.slot](wxCommandEvent& e) {
+                OpenPanels({slot}, e.IsChecked());
+            });
+        }
         tools->Add(control);
     }
     toolPanel->SetSizer(tools);
@@ -210,6 +273,7 @@ void VarnelDialog::BindEvents() {
     Bind(wxEVT_MOVE, &VarnelDialog::OnMove, this);
     Bind(wxEVT_PAINT, &VarnelDialog::OnPaint, this);
     Bind(wxEVT_CLOSE_WINDOW, &VarnelDialog::OnClose, this);
+    Bind(wxEVT_ICONIZE, &VarnelDialog::OnIconize, this);
     Bind(wxEVT_MENU, &VarnelDialog::OnMenu, this);
     for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(toolPanel),
                         static_cast<wxWindow*>(creditPanel)}) {
@@ -238,21 +302,67 @@ void VarnelDialog::ApplyOptions(const AppOptions& options) {
             ReportStartupFailure("ERROR:DEMO " + error, "cannot start the demo: " + error);
             return;
         }
-        OpenAtStartup(demo->PortPath());
-    } else if (!options.port.empty()) {
-        OpenAtStartup(options.port);
+        // The demo's amplifier stands where a --port would.
+        StartLink(demo->PortPath());
+    } else {
+        StartLink(options.port);
     }
 }
 
-void VarnelDialog::OpenAtStartup(const std::string& port) {
+void VarnelDialog::LoadSettings() {
+    const Result loaded = LoadPcSettings(DefaultPcSettingFile(), pcSettingRecord);
+    if (!loaded)
+        ReportStartupFailure("ERROR:PC SETTINGS " + loaded.Message(),
+                             "cannot read the PC settings: " + loaded.Message());
+}
+
+// The port named on the command line, else the PC settings' default port,
+// else Auto Detect, else nothing until the user opens one.
+void VarnelDialog::StartLink(const std::string& commandLinePort) {
+    const StartupPort plan = PlanStartupPort(pcSettingRecord.communication, commandLinePort);
+    switch (plan.action) {
+    case StartupAction::Open:
+        OpenAtStartup(plan.port, plan.autoRecovery);
+        break;
+    case StartupAction::Detect:
+        detectedRecovery = plan.autoRecovery;
+        detector =
+            std::make_unique<PortDetector>(portManager.probePort, DetectCandidates(portManager));
+        break;
+    case StartupAction::None:
+        link.SetAutoRecovery(plan.autoRecovery);
+        break;
+    }
+}
+
+void VarnelDialog::OpenAtStartup(const std::string& port, bool autoRecovery) {
     portManager.AddExtraPortName(port);
-    // As the power dialog's "OPEN" does: open, and keep it open.
-    link.SetAutoRecovery(true);
+    link.SetAutoRecovery(autoRecovery);
     const Result opened = link.OpenPort(port, kStartupSpeed);
     if (!opened)
         ReportStartupFailure("OPEN:FAILED " + link.PortName() + " " + opened.Message(),
                              "cannot open " + port + ": " + opened.Message() +
-                                 " Trying again every 0.8 s.");
+                                 (autoRecovery ? " Trying again every 0.8 s." : ""));
+}
+
+// Auto Detect, one step a tick: the windows stay live while each port is tried.
+void VarnelDialog::DetectStep() {
+    if (!detector)
+        return;
+    detector->Tick();
+    if (!detector->Done())
+        return;
+    for (const std::string& skipped : detector->Skipped())
+        LogText("DETECT:SKIPPED " + skipped, "M", true);
+    const std::string found = detector->Found();
+    detector.reset();
+    if (found.empty()) {
+        LogText("DETECT:NO AMPLIFIER ANSWERED", "M", true);
+        link.SetAutoRecovery(detectedRecovery);
+        return;
+    }
+    LogText("DETECT:FOUND " + found, "M", true);
+    OpenAtStartup(found, detectedRecovery);
 }
 
 // Nothing the user cannot see: the reason goes to the terminal, and the
@@ -296,14 +406,80 @@ void VarnelDialog::ShowCredit(bool show) {
         for (int i = 0; i < panelManager.SlotCount(); ++i)
             panelManager.SetOpen(i, false);
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_DOUBLE);
-        meterPanelItem->Check(false);
-        sliderVolumeItem->Check(false);
     } else {
         creditPanel->Hide();
         panelManager.SetOpen(0, true);
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
+    ShowPanelMarks();
     RelayoutApplyAndFit();
+}
+
+void VarnelDialog::OpenPanels(std::initializer_list<int> slots, bool open) {
+    for (int slot : slots)
+        panelManager.SetOpen(slot, open);
+    ShowPanelMarks();
+    RelayoutApplyAndFit();
+}
+
+void VarnelDialog::ShowPanelMarks() {
+    meterPanelItem->Check(panelManager.IsOpen(kLeftMeterSlot) &&
+                          panelManager.IsOpen(kRightMeterSlot));
+    sliderVolumeItem->Check(panelManager.IsOpen(kSlideSlot));
+    for (int slot = 1; slot < static_cast<int>(slotToggles.size()); ++slot)
+        if (slotToggles[slot])
+            slotToggles[slot]->SetValue(panelManager.IsOpen(slot));
+}
+
+void VarnelDialog::SetMeterGain(int tenthsDb) {
+    link.SetMeterGain(tenthsDb);
+    leftMeter->SetMeterGain(tenthsDb);
+    rightMeter->SetMeterGain(tenthsDb);
+}
+
+void VarnelDialog::OpenPowerDialog() {
+    PowerSwith dialog(this, portManager, link);
+    // "EXIT Appl." ends the program.
+    if (dialog.ShowModal() == wxID_CLOSE)
+        Close();
+}
+
+// The monitor would stand over the dialog: it rests while the dialog is up.
+// The dialog writes the settings file as it closes.
+void VarnelDialog::OpenPcSetting() {
+    const bool monitorShown = commHistoryItem->IsChecked();
+    ToggleCommHistory(false);
+    {
+        PcSetting dialog(this, pcSettingRecord, portManager, DefaultPcSettingFile());
+        dialog.ShowModal();
+    }
+    if (monitorShown)
+        ToggleCommHistory(true);
+}
+
+void VarnelDialog::Minimised(bool minimised) {
+    if (minimised) {
+        if (restingWhileMinimised || !pcSettingRecord.communication.autoClose || !link.IsPortOpen())
+            return;
+        restingWhileMinimised = true;
+        portBeforeMinimise = link.PortName();
+        speedBeforeMinimise = link.PortSpeed();
+        recoveryBeforeMinimise = link.AutoRecovery();
+        // Recovery would reopen it at once.
+        link.SetAutoRecovery(false);
+        link.ClosePort();
+        LogText("AUTO CLOSE:" + portBeforeMinimise + " CLOSED WHILE MINIMISED", "M", true);
+        return;
+    }
+    if (!restingWhileMinimised)
+        return;
+    restingWhileMinimised = false;
+    // Put back as it was, recovery included, even when the port is gone:
+    // recovery then keeps trying it.
+    const Result reopened = link.OpenPort(portBeforeMinimise, speedBeforeMinimise);
+    link.SetAutoRecovery(recoveryBeforeMinimise);
+    if (!reopened)
+        LogText("OPEN:FAILED " + portBeforeMinimise + " " + reopened.Message(), "M", true);
 }
 
 void VarnelDialog::SwitchCreditHeight() {
@@ -347,11 +523,16 @@ void VarnelDialog::MainTick() {
     StartupStep();
     if (++blinkTicks > 20) {
         blinkTicks = 0;
-        blinkPhase = !blinkPhase; // the meter windows' lamps follow this phase
+        leftMeter->SetAlarmBlink(blinkPhase);
+        rightMeter->SetAlarmBlink(blinkPhase);
+        blinkPhase = !blinkPhase;
     }
     CreditStep();
-    if (syncTicks++ > 4)
-        syncTicks = 0; // the volume windows and front panel synchronise here
+    if (syncTicks++ > 4) {
+        syncTicks = 0;
+        SynchronisePanels();
+    }
+    DetectStep();
     link.Tick();
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
@@ -368,18 +549,27 @@ void VarnelDialog::UpdateCreditPanelVisibility() {
 void VarnelDialog::StartupStep() {
     if (startupStep == 0) {
         startupStep = 1;
-        panelManager.SetOpen(0, true);
+        panelManager.SetOpen(kFrontSlot, true);
         for (int i = 1; i < panelManager.SlotCount(); ++i)
             panelManager.SetOpen(i, false);
+        // A demo is there to be watched: the meters and both volume windows
+        // follow the simulated amplifier.
+        if (demo)
+            for (int slot : {kLeftMeterSlot, kRightMeterSlot, kRoundSlot, kSlideSlot})
+                panelManager.SetOpen(slot, true);
+        leftMeter->SetAlarm(false);
+        rightMeter->SetAlarm(false);
+        ShowPanelMarks();
         // Fitted first, so that without a front panel the window itself is
         // placed at the size it keeps.
         RelayoutApplyAndFit();
-        // Centre the front panel (or, without one, this window) horizontally,
-        // its bottom an eighth of the screen height above the screen's bottom.
+        // Centre the docked group (the front panel alone unless this is the
+        // demo) horizontally, its bottom an eighth of the screen height above
+        // the screen's bottom.
         const wxRect screen = MainScreen();
-        Size s = OuterSize();
-        if (PanelWindow* front = panelManager.Panel(0))
-            s = front->OuterSize();
+        Size s = panelManager.BoundingSize();
+        if (s.width == 0 || s.height == 0)
+            s = OuterSize();
         Move(screen.x + (screen.width - s.width) / 2,
              screen.y + screen.height - s.height - screen.height / 8);
         RelayoutApplyAndFit();
@@ -412,6 +602,56 @@ void VarnelDialog::DrawCredit(wxDC& dc) {
         credit->Prepare(creditPanel);
     const wxSize client = GetClientSize();
     credit->Draw(dc, client.x, client.y);
+}
+
+// Every sixth tick: a change made in the front panel or a volume window
+// becomes the PC's volume or mute and is written into the others. Only open
+// windows take part; the link sends the change in this same tick.
+void VarnelDialog::SynchronisePanels() {
+    if (panelManager.IsOpen(kFrontSlot)) {
+        if (frontPanel->Volume() != link.CurrentVolume()) {
+            const int volume = frontPanel->Volume();
+            link.SetVolume(volume);
+            slideVolumeWindow->WriteVolume(volume);
+            roundVolumeWindow->WriteVolume(volume);
+        }
+        if (frontPanel->Muted() != link.CurrentMute()) {
+            const bool muted = frontPanel->Muted();
+            link.SetMute(muted);
+            roundVolumeWindow->WriteMuted(muted);
+            slideVolumeWindow->SetMute(muted);
+        }
+    }
+    if (panelManager.IsOpen(kRoundSlot)) {
+        if (roundVolumeWindow->Volume() != link.CurrentVolume()) {
+            const int volume = roundVolumeWindow->Volume();
+            link.SetVolume(volume);
+            frontPanel->SetVolume(volume);
+            slideVolumeWindow->WriteVolume(volume);
+        }
+        if (roundVolumeWindow->Muted() != link.CurrentMute()) {
+            const bool muted = roundVolumeWindow->Muted();
+            link.SetMute(muted);
+            frontPanel->SetMuted(muted);
+            slideVolumeWindow->SetMute(muted);
+        }
+    }
+    if (panelManager.IsOpen(kSlideSlot)) {
+        if (slideVolumeWindow->LeftVolume() != link.CurrentVolume() ||
+            slideVolumeWindow->RightVolume() != link.CurrentVolume()) {
+            // The left channel speaks for both: the amplifier has one volume.
+            const int volume = slideVolumeWindow->LeftVolume();
+            link.SetVolume(volume);
+            roundVolumeWindow->WriteVolume(volume);
+            frontPanel->SetVolume(volume);
+        }
+        if (slideVolumeWindow->Muted() != link.CurrentMute()) {
+            const bool muted = slideVolumeWindow->Muted();
+            link.SetMute(muted);
+            frontPanel->SetMuted(muted);
+            roundVolumeWindow->WriteMuted(muted);
+        }
+    }
 }
 
 void VarnelDialog::OnFramesArrived() {
@@ -453,11 +693,24 @@ void VarnelDialog::LogMeterFrame(const uint8_t* frame) {
     portHistory->LogMeterFrame(frame);
 }
 
-void VarnelDialog::VolumeFromAmp(int32_t) {}
+// The amplifier's own values go into every window and are not sent back:
+// the link has taken them as sent.
+void VarnelDialog::VolumeFromAmp(int32_t volume) {
+    frontPanel->SetVolume(volume);
+    slideVolumeWindow->WriteVolume(volume);
+    roundVolumeWindow->WriteVolume(volume);
+}
 
-void VarnelDialog::MuteFromAmp(bool) {}
+void VarnelDialog::MuteFromAmp(bool muted) {
+    frontPanel->SetMuted(muted);
+    slideVolumeWindow->SetMute(muted);
+    roundVolumeWindow->WriteMuted(muted);
+}
 
-void VarnelDialog::MeterLevels(int, int, int, int) {}
+void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {
+    rightMeter->SetLevels(rightVu, rightPeak);
+    leftMeter->SetLevels(leftVu, leftPeak);
+}
 
 // ---------------------------------------------------------------------------
 // PanelOwner
@@ -549,6 +802,12 @@ void VarnelDialog::OnCreditPaint(wxPaintEvent&) {
     wxPaintDC dc(creditPanel);
     if (panelManager.OpenDockedCount() == 0)
         DrawCredit(dc);
+}
+
+// Auto Close rests the port while the program is minimised.
+void VarnelDialog::OnIconize(wxIconizeEvent& event) {
+    event.Skip();
+    Minimised(event.IsIconized());
 }
 
 // The program ends with this window: destroying it ends the event loop.

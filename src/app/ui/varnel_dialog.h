@@ -10,6 +10,8 @@
 #include "app/dlg_manager.h"
 #include "app/link_session.h"
 #include "link/port_manager.h"
+#include "panel/pc_setting_record.h"
+#include "panel/startup_port.h"
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -17,17 +19,26 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <array>
 #include <atomic>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class wxToggleButton;
 
 namespace varnel {
 
 class PortHistory;
 class Credit;
 class DemoAmplifier;
+class AmpFace;
+class SelectorDialog;
+class MeterDialog;
+class VolRoundDialog;
+class VolSlideDialog;
 
 class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
 public:
@@ -45,6 +56,21 @@ public:
     bool StartupDone() const { return startupStep == 2; }
     // Scroll position of the credit roll, in pixels.
     int CreditPosition() const { return creditLine; }
+
+    // The floating panels, for those who watch them (tests, benchmarks).
+    AmpFace* FrontPanel() const { return frontPanel; }
+    SelectorDialog* SelectorWindow() const { return selectorWindow; }
+    MeterDialog* LeftMeter() const { return leftMeter; }
+    MeterDialog* RightMeter() const { return rightMeter; }
+    VolRoundDialog* RoundVolumeWindow() const { return roundVolumeWindow; }
+    VolSlideDialog* SlideVolumeWindow() const { return slideVolumeWindow; }
+    const DlgManager& PanelManager() const { return panelManager; }
+    const PcSettingRecord& PcSettings() const { return pcSettingRecord; }
+    // Auto Detect is still trying ports.
+    bool Detecting() const { return detector != nullptr; }
+
+    // The power and port dialog; a press on the front panel opens it.
+    void OpenPowerDialog();
 
     // The re-lay out, apply and fit of the panels around the main window.
     void RelayoutApplyAndFit();
@@ -88,13 +114,18 @@ private:
 
     void BuildMenu();
     void BuildPanels();
+    void BuildFloatingPanels();
     void BuildToolPanel();
     void BindEvents();
     void ApplyOptions(const AppOptions& options);
-    void OpenAtStartup(const std::string& port);
+    void LoadSettings();
+    void StartLink(const std::string& commandLinePort);
+    void OpenAtStartup(const std::string& port, bool autoRecovery);
+    void DetectStep();
     void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
     void CreditStep();
+    void SynchronisePanels();
     void FitToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
@@ -112,6 +143,7 @@ private:
     void OnCreditPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void OnClose(wxCloseEvent& event);
+    void OnIconize(wxIconizeEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnFramesArrived();
     void DrawCredit(wxDC& dc);
@@ -120,10 +152,19 @@ private:
     void ToggleCommHistory(bool show);
     void ShowCredit(bool show);
     void SwitchCreditHeight();
+    void OpenPanels(std::initializer_list<int> slots, bool open);
+    // The menu's check marks and the tool panel's toggles follow the
+    // panels' open flags.
+    void ShowPanelMarks();
+    void SetMeterGain(int tenthsDb);
+    void OpenPcSetting();
+    // Auto Close: the port rests while the program is minimised.
+    void Minimised(bool minimised);
     void OpenPortSetting();
     void RefreshConfiguration();
 
     AmpSettingRecord ampSettingRecord;
+    PcSettingRecord pcSettingRecord;
     PortManager portManager;
     PortHistory* portHistory = nullptr; // child window
     DlgManager panelManager;
@@ -139,6 +180,14 @@ private:
     wxTimer timer;
     wxPanel* toolPanel = nullptr;
     wxPanel* creditPanel = nullptr;
+    // The floating panels, child windows, in slot order 0 to 5.
+    AmpFace* frontPanel = nullptr;
+    SelectorDialog* selectorWindow = nullptr;
+    MeterDialog* leftMeter = nullptr;
+    MeterDialog* rightMeter = nullptr;
+    VolRoundDialog* roundVolumeWindow = nullptr;
+    VolSlideDialog* slideVolumeWindow = nullptr;
+    std::array<wxToggleButton*, 6> slotToggles{}; // the tool panel's, by slot
     wxPoint lastPosition;
     bool closing = false;
     int creditHeight = 200;
@@ -153,6 +202,13 @@ private:
     wxWindow* dragging = nullptr;
     wxPoint dragOffset;
     std::unique_ptr<DemoAmplifier> demo;
+    std::unique_ptr<PortDetector> detector;
+    bool detectedRecovery = false; // recovery for the port Auto Detect finds
+    // Auto Close: what the port was when minimising closed it.
+    bool restingWhileMinimised = false;
+    std::string portBeforeMinimise;
+    int speedBeforeMinimise = 0;
+    bool recoveryBeforeMinimise = false;
     wxTimer closeTimer;
     std::string screenshotFile;
     bool screenshotAtClose = false;
