@@ -3,6 +3,7 @@
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
+#include "common/utf8_text.h"
 #include "link/ui/port_history.h"
 #include "link/ui/port_setting.h"
 #include "link/ui/power_swith.h"
@@ -12,6 +13,7 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "transfer/ui/transfer_control.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -20,6 +22,7 @@
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
+#include <wx/region.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
@@ -30,6 +33,8 @@ namespace varnel {
 namespace {
 
 constexpr int kTickMs = 25;
+// Frames handled before the GUI thread looks at its other events again.
+constexpr std::size_t kFramesPerTurn = 16;
 constexpr int kStartupSpeed = 115200;
 // Ticks after the start-up has placed the windows before the screenshot, so
 // the toolkit has drawn them.
@@ -59,23 +64,27 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
          &W::meterPanelItem},
         {"Slider Volume", wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
          &W::sliderVolumeItem},
-        {"Jacket Download", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Jacket Download", wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
+         nullptr},
         {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
         {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
         {"Amp Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
-        {"Amp Configuration", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
+        {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+         nullptr},
         {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
-        {"FPGA Update", wxITEM_NORMAL, kNotBuilt, nullptr},
-        {"Erase FPGA ROM", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
+        {"Erase FPGA ROM", wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
+         nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"CommHistory", wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
          &W::commHistoryItem},
         {"TEST1 statusReport", wxITEM_NORMAL, [](W& w, bool) { (void)w.link.SendStatusReport(); },
          nullptr},
-        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.RefreshConfiguration(); }, nullptr},
-        {"TEST3 upload", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
+        {"TEST3 upload", wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
         {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
@@ -89,9 +98,10 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
 
 VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options)
     : panelManager(this, 6), link(portManager, *this) {
-    // Borderless, no caption; the panels placed on it are what the user sees.
+    // Borderless, no caption; the panels placed on it are what the user sees,
+    // and its shape follows them (ShapeToPanels).
     Create(parent, id, "wxWidgets app", wxDefaultPosition, wxDefaultSize,
-           wxBORDER_NONE | wxTRANSPARENT_WINDOW);
+           wxBORDER_NONE | wxTRANSPARENT_WINDOW | wxFRAME_SHAPED);
     SetClientSize(226, 82);
     SetBackgroundColour(wxColour(255, 0, 0));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -108,6 +118,9 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     credit = std::make_unique<Credit>();
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
+    transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,
+                                                  ampSettingRecord,
+                                                  [this](bool lent) { link.LendToFirmware(lent); });
 
     LoadSettings();
     HandleFramesOnArrival(true);
@@ -383,6 +396,13 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
     it->second(*this, item && item->IsCheckable() && item->IsChecked());
 }
 
+void VarnelDialog::ShowFirmwareRunningMessage() {
+    wxMessageBox(
+        "The FPGA update is writing the flash. Closing now would leave the FPGA nothing to "
+        "boot from; wait until it ends.",
+        "FPGA Update", wxOK | wxICON_WARNING | wxCENTRE, this);
+}
+
 void VarnelDialog::ShowNotConnectedMessage() {
     wxMessageBox("Please connect to Varnel.", "Not Connected to Varnel.", wxOK | wxCENTRE, this);
 }
@@ -492,11 +512,13 @@ void VarnelDialog::OpenPortSetting() {
     dialog.ShowModal();
 }
 
-void VarnelDialog::RefreshConfiguration() {
-    if (!link.IsPortOpen())
+void VarnelDialog::UpdateFirmware() {
+    if (!link.IsPortOpen()) {
         ShowNotConnectedMessage();
-    else
-        (void)link.SendRefresh();
+        return;
+    }
+    if (mcsFileDialog->ShowModal() == wxID_OK)
+        transfers->UpdateFirmware(ToUtf8(mcsFileDialog->GetPath()));
 }
 
 void VarnelDialog::RelayoutApplyAndFit() {
@@ -534,6 +556,7 @@ void VarnelDialog::MainTick() {
     }
     DetectStep();
     link.Tick();
+    transfers->Tick();
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
 }
@@ -656,7 +679,10 @@ void VarnelDialog::SynchronisePanels() {
 
 void VarnelDialog::OnFramesArrived() {
     arrivalPosted = false;
-    link.HandleWaitingFrames();
+    // A turn at a time: a download's answers come as fast as it sends, and
+    // paints and input must get their turn between them.
+    if (link.HandleWaitingFrames(kFramesPerTurn) && !arrivalPosted.exchange(true))
+        CallAfter(&VarnelDialog::OnFramesArrived);
 }
 
 // The whole screen as a PNG, for scripts and the documentation; a failure is
@@ -712,6 +738,10 @@ void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftP
     leftMeter->SetLevels(leftVu, leftPeak);
 }
 
+void VarnelDialog::TransferReply(const uint8_t* frame, std::size_t count) {
+    transfers->OnFrame(frame, count);
+}
+
 // ---------------------------------------------------------------------------
 // PanelOwner
 
@@ -727,6 +757,35 @@ Size VarnelDialog::OuterSize() const {
 
 void VarnelDialog::SetClientSize(Size s) {
     wxDialog::SetClientSize(s.width, s.height);
+    ShapeToPanels();
+}
+
+// The window shows only where docked panels cover it: a row wider than the
+// front panel, panels of different heights and the picture's keyed corners
+// let the desktop through instead of this window's red.
+void VarnelDialog::ShapeToPanels() {
+    if (panelManager.OpenDockedCount() == 0) {
+        SetShape(wxRegion()); // the credit roll fills the window
+        return;
+    }
+    const wxPoint origin = GetScreenPosition();
+    wxRegion covered;
+    for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
+        if (!panelManager.IsOpen(slot) || !panelManager.IsDocked(slot))
+            continue;
+        auto* panel = dynamic_cast<wxWindow*>(panelManager.Panel(slot));
+        if (!panel)
+            continue;
+        const wxPoint at = panel->GetScreenPosition() - origin;
+        if (slot == kFrontSlot && !frontPanel->Outline().IsEmpty()) {
+            wxRegion face = frontPanel->Outline();
+            face.Offset(at);
+            covered.Union(face);
+        } else {
+            covered.Union(wxRect(at, panel->GetSize()));
+        }
+    }
+    SetShape(covered);
 }
 
 Point VarnelDialog::AnchorWindowPosition() const {
@@ -812,6 +871,13 @@ void VarnelDialog::OnIconize(wxIconizeEvent& event) {
 
 // The program ends with this window: destroying it ends the event loop.
 void VarnelDialog::OnClose(wxCloseEvent& event) {
+    // Ending the program half way through a firmware write would leave the
+    // FPGA nothing to boot from.
+    if (event.CanVeto() && transfers->Running() == TransferKind::Firmware) {
+        event.Veto();
+        ShowFirmwareRunningMessage();
+        return;
+    }
     closing = true;
     if (event.CanVeto())
         event.Veto(false);

@@ -69,9 +69,10 @@ void AmpFace::LoadPictures() {
         // Where the picture is blue the desktop shows through: the window
         // takes the picture's outline.
         if (main.TransparentDots() > 0) {
-            wxImage outline = main.picture.Copy();
-            outline.SetMaskFromImage(main.mask, 255, 255, 255);
-            SetShape(wxRegion(wxBitmap(outline)));
+            wxImage keyed = main.picture.Copy();
+            keyed.SetMaskFromImage(main.mask, 255, 255, 255);
+            outline = wxRegion(wxBitmap(keyed));
+            SetShape(outline);
         }
     }
     const struct {

@@ -9,6 +9,7 @@
 #include "panel/ui/floating_panel.h"
 
 #include <wx/bitmap.h>
+#include <wx/region.h>
 
 #include <functional>
 
@@ -42,6 +43,9 @@ public:
     wxWindow* Canvas() const { return canvas; }
     FaceVolumeRange Range() const;
     bool HasMainPicture() const { return mainSize.width > 0; }
+    // Where the picture is not keyed blue, in client pixels; empty when the
+    // whole window shows.
+    const wxRegion& Outline() const { return outline; }
     // Draws the panel as a paint does (tests read it back from a memory DC).
     void Render(wxDC& dc);
 
@@ -66,6 +70,7 @@ private:
     std::function<void()> onPowerPress;
 
     wxBitmap base; // desktop colour with the main picture over it
+    wxRegion outline;
     Size mainSize;
     wxBitmap knob, muteOn, muteOff; // masked where the pictures are blue
     Size knobSize, muteOnSize, muteOffSize;
