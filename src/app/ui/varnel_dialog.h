@@ -34,7 +34,6 @@ namespace varnel {
 class PortHistory;
 class Credit;
 class DemoAmplifier;
-class TransferControl;
 class AmpFace;
 class SelectorDialog;
 class MeterDialog;
@@ -104,7 +103,6 @@ private:
     void VolumeFromAmp(int32_t volume) override;
     void MuteFromAmp(bool muted) override;
     void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) override;
-    void TransferReply(const uint8_t* frame, std::size_t count) override;
 
     // PanelOwner
     Point ScreenPosition() const override;
@@ -164,9 +162,7 @@ private:
     // Auto Close: the port rests while the program is minimised.
     void Minimised(bool minimised);
     void OpenPortSetting();
-    // "FPGA Update": the file from mcsFileDialog, then the transfer.
-    void UpdateFirmware();
-    void ShowFirmwareRunningMessage();
+    void RefreshConfiguration();
 
     AmpSettingRecord ampSettingRecord;
     PcSettingRecord pcSettingRecord;
@@ -175,9 +171,6 @@ private:
     DlgManager panelManager;
     std::unique_ptr<Credit> credit;
     LinkSession link;
-    // The download, verify, read-back and firmware commands; made once the
-    // monitor exists.
-    std::unique_ptr<TransferControl> transfers;
     std::unique_ptr<wxMenu> popupMenu;
     std::map<int, MenuHandler> menuHandlers; // by item id
     wxMenuItem* meterPanelItem = nullptr;
