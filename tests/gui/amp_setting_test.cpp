@@ -239,14 +239,11 @@ TEST_F(AmpSettingTest, ComesUpCentredAndListsItsTabs) {
         SCOPED_TRACE(name);
         EXPECT_NE(wxWindow::FindWindowByName(name, dialog), nullptr);
     }
-    // The pages of this version fill their tabs; the others are there, empty.
-    for (AmpPage page : {AmpPage::Hardware, AmpPage::StartupDisplay, AmpPage::OperationDisplay,
-                         AmpPage::VolumeChangeDisplay})
-        EXPECT_NE(dialog->Page(page), nullptr) << static_cast<int>(page);
-    for (AmpPage page : {AmpPage::VolumeFont, AmpPage::LevelMeter, AmpPage::Indicators,
-                         AmpPage::Jackets, AmpPage::RemoteControl}) {
-        EXPECT_EQ(dialog->Page(page), nullptr) << static_cast<int>(page);
-        EXPECT_EQ(dialog->TabPanel(page)->GetChildren().GetCount(), 0u);
+    // Every tab holds its page.
+    for (const TabEntry& tab : kAmpSettingTabs) {
+        if (tab.holdsPage) {
+            EXPECT_NE(dialog->Page(tab.page), nullptr) << tab.label;
+        }
     }
 
     const wxRect area = wxDisplay().GetGeometry();
@@ -285,7 +282,10 @@ TEST_F(AmpSettingTest, ResetAnsweredYesShowsTheDefaultsOnEveryPage) {
     // The hardware tab is in front: the other pages were refreshed unseen.
     EXPECT_EQ(dialog->OuterNotebook()->GetSelection(), 0);
     ExpectShown(DefaultsShown());
-    EXPECT_EQ(Join(DifferingSavedFields(AmpSettingRecord(), record)), "");
+    // The parts pages converted their pictures again, as on a fresh install.
+    AmpSettingRecord defaults;
+    ConvertAllPictures(defaults);
+    EXPECT_EQ(Join(DifferingSavedFields(defaults, record)), "");
     EXPECT_EQ(record.modified, 0);
     // Loading the operation page converted its picture again; the
     // volume-change picture stays black until a file is chosen for it.

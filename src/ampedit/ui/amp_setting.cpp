@@ -1,9 +1,14 @@
 #include "ampedit/ui/amp_setting.h"
 
+#include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/hardware_setting.h"
+#include "ampedit/ui/jacket_list.h"
+#include "ampedit/ui/level_meter_setting.h"
 #include "ampedit/ui/operation_disp.h"
+#include "ampedit/ui/remocon_regist.h"
 #include "ampedit/ui/startup_display_setting.h"
 #include "ampedit/ui/volume_change_disp.h"
+#include "ampedit/ui/volume_setting.h"
 #include "common/utf8_text.h"
 
 #include <wx/button.h>
@@ -32,6 +37,16 @@ AmpSettingPage* MakePage(AmpPage page, wxWindow* panel) {
         return new OperationDisp(panel);
     case AmpPage::VolumeChangeDisplay:
         return new VolumeChangeDisp(panel);
+    case AmpPage::VolumeFont:
+        return new VolumeSetting(panel);
+    case AmpPage::LevelMeter:
+        return new LevelMeterSetting(panel);
+    case AmpPage::Indicators:
+        return new AmpIndicators(panel);
+    case AmpPage::Jackets:
+        return new JacketList(panel);
+    case AmpPage::RemoteControl:
+        return new RemoConRegist(panel);
     default:
         return nullptr;
     }

@@ -1,0 +1,202 @@
+#include "ampedit/ui/amp_indicators.h"
+
+#include "ampconf/display_renderer.h"
+#include "ampconf/picture_convert.h"
+#include "ampconf/picture_path.h"
+#include "ampconf/ui/display_checker.h"
+#include "ampconf/ui/display_view.h"
+#include "ampedit/ui/page_layout.h"
+#include "ampedit/ui/picture_note.h"
+#include "common/utf8_text.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kFreqSpaceMax = 10;
+
+} // namespace
+
+IndicatorPage::IndicatorPage(wxWindow* parent, const IndicatorGroup& group)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, group.pageName) {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    page->Add(MakeHeading(this, group.title), 0, wxALL, 6);
+    auto* grid = new wxFlexGridSizer(3, kGap, 10);
+    for (int i = 0; i < group.count; ++i) {
+        const IndicatorIcon& icon = group.icons[i];
+        auto* view =
+            new DisplayView(this, kIconMaxWidth, kIconMaxHeight, wxBORDER_SUNKEN, icon.name);
+        const int slot = icon.slot;
+        view->SetComposer([this, slot](DisplayBuffer& box) {
+            box.Fill(Colour::Rgb(0, 0, 0));
+            if (record_)
+                DrawIconInBox(box, *record_, slot, box.Width(), box.Height());
+        });
+        views_.emplace_back(slot, view);
+        grid->Add(MakeLabel(this, wxString::FromUTF8(icon.label)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(view, 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(MakeLabel(this, "( max 64x24 )"), 0, wxALIGN_CENTER_VERTICAL);
+    }
+    page->Add(grid, 0, wxALL, 8);
+    body_ = page;
+    SetSizer(page);
+}
+
+void IndicatorPage::Redraw() {
+    for (auto& [slot, view] : views_)
+        view->Redraw();
+}
+
+DisplayView* IndicatorPage::IconView(int slot) const {
+    for (const auto& [s, view] : views_)
+        if (s == slot)
+            return view;
+    return nullptr;
+}
+
+FreqIndicator::FreqIndicator(wxWindow* parent) : IndicatorPage(parent, kIndicatorGroups[0]) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    space_ = MakeSpin(this, "ID_FREQSPACE", 0, kFreqSpaceMax, 0);
+    row->Add(MakeLabel(this, "Space"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    row->Add(space_, 0, wxALIGN_CENTER_VERTICAL);
+    Body()->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+}
+
+AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndicators") {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, "INDICATORS");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
+    select_ = MakeButton(this, "SELECT", "ID_SELECTINDDIR", kSelectButtonSize);
+    labelRow->Add(MakeLabel(this, "Indicators Directory"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
+    left->Add(labelRow, 0, wxALL, kGap);
+    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
+    directory_ = MakeText(this, "ID_INDICATORDIR", kFileFieldSize);
+    suffix_ = MakeChoice(this, "ID_INDSUFFIX", {"*.bmp", "*.gif", "*.jpg", "*.png"});
+    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
+    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
+    note_ = MakePictureNote(this, "ID_INDNOTE");
+    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+
+    book_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
+    frequency_ = new FreqIndicator(book_);
+    groups_ = {frequency_, new InputIndicator(book_), new OverCurrentIndicator(book_),
+               new CommunicationIndicator(book_)};
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        book_->AddPage(groups_[g], kIndicatorGroups[g].tab);
+    left->Add(book_, 0, wxEXPAND | wxALL, kGap);
+    columns->Add(left, 0, wxEXPAND);
+
+    AddVerticalRule(this, columns);
+    checker_ = new DisplayChecker(this);
+    columns->Add(checker_, 0, wxALL, kGap);
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
+    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
+    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
+    frequency_->SpaceSpin()->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSpace(); });
+}
+
+void AmpIndicators::SetRecord(AmpSettingRecord* record) {
+    AmpSettingPage::SetRecord(record);
+    for (IndicatorPage* group : groups_)
+        group->SetRecord(record);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record);
+}
+
+DisplayView* AmpIndicators::IconView(int slot) const {
+    for (IndicatorPage* group : groups_)
+        if (DisplayView* view = group->IconView(slot))
+            return view;
+    return nullptr;
+}
+
+void AmpIndicators::ReloadIcons() {
+    PictureReport report;
+    for (int slot = 0; slot < kIconsInUse; ++slot)
+        LoadIcon(*record_, slot,
+                 IconFileName(record_->indicatorDirectory, slot, record_->indicatorSuffix),
+                 &report);
+    ShowPictureNote(note_, report);
+}
+
+void AmpIndicators::Repaint() {
+    for (IndicatorPage* group : groups_)
+        group->Redraw();
+    checker_->Redraw();
+}
+
+void AmpIndicators::OnDirectoryText() {
+    if (!Editing())
+        return;
+    record_->indicatorDirectory = ToUtf8(directory_->GetValue());
+    ReloadIcons();
+    MarkModified();
+    Repaint();
+}
+
+void AmpIndicators::OnDirectorySelect() {
+    if (!Editing())
+        return;
+    const std::string found = ResolvePicturePath(record_->indicatorDirectory);
+    wxDirDialog dialog(
+        this, "Select directory",
+        FromUtf8(found.empty() ? NativeSeparators(record_->indicatorDirectory) : found));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    record_->indicatorDirectory = ToUtf8(dialog.GetPath());
+    directory_->ChangeValue(dialog.GetPath());
+    ReloadIcons();
+    MarkModified();
+    Repaint();
+}
+
+void AmpIndicators::OnSuffix() {
+    if (!Editing())
+        return;
+    record_->indicatorSuffix = suffix_->GetSelection();
+    ReloadIcons();
+    MarkModified();
+    Repaint();
+}
+
+void AmpIndicators::OnSpace() {
+    if (!Editing())
+        return;
+    record_->freqSpace = frequency_->SpaceSpin()->GetValue();
+    MarkModified();
+    checker_->Redraw();
+}
+
+void AmpIndicators::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    const AmpSettingRecord& r = *record_;
+    // Showing the directory reloads the icons, as an edit of it would.
+    directory_->ChangeValue(FromUtf8(r.indicatorDirectory));
+    ReloadIcons();
+    suffix_->SetSelection(r.indicatorSuffix >= 0 && r.indicatorSuffix < 4 ? r.indicatorSuffix
+                                                                          : wxNOT_FOUND);
+    frequency_->SpaceSpin()->SetValue(r.freqSpace);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
+    Repaint();
+}
+
+} // namespace varnel

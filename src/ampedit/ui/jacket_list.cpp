@@ -1,0 +1,94 @@
+#include "ampedit/ui/jacket_list.h"
+
+#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/page_layout.h"
+
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kPlaceSide = 72;
+constexpr int kPlaceColumns = 6;
+
+} // namespace
+
+JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, "JACKET REGISTRATION");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    Group g = MakeGroup(this, "Display Size");
+    auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
+    width_ = MakeSpin(g.panel, "ID_JACKETWIDTH", 1, kDisplayWidth, 64);
+    height_ = MakeSpin(g.panel, "ID_JACKETHEIGHT", 1, kDisplayHeight, 64);
+    sizeRow->Add(MakeLabel(g.panel, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    sizeRow->Add(width_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
+    sizeRow->Add(MakeLabel(g.panel, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    sizeRow->Add(height_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
+    count_ = new wxStaticText(g.panel, wxID_ANY, "Jackets: 00", wxDefaultPosition, wxDefaultSize, 0,
+                              "ID_JACKETCOUNT");
+    sizeRow->Add(count_, 0, wxALIGN_CENTER_VERTICAL);
+    g.body->Add(sizeRow, 0, wxALL, kGap);
+    left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
+
+    auto* grid = new wxGridSizer(kPlaceColumns, kGap, kGap);
+    for (int n = 1; n <= kJacketPlaces; ++n) {
+        const wxString name = wxString::Format("ID_JACKET%d", n);
+        auto* place = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(kPlaceSide, kPlaceSide),
+                                  wxBORDER_SUNKEN, name);
+        place->SetMinSize(wxSize(kPlaceSide, kPlaceSide));
+        places_[static_cast<std::size_t>(n - 1)] = place;
+        grid->Add(place);
+    }
+    left->Add(grid, 0, wxALL, kGap);
+    columns->Add(left, 0, wxEXPAND);
+
+    AddVerticalRule(this, columns);
+    checker_ = new DisplayChecker(this);
+    columns->Add(checker_, 0, wxALL, kGap);
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    width_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(true); });
+    height_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(false); });
+}
+
+void JacketList::UpdatePlaces() {
+    const int count = record_ ? JacketCount(record_->jacketWidth, record_->jacketHeight) : 0;
+    for (int n = 1; n <= kJacketPlaces; ++n) {
+        wxPanel* place = Place(n);
+        place->Enable(n <= count);
+        // A disabled panel looks like an enabled one on this theme.
+        place->SetBackgroundColour(n <= count ? *wxWHITE : wxNullColour);
+        place->Refresh();
+    }
+    count_->SetLabel(wxString::Format("Jackets: %d", count));
+}
+
+void JacketList::OnSize(bool width) {
+    if (!Editing())
+        return;
+    (width ? record_->jacketWidth : record_->jacketHeight) = (width ? width_ : height_)->GetValue();
+    MarkModified();
+    UpdatePlaces();
+    checker_->Redraw();
+}
+
+void JacketList::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
+    width_->SetValue(record_->jacketWidth);
+    height_->SetValue(record_->jacketHeight);
+    UpdatePlaces();
+    checker_->Redraw();
+}
+
+} // namespace varnel

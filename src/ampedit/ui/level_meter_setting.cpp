@@ -1,0 +1,186 @@
+#include "ampedit/ui/level_meter_setting.h"
+
+#include "ampconf/display_renderer.h"
+#include "ampconf/picture_convert.h"
+#include "ampconf/ui/display_checker.h"
+#include "ampconf/ui/display_view.h"
+#include "ampedit/ui/page_layout.h"
+#include "ampedit/ui/picture_note.h"
+#include "common/utf8_text.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kPreviewWidth = 164;
+constexpr int kPreviewHeight = 132;
+const wxSize kPreviewLabelSize(164, 14);
+// The previews show each bar full: centred, 12 dots thick, at the top level.
+constexpr int kPreviewX = 80;
+constexpr int kPreviewY = 64;
+constexpr int kPreviewThickness = 12;
+constexpr int kFullLevelDb = 99;
+
+struct BarSpec {
+    const char* label;
+    const char* enableName;
+    const char* selectName;
+    const char* panelName;
+    const char* fileName;
+    const char* previewLabel;
+    const char* previewLabelName;
+    const char* previewName;
+};
+const BarSpec kBars[2] = {
+    {"Horizontal Bar", "ID_VARHENABLE", "ID_BARFILEHSELECT", "ID_PANEL3", "ID_BARHFILENAME",
+     "Horizontal Bar ( max 160x32 )", "ID_STATICTEXT1", "ID_BARHCHECK"},
+    {"Vertical Bar", "ID_BARVENABLE", "ID_BARFILEVSELECT", "ID_PANEL2", "ID_BARVFILENAME",
+     "Vertical Bar ( max 32x128 )", "ID_STATICTEXT2", "ID_BARVCHECK"},
+};
+
+} // namespace
+
+LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
+    : AmpSettingPage(parent, "LevelMeterSetting") {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, "LEVEL METER");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    for (int b = 0; b < 2; ++b) {
+        const BarSpec& spec = kBars[b];
+        Bar& bar = bars_[Index(b)];
+        auto* head = new wxBoxSizer(wxHORIZONTAL);
+        bar.enable = MakeCheck(this, spec.label, spec.enableName);
+        bar.select = MakeButton(this, "SELECT", spec.selectName, kSelectButtonSize);
+        head->Add(bar.enable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        head->Add(bar.select, 0, wxALIGN_CENTER_VERTICAL);
+        left->Add(head, 0, wxALL, kGap);
+        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                  spec.panelName);
+        auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+        bar.file = MakeText(panel, spec.fileName, kFileFieldSize);
+        panelSizer->Add(bar.file, 0, wxEXPAND);
+        bar.note = MakePictureNote(panel, b == 0 ? "ID_BARHNOTE" : "ID_BARVNOTE");
+        panelSizer->Add(bar.note, 0, wxEXPAND | wxTOP, 2);
+        panel->SetSizer(panelSizer);
+        left->Add(panel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kGap);
+    }
+    left->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL,
+                               "ID_STATICLINE3"),
+              0, wxEXPAND | wxALL, kGap);
+
+    auto* previews = new wxFlexGridSizer(2, kGap, 3 * kGap);
+    for (int b = 0; b < 2; ++b) {
+        auto* label =
+            new wxStaticText(this, wxID_ANY, kBars[b].previewLabel, wxDefaultPosition,
+                             wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL, kBars[b].previewLabelName);
+        GrowToBest(label, kPreviewLabelSize);
+        previews->Add(label, 0, wxALIGN_CENTER_HORIZONTAL);
+    }
+    for (int b = 0; b < 2; ++b) {
+        Bar& bar = bars_[Index(b)];
+        const bool vertical = b == 1;
+        bar.preview = new DisplayView(this, kPreviewWidth, kPreviewHeight, wxBORDER_SUNKEN,
+                                      kBars[b].previewName);
+        bar.preview->SetComposer([this, vertical](DisplayBuffer& box) {
+            box.Fill(Colour::Rgb(0, 0, 0));
+            if (record_)
+                DrawMeter(box, *record_, vertical, kPreviewX, kPreviewY, kPreviewThickness,
+                          kFullLevelDb);
+        });
+        previews->Add(bar.preview, 0, wxALIGN_CENTER_HORIZONTAL);
+    }
+    left->Add(previews, 0, wxALL, kGap);
+    columns->Add(left, 0, wxEXPAND);
+
+    AddVerticalRule(this, columns);
+    checker_ = new DisplayChecker(this);
+    columns->Add(checker_, 0, wxALL, kGap);
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    fileDialog_ = std::make_unique<wxFileDialog>(this, "Select BAR file", "", "", "*.*",
+                                                 wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    for (int b = 0; b < 2; ++b) {
+        Bar& bar = bars_[Index(b)];
+        bar.enable->Bind(wxEVT_CHECKBOX, [this, b](wxCommandEvent&) { OnEnable(b); });
+        bar.file->Bind(wxEVT_TEXT, [this, b](wxCommandEvent&) { OnFileText(b); });
+        bar.select->Bind(wxEVT_BUTTON, [this, b](wxCommandEvent&) { OnFileSelect(b); });
+    }
+}
+
+LevelMeterSetting::~LevelMeterSetting() = default;
+
+std::string& LevelMeterSetting::FileName(int bar) const {
+    return bar == 0 ? record_->meterBarHFile : record_->meterBarVFile;
+}
+
+void LevelMeterSetting::LoadBar(int bar) {
+    PictureReport report;
+    LoadMeterBar(*record_, bar, FileName(bar), &report);
+    ShowPictureNote(bars_[Index(bar)].note, report);
+}
+
+void LevelMeterSetting::Repaint() {
+    for (Bar& bar : bars_)
+        bar.preview->Redraw();
+    checker_->Redraw();
+}
+
+void LevelMeterSetting::OnEnable(int bar) {
+    if (!Editing())
+        return;
+    (bar == 0 ? record_->meterBarHEnable : record_->meterBarVEnable) =
+        bars_[Index(bar)].enable->GetValue() ? 1 : 0;
+    MarkModified();
+    Repaint();
+}
+
+void LevelMeterSetting::OnFileText(int bar) {
+    if (!Editing())
+        return;
+    FileName(bar) = ToUtf8(bars_[Index(bar)].file->GetValue());
+    LoadBar(bar);
+    MarkModified();
+    Repaint();
+}
+
+void LevelMeterSetting::OnFileSelect(int bar) {
+    if (!Editing())
+        return;
+    PointAtFile(*fileDialog_, FileName(bar));
+    if (fileDialog_->ShowModal() != wxID_OK)
+        return;
+    FileName(bar) = ToUtf8(fileDialog_->GetPath());
+    bars_[Index(bar)].file->ChangeValue(fileDialog_->GetPath());
+    LoadBar(bar);
+    MarkModified();
+    Repaint();
+}
+
+void LevelMeterSetting::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    bars_[0].enable->SetValue(record_->meterBarHEnable != 0);
+    bars_[1].enable->SetValue(record_->meterBarVEnable != 0);
+    // Showing a name converts its bar again, as an edit of it would.
+    for (int b = 0; b < 2; ++b) {
+        bars_[Index(b)].file->ChangeValue(FromUtf8(FileName(b)));
+        LoadBar(b);
+    }
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
+    Repaint();
+}
+
+} // namespace varnel

@@ -1,0 +1,204 @@
+#include "ampedit/ui/volume_setting.h"
+
+#include "ampconf/display_renderer.h"
+#include "ampconf/picture_convert.h"
+#include "ampconf/picture_path.h"
+#include "ampconf/ui/display_checker.h"
+#include "ampconf/ui/display_view.h"
+#include "ampedit/ui/page_layout.h"
+#include "ampedit/ui/picture_note.h"
+#include "common/utf8_text.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace varnel {
+
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kGridGap = 5;
+const wxSize kDirectoryLabelSize(147, 14);
+const wxSize kSpaceSpinSize(48, 22);
+
+const char* const kSmallNames[kGlyphCount] = {
+    "ID_SMALLFONT0", "ID_SMALLFONT1",  "ID_SMALLFONT2",     "ID_SMALLFONT3", "ID_SMALLFONT4",
+    "ID_SMALLFONT5", "ID_SMALLFONT6",  "ID_SMALLFONT7",     "ID_SMALLFONT8", "ID_SMALLFONT9",
+    "ID_SMALLFONTM", "ID_SMALLFONTDB", "ID_SMALLFONTINFINI"};
+const char* const kLargeNames[kGlyphCount] = {
+    "ID_LARGEFONT0", "ID_LARGEFONT1",  "ID_LARGEFONT2",      "ID_LARGEFONT3", "ID_LARGEFONT4",
+    "ID_LARGEFONT5", "ID_LARGEFONT6",  "ID_LARGEFONT7",      "ID_LARGEFONT8", "ID_LARGEFONT9",
+    "ID_LARGEFONTM", "ID_LARGEFONTDB", "ID_LARGETFONTINFINI"};
+
+wxSize GlyphPanelSize(int glyph, bool large) {
+    if (large)
+        return wxSize(kLargeGlyphMaxSide, kLargeGlyphMaxSide);
+    return glyph <= kGlyphMinus ? wxSize(kSmallDigitMaxSide, kSmallGlyphMaxHeight)
+                                : wxSize(kSmallGlyphMaxWidth, kSmallGlyphMaxHeight);
+}
+
+} // namespace
+
+VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeSetting") {
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    AddTitle(this, page, "VOLUME FONT");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
+    wxStaticText* label = MakeLabel(this, "Volume Font Directory");
+    GrowToBest(label, kDirectoryLabelSize);
+    select_ = MakeButton(this, "SELECT", "ID_DIRSELECT", kSelectButtonSize);
+    labelRow->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
+    left->Add(labelRow, 0, wxALL, kGap);
+
+    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
+    directory_ = MakeText(this, "ID_VOLFONTDIR", kFileFieldSize);
+    suffix_ = MakeChoice(this, "ID_FONTSUFFIX", {"*.bmp", "*.gif", "*.jpg", "*.png"});
+    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
+    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
+    note_ = MakePictureNote(this, "ID_FONTNOTE");
+    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+
+    auto* book =
+        new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
+    book->AddPage(MakeGlyphTab(book, false), "Small Font ( max 36x24 )");
+    book->AddPage(MakeGlyphTab(book, true), "Large Font ( max 64x64 )");
+    left->Add(book, 0, wxALL, kGap);
+    columns->Add(left, 0, wxEXPAND);
+
+    AddVerticalRule(this, columns);
+    checker_ = new DisplayChecker(this);
+    columns->Add(checker_, 0, wxALL, kGap);
+    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
+    SetSizer(page);
+
+    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
+    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
+    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
+    smallSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(false); });
+    largeSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(true); });
+}
+
+wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
+    auto* tab = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                            large ? "ID_PANEL3" : "ID_PANEL6");
+    auto* grid = new wxFlexGridSizer(4, kGridGap, kGridGap);
+    auto& views = large ? large_ : small_;
+    const char* const* names = large ? kLargeNames : kSmallNames;
+    for (int g = 0; g < kGlyphCount; ++g) {
+        const wxSize size = GlyphPanelSize(g, large);
+        auto* view = new DisplayView(tab, size.x, size.y, wxBORDER_SUNKEN, names[g]);
+        view->SetComposer([this, view, g, large](DisplayBuffer& box) {
+            box.Fill(FromWxColour(view->GetParent()->GetBackgroundColour()));
+            if (record_)
+                DrawGlyphInBox(box, *record_, g, large, box.Width(), box.Height());
+        });
+        views[static_cast<std::size_t>(g)] = view;
+    }
+    // 0 1 2 (digit space) / 3 4 5 / 6 7 8 / 9 - dB infinity
+    auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
+    wxSpinCtrl* space =
+        MakeSpin(tab, large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES", 0, 20, 4, kSpaceSpinSize);
+    spaceRow->Add(MakeLabel(tab, "Digit Space"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+    spaceRow->Add(space, 0, wxALIGN_CENTER_VERTICAL);
+    (large ? largeSpace_ : smallSpace_) = space;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            grid->Add(views[static_cast<std::size_t>(row * 3 + col)], 0, wxALIGN_CENTER);
+        if (row == 0)
+            grid->Add(spaceRow, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+        else
+            grid->AddSpacer(0);
+    }
+    for (int g = 9; g < kGlyphCount; ++g)
+        grid->Add(views[static_cast<std::size_t>(g)], 0, wxALIGN_CENTER);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(grid, 0, wxALL, 8);
+    tab->SetSizer(outer);
+    return tab;
+}
+
+void VolumeSetting::ReloadGlyphs() {
+    PictureReport report;
+    LoadGlyphs(*record_, suffix_->GetSelection(), &report);
+    ShowPictureNote(note_, report);
+}
+
+void VolumeSetting::Repaint() {
+    for (DisplayView* view : small_)
+        view->Redraw();
+    for (DisplayView* view : large_)
+        view->Redraw();
+    checker_->Redraw();
+}
+
+void VolumeSetting::OnDirectoryText() {
+    if (!Editing())
+        return;
+    record_->fontDirectory = ToUtf8(directory_->GetValue());
+    ReloadGlyphs();
+    MarkModified();
+    Repaint();
+}
+
+void VolumeSetting::OnDirectorySelect() {
+    if (!Editing())
+        return;
+    const std::string found = ResolvePicturePath(record_->fontDirectory);
+    wxDirDialog dialog(this, "Select FONT directory",
+                       FromUtf8(found.empty() ? NativeSeparators(record_->fontDirectory) : found));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    record_->fontDirectory = ToUtf8(dialog.GetPath());
+    directory_->ChangeValue(dialog.GetPath());
+    ReloadGlyphs();
+    MarkModified();
+    Repaint();
+}
+
+void VolumeSetting::OnSuffix() {
+    if (!Editing())
+        return;
+    record_->fontSuffix = suffix_->GetSelection();
+    ReloadGlyphs();
+    MarkModified();
+    Repaint();
+}
+
+void VolumeSetting::OnDigitSpace(bool large) {
+    if (!Editing())
+        return;
+    (large ? record_->largeDigitSpace : record_->smallDigitSpace) =
+        DigitSpaceSpin(large)->GetValue();
+    MarkModified();
+    // The glyphs themselves do not move; only the screen does.
+    checker_->Redraw();
+}
+
+void VolumeSetting::LoadFromRecord() {
+    if (!record_)
+        return;
+    Loading loading(*this);
+    const AmpSettingRecord& r = *record_;
+    // The extension is chosen before the directory is shown, so the glyphs
+    // are read with the record's own extension rather than whatever the
+    // choice showed before.
+    suffix_->SetSelection(r.fontSuffix >= 0 && r.fontSuffix < 4 ? r.fontSuffix : wxNOT_FOUND);
+    directory_->ChangeValue(FromUtf8(r.fontDirectory));
+    ReloadGlyphs();
+    smallSpace_->SetValue(r.smallDigitSpace);
+    largeSpace_->SetValue(r.largeDigitSpace);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
+    Repaint();
+}
+
+} // namespace varnel
