@@ -273,7 +273,8 @@ void LinkSession::HandleMeter(std::size_t count) {
 // Menu commands
 
 bool LinkSession::SendAndLog(uint8_t command, uint8_t argument) {
-    if (!ports.SendCommand(frameBuffer, command, argument))
+    // A firmware run's frames alone go out while it has the link.
+    if (lentToFirmware || !ports.SendCommand(frameBuffer, command, argument))
         return false;
     listener.LogFrame(frameBuffer, monitor::kSent);
     return true;

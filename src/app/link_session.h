@@ -70,7 +70,8 @@ public:
     void LendToFirmware(bool lent);
     bool LentToFirmware() const { return lentToFirmware; }
 
-    // Sends the status request of the "TEST1 statusReport" command.
+    // Sends the status request of the "TEST1 statusReport" command. Like
+    // SendRefresh, false (and nothing sent) while the link is lent.
     bool SendStatusReport();
     // Sends 'R' (configuration refresh) and logs it.
     bool SendRefresh();

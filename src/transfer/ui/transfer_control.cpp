@@ -1,0 +1,244 @@
+#include "transfer/ui/transfer_control.h"
+
+#include "ampconf/amp_down_data.h"
+#include "common/utf8_text.h"
+#include "link/ui/port_history.h"
+#include "transfer/progress_view.h"
+#include "transfer/ui/image_download_dlg.h"
+
+#include <wx/msgdlg.h>
+
+namespace varnel {
+
+namespace {
+
+void ShowBox(wxWindow* parent, const std::string& caption, const std::string& message, long icon) {
+    wxMessageBox(FromUtf8(message), FromUtf8(caption), wxOK | wxCENTRE | icon, parent);
+}
+
+} // namespace
+
+TransferControl::TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
+                                 const AmpSettingRecord& record, std::function<void(bool)> lendLink)
+    : owner(owner), sender(linkPort), monitor(monitor), record(record),
+      lendLink(std::move(lendLink)) {}
+
+TransferControl::~TransferControl() {
+    if (runner.HoldsLink() && lendLink)
+        lendLink(false);
+}
+
+int64_t TransferControl::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 epoch)
+        .count();
+}
+
+bool TransferControl::CheckConnected() {
+    if (sender.IsOpen())
+        return true;
+    ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
+    return false;
+}
+
+void TransferControl::ShowRefusal() {
+    const TransferEnd& refusal = runner.Refusal();
+    const bool notConnected = refusal.caption == kNotConnectedCaption;
+    ShowBox(owner, refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
+}
+
+// ---------------------------------------------------------------------------
+// Menu commands
+
+bool TransferControl::Start(TransferKind kind, const std::function<Result()>& start) {
+    // A start may end at once (the link lost on the first frame), and its
+    // end must be told as this kind's.
+    const TransferKind before = started;
+    started = kind;
+    if (!start()) {
+        started = before;
+        ShowRefusal();
+        return false;
+    }
+    return true;
+}
+
+void TransferControl::Download() {
+    if (!CheckConnected())
+        return;
+    if (!downloadImage)
+        downloadImage = std::make_unique<AmpDownData>(record);
+    DownloadOptions options;
+    options.verifyAfter = true;
+    if (!Start(TransferKind::Download,
+               [&] { return runner.StartDownload(*downloadImage, options, NowMs()); }))
+        return;
+    OpenProgressWindow(TransferKind::Download,
+                       std::to_string(runner.Download().BlockCount()) +
+                           " blocks of 128 bytes into the amplifier's EEPROM; the first 128 KiB "
+                           "also written to " +
+                           kRomDumpFileName + ".");
+}
+
+void TransferControl::Verify() {
+    if (!CheckConnected())
+        return;
+    if (!downloadImage)
+        downloadImage = std::make_unique<AmpDownData>(record);
+    if (!Start(TransferKind::Verify, [&] { return runner.StartVerify(*downloadImage, NowMs()); }))
+        return;
+    OpenProgressWindow(TransferKind::Verify,
+                       "The amplifier's EEPROM read back and compared with the configuration (" +
+                           std::to_string(runner.Download().BlockCount()) + " blocks).");
+}
+
+void TransferControl::ReadBack() {
+    Start(TransferKind::ReadBack,
+          [&] { return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs()); });
+}
+
+void TransferControl::Refresh() {
+    if (runner.HoldsLink()) {
+        ShowBox(owner, "TEST2 RefreshConf",
+                std::string(TransferTitle(runner.Running())) +
+                    " is running; the amplifier takes no other request until it ends.",
+                wxICON_ERROR);
+        return;
+    }
+    const Result sent = RequestRefresh(sender, *this);
+    if (sent)
+        return;
+    if (!sender.IsOpen())
+        ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
+    else
+        ShowBox(owner, "TEST2 RefreshConf", sent.Message(), wxICON_ERROR);
+}
+
+void TransferControl::UpdateFirmware(const std::string& mcsPath) {
+    if (!CheckConnected())
+        return;
+    if (!Start(TransferKind::Firmware, [&] { return runner.StartFirmware(mcsPath, NowMs()); }))
+        return;
+    if (lendLink)
+        lendLink(true);
+    OpenProgressWindow(TransferKind::Firmware,
+                       mcsPath + "\nWritten into the FPGA's configuration flash: " +
+                           std::to_string(runner.Firmware().BlockCount()) +
+                           " blocks of 128 bytes after an erase of " +
+                           std::to_string(kFirmwareSectorCount) + " sectors.");
+    // The erase goes out on the first Advance; the window shows first.
+    CallAfter([this] { runner.Advance(NowMs()); });
+}
+
+void TransferControl::EraseFirmware() {
+    if (!CheckConnected())
+        return;
+    if (!Start(TransferKind::Erase, [&] { return runner.StartErase(NowMs()); }))
+        return;
+    if (lendLink)
+        lendLink(true);
+    OpenProgressWindow(
+        TransferKind::Erase,
+        "The FPGA's configuration flash erased: " + std::to_string(kFirmwareSectorCount) +
+            " sectors, " + std::to_string(kFirmwareSectorCount * kFlashSectorBytes) +
+            " bytes. The FPGA has nothing to boot from until it is written again.");
+    CallAfter([this] { runner.Advance(NowMs()); });
+}
+
+void TransferControl::JacketDownload() {
+    ImageDownloadDlg dialog(owner);
+    dialog.ShowModal();
+}
+
+// A window left from an earlier run, or from the run this one replaces, goes.
+void TransferControl::OpenProgressWindow(TransferKind kind, const std::string& detail) {
+    if (progressWindow)
+        progressWindow->Destroy();
+    const bool configuration = kind == TransferKind::Download || kind == TransferKind::Verify;
+    TransferProgressDialog::Handlers handlers;
+    handlers.cancel = [this] { CancelRequested(); };
+    handlers.verifyAfter = [this](bool on) { runner.SetVerifyAfter(on); };
+    auto* window = new TransferProgressDialog(
+        owner, TransferTitle(kind),
+        configuration ? TransferProgressDialog::Kind::Configuration
+                      : TransferProgressDialog::Kind::Firmware,
+        detail, kind == TransferKind::Download, runner.Download().VerifyAfter(), handlers);
+    progressWindow = window;
+    lastCanCancel = true;
+    if (!configuration)
+        window->ShowCancelOffer(true, FirmwareCancelNote(kind == TransferKind::Erase, true));
+    window->CentreOnScreen();
+    window->Show();
+}
+
+void TransferControl::CancelRequested() {
+    const TransferKind kind = runner.Running();
+    if (kind == TransferKind::None)
+        return;
+    const Result cancelled = runner.Cancel(NowMs());
+    if (!progressWindow)
+        return;
+    if (!cancelled)
+        progressWindow->ShowCancelAnswer(false, cancelled.Message());
+    else if (runner.Running() != TransferKind::None)
+        progressWindow->ShowCancelAnswer(true, "Stopping once the block on its way is written.");
+}
+
+// ---------------------------------------------------------------------------
+// Answers and time
+
+void TransferControl::OnFrame(const uint8_t* frame, std::size_t count) {
+    runner.OnFrame(frame, count, NowMs());
+}
+
+void TransferControl::Tick() {
+    runner.Advance(NowMs());
+}
+
+// ---------------------------------------------------------------------------
+// What the transfers report
+
+void TransferControl::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
+    monitor.LogFrame(frame, count, direction);
+}
+
+void TransferControl::LogText(const std::string& text, const std::string& direction, bool timed) {
+    monitor.LogText(text, direction, timed);
+}
+
+void TransferControl::Progress(const TransferProgress& progress) {
+    if (!progressWindow)
+        return;
+    progressWindow->ShowProgress(progress);
+    const bool firmware = started == TransferKind::Firmware || started == TransferKind::Erase;
+    if (firmware && progress.canCancel != lastCanCancel) {
+        lastCanCancel = progress.canCancel;
+        progressWindow->ShowCancelOffer(progress.canCancel,
+                                        FirmwareCancelNote(started == TransferKind::Erase, false));
+    }
+}
+
+// Called from inside the frame handling or the tick: the link is given back
+// at once, and what the user sees comes once that call has returned, so a
+// message box's own event loop never runs inside the link's frame handling.
+void TransferControl::Finished(const TransferEnd& end) {
+    const TransferKind kind = started;
+    if ((kind == TransferKind::Firmware || kind == TransferKind::Erase) && lendLink)
+        lendLink(false);
+    CallAfter([this, kind, end] { ReportEnd(kind, end); });
+}
+
+void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
+    wxWindow* parent = owner;
+    // A read-back leaves its bytes in the monitor and has no window.
+    if (kind != TransferKind::ReadBack && progressWindow) {
+        progressWindow->ShowEnd(end);
+        progressWindow->Raise();
+        parent = progressWindow.get();
+    }
+    if (end.status == TransferStatus::Failed)
+        ShowBox(parent, end.caption.empty() ? TransferTitle(kind) : end.caption, end.message,
+                wxICON_ERROR);
+}
+
+} // namespace varnel

@@ -1,0 +1,100 @@
+// The main window's transfer commands: the configuration download and its
+// verify, the read-back, the refresh request, the firmware update and the
+// flash erase, and the jacket dialog. Each command starts the core's
+// transfer, shows a refusal in a message box, and opens a progress window for
+// the long ones; the transfer's frames go to the monitor, its end to the
+// progress window, and a failure also to a message box.
+//
+// The transfers are paced by the amplifier's answers: the main window hands
+// every answer in as it arrives (OnFrame) and calls Tick for the time-outs.
+// A firmware command borrows the link for its whole run (lendLink), so the
+// link supervision neither speaks nor takes its answers meanwhile.
+#pragma once
+
+#include "transfer/frame_sender.h"
+#include "transfer/transfer_runner.h"
+#include "transfer/ui/transfer_progress_dialog.h"
+
+#include <wx/event.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxWindow;
+
+namespace varnel {
+
+class AmpDownData;
+class AmpSettingRecord;
+class PortHistory;
+class SerialPort;
+
+class TransferControl : public wxEvtHandler, private TransferListener {
+public:
+    TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
+                    const AmpSettingRecord& record, std::function<void(bool lent)> lendLink);
+    ~TransferControl() override;
+    TransferControl(const TransferControl&) = delete;
+    TransferControl& operator=(const TransferControl&) = delete;
+
+    // "Amp Configuration": builds the image from the record (kept for the
+    // next run) and downloads it, verifying after unless the user unchecks it.
+    void Download();
+    // "Verify Amp Configuration": compares the amplifier's EEPROM with the image.
+    void Verify();
+    // "TEST3 upload": the first kilobyte read back into the monitor.
+    void ReadBack();
+    // "TEST2 RefreshConf": asks the amplifier to reload its configuration.
+    void Refresh();
+    // "FPGA Update" once the file is chosen.
+    void UpdateFirmware(const std::string& mcsPath);
+    // "Erase FPGA ROM".
+    void EraseFirmware();
+    // "Jacket Download": the jacket picture dialog, for one modal run.
+    void JacketDownload();
+
+    // An answer from the amplifier ('d', 'u', 't', 'i'), as it arrives.
+    void OnFrame(const uint8_t* frame, std::size_t count);
+    // Time-outs and resends; the main window's tick.
+    void Tick();
+
+    TransferKind Running() const { return runner.Running(); }
+    // The progress window of the transfer running or last run, while it is open.
+    TransferProgressDialog* ProgressWindow() const { return progressWindow.get(); }
+
+private:
+    // TransferListener
+    void LogFrame(const uint8_t* frame, std::size_t count, char direction) override;
+    void LogText(const std::string& text, const std::string& direction, bool timed) override;
+    void Progress(const TransferProgress& progress) override;
+    void Finished(const TransferEnd& end) override;
+
+    int64_t NowMs() const;
+    bool CheckConnected();
+    // Starts a transfer of `kind`; false after showing its refusal.
+    bool Start(TransferKind kind, const std::function<Result()>& start);
+    void ShowRefusal();
+    void OpenProgressWindow(TransferKind kind, const std::string& detail);
+    void CancelRequested();
+    void ReportEnd(TransferKind kind, TransferEnd end);
+
+    wxWindow* owner;
+    SerialPortSender sender;
+    PortHistory& monitor;
+    const AmpSettingRecord& record;
+    std::function<void(bool)> lendLink;
+    TransferRunner runner{sender, *this};
+    // Built by the first download and kept for the program's run.
+    std::unique_ptr<AmpDownData> downloadImage;
+    TransferKind started = TransferKind::None;
+    bool lastCanCancel = true;
+    wxWeakRef<TransferProgressDialog> progressWindow;
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+};
+
+} // namespace varnel

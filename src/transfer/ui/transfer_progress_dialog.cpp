@@ -1,0 +1,230 @@
+#include "transfer/ui/transfer_progress_dialog.h"
+
+#include "common/utf8_text.h"
+#include "transfer/progress_view.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace varnel {
+
+namespace {
+
+// Wide enough for the longest phase and note without the window jumping.
+constexpr int kTextWidth = 420;
+// The controls follow the transfer this often: often enough to move, seldom
+// enough that a fast download does not spend its time relabelling.
+constexpr int kRedrawMs = 100;
+
+wxStaticText* Label(wxWindow* parent, const char* text, const char* name = "") {
+    return new wxStaticText(parent, wxID_ANY, FromUtf8(text), wxDefaultPosition, wxDefaultSize, 0,
+                            name);
+}
+
+void SetWrapped(wxStaticText* text, const std::string& value) {
+    text->SetLabel(FromUtf8(value));
+    text->Wrap(kTextWidth);
+}
+
+} // namespace
+
+TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::string& title,
+                                               Kind kind, const std::string& detail,
+                                               bool showVerifyAfter, bool verifyAfter,
+                                               Handlers handlers)
+    : wxDialog(parent, wxID_ANY, FromUtf8(title), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
+      kind(kind), handlers(std::move(handlers)), phaseSeen(std::chrono::steady_clock::now()) {
+    SetName("ID_TRANSFERPROGRESS");
+    Build(title, detail, showVerifyAfter, verifyAfter);
+    Bind(wxEVT_BUTTON, &TransferProgressDialog::OnButton, this, button->GetId());
+    Bind(wxEVT_CLOSE_WINDOW, &TransferProgressDialog::OnClose, this);
+    redrawTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &TransferProgressDialog::OnRedrawTimer, this, redrawTimer.GetId());
+    redrawTimer.Start(kRedrawMs);
+}
+
+TransferProgressDialog::~TransferProgressDialog() {
+    redrawTimer.Stop();
+}
+
+void TransferProgressDialog::Build(const std::string& title, const std::string& detail,
+                                   bool showVerifyAfter, bool verifyAfter) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    wxStaticText* heading = Label(this, title.c_str());
+    heading->SetFont(heading->GetFont().Bold().Larger());
+    column->Add(heading, 0, wxBOTTOM, 4);
+    if (!detail.empty()) {
+        wxStaticText* detailText = Label(this, "", "ID_TRANSFERDETAIL");
+        SetWrapped(detailText, detail);
+        detailText->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+        column->Add(detailText, 0, wxBOTTOM, 8);
+    }
+
+    phaseText = Label(this, "Starting", "ID_TRANSFERPHASE");
+    phaseText->SetFont(phaseText->GetFont().Bold());
+    column->Add(phaseText, 0, wxBOTTOM, 4);
+    gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(kTextWidth, -1),
+                        wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "ID_TRANSFERGAUGE");
+    column->Add(gauge, 0, wxEXPAND | wxBOTTOM, 8);
+
+    auto* grid = new wxFlexGridSizer(2, 4, 16);
+    const struct {
+        const char* label;
+        const char* name;
+        wxStaticText* TransferProgressDialog::*text;
+    } rows[] = {
+        {"Blocks", "ID_TRANSFERBLOCKS", &TransferProgressDialog::blocksText},
+        {"Bytes", "ID_TRANSFERBYTES", &TransferProgressDialog::bytesText},
+        {"Rate", "ID_TRANSFERRATE", &TransferProgressDialog::rateText},
+        {"Time left", "ID_TRANSFERTIMELEFT", &TransferProgressDialog::timeLeftText},
+    };
+    for (const auto& row : rows) {
+        grid->Add(Label(this, row.label));
+        this->*row.text = Label(this, "-", row.name);
+        grid->Add(this->*row.text);
+    }
+    column->Add(grid, 0, wxBOTTOM, 8);
+
+    if (showVerifyAfter) {
+        verifyCheck = new wxCheckBox(this, wxID_ANY, "Verify after download", wxDefaultPosition,
+                                     wxDefaultSize, 0, wxDefaultValidator, "ID_VERIFYAFTER");
+        verifyCheck->SetValue(verifyAfter);
+        verifyCheck->SetToolTip("Read the configuration back once it is written and compare it "
+                                "byte for byte: the frames carry no checksum, so this is the only "
+                                "proof the amplifier holds what was sent.");
+        verifyCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
+            if (this->handlers.verifyAfter)
+                this->handlers.verifyAfter(e.IsChecked());
+        });
+        column->Add(verifyCheck, 0, wxBOTTOM, 8);
+    }
+    noteText = Label(this, "", "ID_TRANSFERNOTE");
+    column->Add(noteText, 0, wxBOTTOM, 4);
+    outcomeText = Label(this, "", "ID_TRANSFEROUTCOME");
+    column->Add(outcomeText, 0, wxBOTTOM, 4);
+
+    button = new wxButton(this, wxID_ANY, "Cancel", wxDefaultPosition, wxDefaultSize, 0,
+                          wxDefaultValidator, "ID_TRANSFERCANCEL");
+    column->Add(button, 0, wxALIGN_RIGHT | wxTOP, 4);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(column, 1, wxEXPAND | wxALL, 12);
+    SetSizerAndFit(outer);
+}
+
+void TransferProgressDialog::ShowProgress(const TransferProgress& progress) {
+    if (ended)
+        return;
+    if (progress.phase != latest.phase)
+        phaseSeen = std::chrono::steady_clock::now();
+    // A phase that has just begun is shown at once; counts within it wait
+    // for the next redraw.
+    const bool newPhase = progress.phase != shownPhase;
+    latest = progress;
+    dirty = true;
+    if (newPhase)
+        Redraw();
+}
+
+void TransferProgressDialog::Redraw() {
+    const int64_t inPhaseMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - phaseSeen)
+                                  .count();
+    const ProgressView v = ViewOf(latest, inPhaseMs);
+    shownPhase = latest.phase;
+    dirty = false;
+    phaseText->SetLabel(FromUtf8(v.phase));
+    blocksText->SetLabel(FromUtf8(v.blocks.empty() ? "-" : v.blocks));
+    bytesText->SetLabel(FromUtf8(v.bytes.empty() ? "-" : v.bytes));
+    rateText->SetLabel(FromUtf8(v.rate));
+    timeLeftText->SetLabel(FromUtf8(v.timeLeft));
+    if (v.pulse)
+        gauge->Pulse();
+    else
+        gauge->SetValue(v.percent);
+    if (verifyCheck && latest.phase == TransferPhase::Verifying)
+        verifyCheck->Disable(); // it is under way; Cancel stops it
+    Layout();
+}
+
+void TransferProgressDialog::OnRedrawTimer(wxTimerEvent&) {
+    if (!ended && (dirty || latest.phase == TransferPhase::Erasing))
+        Redraw();
+}
+
+void TransferProgressDialog::ShowCancelOffer(bool canCancel, const std::string& note) {
+    if (ended)
+        return;
+    button->Enable(canCancel && !cancelAsked);
+    SetWrapped(noteText, note);
+    Fit();
+}
+
+void TransferProgressDialog::ShowCancelAnswer(bool accepted, const std::string& text) {
+    if (ended)
+        return;
+    if (accepted) {
+        cancelAsked = true;
+        button->Disable();
+    }
+    SetWrapped(noteText, text);
+    Fit();
+}
+
+void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
+    // The last counts first, then the outcome over them.
+    Redraw();
+    ended = true;
+    redrawTimer.Stop();
+    switch (end.status) {
+    case TransferStatus::Succeeded:
+        phaseText->SetLabel(end.verified ? "Done, verified" : "Done");
+        gauge->SetValue(100);
+        timeLeftText->SetLabel("-");
+        break;
+    case TransferStatus::Cancelled:
+        phaseText->SetLabel("Cancelled");
+        break;
+    case TransferStatus::Failed:
+    case TransferStatus::Refused:
+        phaseText->SetLabel("Failed");
+        phaseText->SetForegroundColour(*wxRED);
+        break;
+    }
+    if (verifyCheck)
+        verifyCheck->Disable();
+    SetWrapped(noteText, "");
+    SetWrapped(outcomeText, end.message);
+    button->SetLabel("Close");
+    button->Enable();
+    button->SetFocus();
+    Fit();
+}
+
+void TransferProgressDialog::OnButton(wxCommandEvent&) {
+    if (ended) {
+        Destroy();
+        return;
+    }
+    if (handlers.cancel)
+        handlers.cancel();
+}
+
+// Closing a running transfer's window asks it to stop; the window stays to
+// show where it stopped.
+void TransferProgressDialog::OnClose(wxCloseEvent& event) {
+    if (ended || !event.CanVeto()) {
+        Destroy();
+        return;
+    }
+    event.Veto();
+    if (button->IsEnabled() && handlers.cancel)
+        handlers.cancel();
+}
+
+} // namespace varnel
