@@ -24,6 +24,7 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varnel {
@@ -503,14 +504,31 @@ void VarnelDialog::RefreshConfiguration() {
 
 void VarnelDialog::RelayoutApplyAndFit() {
     panelManager.LayOutApplyAndFit();
+    KeepOnScreen();
     Layout();
     Refresh();
 }
 
 void VarnelDialog::FitToPanels() {
     panelManager.FitOwner(panelManager.BoundingSize());
+    KeepOnScreen();
     Layout();
     Refresh();
+}
+
+// A row opened under a front panel that sits near the bottom of the screen
+// would hang off it: the window moves up (or left) until the whole group is
+// on the screen, and the panels move with it.
+void VarnelDialog::KeepOnScreen() {
+    const wxRect screen = MainScreen();
+    const wxRect now = GetScreenRect();
+    wxPoint to = now.GetPosition();
+    if (now.GetBottom() > screen.GetBottom())
+        to.y = std::max(screen.y, screen.GetBottom() + 1 - now.height);
+    if (now.GetRight() > screen.GetRight())
+        to.x = std::max(screen.x, screen.GetRight() + 1 - now.width);
+    if (to != now.GetPosition())
+        Move(to);
 }
 
 // ---------------------------------------------------------------------------

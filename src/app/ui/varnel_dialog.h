@@ -127,6 +127,7 @@ private:
     void CreditStep();
     void SynchronisePanels();
     void FitToPanels();
+    void KeepOnScreen();
     void ShapeToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
