@@ -93,12 +93,18 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
         {AmpPage::StartupDisplay, 1, 0, "amp_setting_startup.png"},
         {AmpPage::OperationDisplay, 1, 1, "amp_setting_operation.png"},
         {AmpPage::VolumeChangeDisplay, 1, 2, "amp_setting_volume_change.png"},
+        {AmpPage::VolumeFont, 2, 0, "amp_setting_volume_font.png"},
+        {AmpPage::LevelMeter, 2, 1, "amp_setting_level_meter.png"},
+        {AmpPage::Indicators, 2, 2, "amp_setting_indicators.png"},
+        {AmpPage::Jackets, 3, -1, "amp_setting_jackets.png"},
+        {AmpPage::RemoteControl, 4, -1, "amp_setting_remote.png"},
     };
     for (const Tab& tab : tabs) {
         SCOPED_TRACE(tab.shot);
         dialog->OuterNotebook()->SetSelection(tab.outer);
         if (tab.inner >= 0)
-            dialog->DisplaysNotebook()->SetSelection(tab.inner);
+            (tab.outer == 1 ? dialog->DisplaysNotebook() : dialog->PartsNotebook())
+                ->SetSelection(tab.inner);
         AmpSettingPage* page = dialog->Page(tab.page);
         ASSERT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); }));
         PumpEvents(400); // the theme animates boxes for a moment after showing

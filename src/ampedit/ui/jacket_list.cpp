@@ -65,7 +65,7 @@ void JacketList::UpdatePlaces() {
         wxPanel* place = Place(n);
         place->Enable(n <= count);
         // A disabled panel looks like an enabled one on this theme.
-        place->SetBackgroundColour(n <= count ? *wxWHITE : wxNullColour);
+        place->SetBackgroundColour(n <= count ? wxColour(205, 225, 250) : wxNullColour);
         place->Refresh();
     }
     count_->SetLabel(wxString::Format("Jackets: %d", count));

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kGap = 4;
 const wxSize kCodeFieldSize(90, 22);
+// Room for a key picture, so rows with and without one line up.
+const wxSize kKeyIconSize(32, 32);
 
 // The picture as a bitmap, or an empty one when it is missing or unreadable.
 wxBitmap PictureBitmap(const std::string& storedPath) {
@@ -78,8 +80,8 @@ RemoConRegist::RemoConRegist(wxWindow* parent) : AmpSettingPage(parent, "RemoCon
                               wxString::Format("ID_PCBUTTONPANEL%d", n - 1));
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         key.icon = new wxStaticBitmap(key.row, wxID_ANY, wxBitmap(), wxDefaultPosition,
-                                      wxSize(32, 24), 0, IconName(n));
-        key.icon->SetMinSize(wxSize(32, 24));
+                                      kKeyIconSize, 0, IconName(n));
+        key.icon->SetMinSize(kKeyIconSize);
         key.function = MakeChoice(key.row, wxString::Format("ID_FUNCCHOICE%d", n).c_str(), {});
         for (const RemoteFunction& f : kRemoteFunctions)
             key.function->Append(f.name);
@@ -146,8 +148,10 @@ void RemoConRegist::LoadFromRecord() {
         key.code->ChangeValue(RemoteCodeText(code));
         if (code != 0) {
             const wxBitmap icon = PictureBitmap(RemoteKeyIconFile(n));
-            if (icon.IsOk())
+            if (icon.IsOk()) {
                 key.icon->SetBitmap(icon);
+                GrowToBest(key.icon, kKeyIconSize);
+            }
         }
         key.row->Show(code != 0);
     }

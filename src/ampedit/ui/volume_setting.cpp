@@ -104,7 +104,7 @@ wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
         });
         views[static_cast<std::size_t>(g)] = view;
     }
-    // 0 1 2 (digit space) / 3 4 5 / 6 7 8 / 9 - dB infinity
+    // 0 1 2 / 3 4 5 / 6 7 8 / 9 - dB infinity, and the digit space
     auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
     wxSpinCtrl* space =
         MakeSpin(tab, large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES", 0, 20, 4, kSpaceSpinSize);
@@ -114,15 +114,15 @@ wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col)
             grid->Add(views[static_cast<std::size_t>(row * 3 + col)], 0, wxALIGN_CENTER);
-        if (row == 0)
-            grid->Add(spaceRow, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
-        else
-            grid->AddSpacer(0);
+        grid->AddSpacer(0);
     }
     for (int g = 9; g < kGlyphCount; ++g)
         grid->Add(views[static_cast<std::size_t>(g)], 0, wxALIGN_CENTER);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
+    // The digit space sits beside the first row, outside the grid, so it does
+    // not widen the column of the last glyph.
+    auto* outer = new wxBoxSizer(wxHORIZONTAL);
     outer->Add(grid, 0, wxALL, 8);
+    outer->Add(spaceRow, 0, wxTOP | wxRIGHT, 8);
     tab->SetSizer(outer);
     return tab;
 }
