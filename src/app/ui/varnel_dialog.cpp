@@ -3,6 +3,7 @@
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
+#include "common/utf8_text.h"
 #include "link/ui/port_history.h"
 #include "link/ui/port_setting.h"
 #include "link/ui/power_swith.h"
@@ -12,6 +13,7 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "transfer/ui/transfer_control.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -32,6 +34,8 @@ namespace varnel {
 namespace {
 
 constexpr int kTickMs = 25;
+// Frames handled before the GUI thread looks at its other events again.
+constexpr std::size_t kFramesPerTurn = 16;
 constexpr int kStartupSpeed = 115200;
 // Ticks after the start-up has placed the windows before the screenshot, so
 // the toolkit has drawn them.
@@ -61,23 +65,27 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
          &W::meterPanelItem},
         {"Slider Volume", wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
          &W::sliderVolumeItem},
-        {"Jacket Download", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Jacket Download", wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
+         nullptr},
         {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
         {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
         {"Amp Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
-        {"Amp Configuration", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
+        {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+         nullptr},
         {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
-        {"FPGA Update", wxITEM_NORMAL, kNotBuilt, nullptr},
-        {"Erase FPGA ROM", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
+        {"Erase FPGA ROM", wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
+         nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"CommHistory", wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
          &W::commHistoryItem},
         {"TEST1 statusReport", wxITEM_NORMAL, [](W& w, bool) { (void)w.link.SendStatusReport(); },
          nullptr},
-        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.RefreshConfiguration(); }, nullptr},
-        {"TEST3 upload", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
+        {"TEST3 upload", wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
         {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
@@ -111,6 +119,9 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     credit = std::make_unique<Credit>();
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
+    transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,
+                                                  ampSettingRecord,
+                                                  [this](bool lent) { link.LendToFirmware(lent); });
 
     LoadSettings();
     HandleFramesOnArrival(true);
@@ -386,6 +397,13 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
     it->second(*this, item && item->IsCheckable() && item->IsChecked());
 }
 
+void VarnelDialog::ShowFirmwareRunningMessage() {
+    wxMessageBox(
+        "The FPGA update is writing the flash. Closing now would leave the FPGA nothing to "
+        "boot from; wait until it ends.",
+        "FPGA Update", wxOK | wxICON_WARNING | wxCENTRE, this);
+}
+
 void VarnelDialog::ShowNotConnectedMessage() {
     wxMessageBox("Please connect to Varnel.", "Not Connected to Varnel.", wxOK | wxCENTRE, this);
 }
@@ -495,11 +513,13 @@ void VarnelDialog::OpenPortSetting() {
     dialog.ShowModal();
 }
 
-void VarnelDialog::RefreshConfiguration() {
-    if (!link.IsPortOpen())
+void VarnelDialog::UpdateFirmware() {
+    if (!link.IsPortOpen()) {
         ShowNotConnectedMessage();
-    else
-        (void)link.SendRefresh();
+        return;
+    }
+    if (mcsFileDialog->ShowModal() == wxID_OK)
+        transfers->UpdateFirmware(ToUtf8(mcsFileDialog->GetPath()));
 }
 
 void VarnelDialog::RelayoutApplyAndFit() {
@@ -554,6 +574,7 @@ void VarnelDialog::MainTick() {
     }
     DetectStep();
     link.Tick();
+    transfers->Tick();
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
 }
@@ -676,7 +697,10 @@ void VarnelDialog::SynchronisePanels() {
 
 void VarnelDialog::OnFramesArrived() {
     arrivalPosted = false;
-    link.HandleWaitingFrames();
+    // A turn at a time: a download's answers come as fast as it sends, and
+    // paints and input must get their turn between them.
+    if (link.HandleWaitingFrames(kFramesPerTurn) && !arrivalPosted.exchange(true))
+        CallAfter(&VarnelDialog::OnFramesArrived);
 }
 
 // The whole screen as a PNG, for scripts and the documentation; a failure is
@@ -730,6 +754,10 @@ void VarnelDialog::MuteFromAmp(bool muted) {
 void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {
     rightMeter->SetLevels(rightVu, rightPeak);
     leftMeter->SetLevels(leftVu, leftPeak);
+}
+
+void VarnelDialog::TransferReply(const uint8_t* frame, std::size_t count) {
+    transfers->OnFrame(frame, count);
 }
 
 // ---------------------------------------------------------------------------
@@ -861,6 +889,13 @@ void VarnelDialog::OnIconize(wxIconizeEvent& event) {
 
 // The program ends with this window: destroying it ends the event loop.
 void VarnelDialog::OnClose(wxCloseEvent& event) {
+    // Ending the program half way through a firmware write would leave the
+    // FPGA nothing to boot from.
+    if (event.CanVeto() && transfers->Running() == TransferKind::Firmware) {
+        event.Veto();
+        ShowFirmwareRunningMessage();
+        return;
+    }
     closing = true;
     if (event.CanVeto())
         event.Veto(false);

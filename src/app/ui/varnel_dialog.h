@@ -34,6 +34,7 @@ namespace varnel {
 class PortHistory;
 class Credit;
 class DemoAmplifier;
+class TransferControl;
 class AmpFace;
 class SelectorDialog;
 class MeterDialog;
@@ -103,6 +104,7 @@ private:
     void VolumeFromAmp(int32_t volume) override;
     void MuteFromAmp(bool muted) override;
     void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) override;
+    void TransferReply(const uint8_t* frame, std::size_t count) override;
 
     // PanelOwner
     Point ScreenPosition() const override;
@@ -163,7 +165,9 @@ private:
     // Auto Close: the port rests while the program is minimised.
     void Minimised(bool minimised);
     void OpenPortSetting();
-    void RefreshConfiguration();
+    // "FPGA Update": the file from mcsFileDialog, then the transfer.
+    void UpdateFirmware();
+    void ShowFirmwareRunningMessage();
 
     AmpSettingRecord ampSettingRecord;
     PcSettingRecord pcSettingRecord;
@@ -172,6 +176,9 @@ private:
     DlgManager panelManager;
     std::unique_ptr<Credit> credit;
     LinkSession link;
+    // The download, verify, read-back and firmware commands; made once the
+    // monitor exists.
+    std::unique_ptr<TransferControl> transfers;
     std::unique_ptr<wxMenu> popupMenu;
     std::map<int, MenuHandler> menuHandlers; // by item id
     wxMenuItem* meterPanelItem = nullptr;
