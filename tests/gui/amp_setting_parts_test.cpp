@@ -2,6 +2,7 @@
 // as real windows inside the amp settings dialog, driven as a user drives
 // them, in a scratch working directory.
 #include "amp_setting_test_support.h"
+#include "ampconf/definition_file.h"
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
 #include "ampconf/picture_path.h"
@@ -12,6 +13,8 @@
 #include "ampedit/ui/level_meter_setting.h"
 #include "ampedit/ui/remocon_regist.h"
 #include "ampedit/ui/volume_setting.h"
+#include "record_fixtures.h"
+#include "shell_run.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -276,6 +279,39 @@ TEST_F(AmpSettingParts, FunctionsStoredOnlyForKeysWithACode) {
     Choose(page->FunctionChoice(7), 6); // "VOLUME UP"
     EXPECT_EQ(record.remoteFunctions[6], 33);
     EXPECT_EQ(record.modified, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AmpSettingParts, FreshInstallSavesEveryDefaultPicture) {
+    // The working directory is empty: every picture comes from the install.
+    ASSERT_TRUE(std::filesystem::is_empty(dir.Path()));
+    Open();
+    Press(dialog->SaveButton());
+    ASSERT_TRUE(std::filesystem::exists(dir.File("varnelamp.cnf")));
+
+    const std::string tool = std::string(VARNEL_BINARY_DIR) + "/varnelctl";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << "build varnelctl first: " << tool;
+    const ShellRun made =
+        RunShell(ShellQuote(tool) + " defaults -o " + ShellQuote(dir.File("defaults.cnf")));
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    AmpSettingRecord saved;
+    AmpSettingRecord defaults;
+    ASSERT_TRUE(LoadDefinition(saved, dir.File("varnelamp.cnf")).Ok());
+    ASSERT_TRUE(LoadDefinition(defaults, dir.File("defaults.cnf")).Ok());
+    // The volume-change page keeps its picture slot until a file is chosen
+    // there, so on a fresh install that one picture is not yet converted; every
+    // picture the parts pages convert is.
+    std::vector<std::string> differing = DifferingPictures(defaults, saved);
+    differing.erase(
+        std::remove_if(differing.begin(), differing.end(),
+                       [](const std::string& d) { return d.rfind("changePixels", 0) == 0; }),
+        differing.end());
+    EXPECT_EQ(Join(differing), "");
+    EXPECT_EQ(Join(DifferingSavedFields(defaults, saved)), "");
 }
 
 } // namespace
