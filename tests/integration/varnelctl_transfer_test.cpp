@@ -1,0 +1,301 @@
+// varnelctl's transfer commands as a user runs them, against the varnel-sim
+// program over its pseudo-terminal: what the simulator holds afterwards, the
+// frames it received, the exit status and what was said.
+#include "ampconf/amp_down_data.h"
+#include "ampconf/definition_file.h"
+#include "ampconf/picture_convert.h"
+#include "common/hex.h"
+#include "scratch_dir.h"
+#include "shell_run.h"
+#include "sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+const std::string kCtl = VARNEL_BINARY_DIR "/varnelctl";
+constexpr uint32_t kFlashArea = 8 * 0x10000;
+
+class VarnelCtlTransfer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (RunShell("test -x " + ShellQuote(kCtl)).status != 0)
+            FAIL() << kCtl << " is missing: build the varnelctl target first";
+    }
+
+    // Starts the simulator with its memory files in its own folder.
+    void StartSim(std::vector<std::string> args = {}) {
+        for (const char* a : {"--meter-rate", "0", "--eeprom-out"})
+            args.emplace_back(a);
+        args.push_back(sim.PathFor("eeprom.bin"));
+        args.emplace_back("--flash-out");
+        args.push_back(sim.PathFor("flash.bin"));
+        std::string error;
+        ASSERT_TRUE(sim.Start(args, &error)) << error;
+    }
+
+    // varnelctl in the work folder, with --port the simulator's link.
+    ShellRun Ctl(const std::string& command, const std::vector<std::string>& args) {
+        std::string line = "cd " + ShellQuote(work.Path()) + " && exec " + ShellQuote(kCtl) + " " +
+                           command + " --port " + ShellQuote(sim.LinkPath());
+        for (const std::string& a : args)
+            line += " " + ShellQuote(a);
+        return RunShell(line);
+    }
+
+    // What the simulator holds, written on request.
+    std::string Memory(const char* name) {
+        const std::string path = sim.PathFor(name);
+        std::remove(path.c_str());
+        EXPECT_TRUE(sim.Command("save"));
+        EXPECT_TRUE(sim.WaitFile(path, 5000)) << name;
+        return ReadFile(path);
+    }
+    static std::string ReadFile(const std::string& path) {
+        std::string out;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[65536];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            std::fclose(f);
+        }
+        return out;
+    }
+
+    // Frames the simulator received, as hex text ("03 4E 00").
+    std::vector<std::string> Received() {
+        std::vector<std::string> frames;
+        for (const std::string& line : sim.LogLines()) {
+            const std::size_t rx = line.find(" rx ");
+            if (rx != std::string::npos)
+                frames.push_back(line.substr(rx + 4));
+        }
+        return frames;
+    }
+
+    // A definition with both EEPROMs chosen and the installed pictures, and
+    // the image a download of it must leave in the amplifier.
+    std::string BothEeproms(std::vector<uint8_t>* image) {
+        auto record = std::make_unique<AmpSettingRecord>();
+        ConvertAllPictures(*record);
+        record->eeprom2Type = 2;
+        const std::string path = work.File("both.cnf");
+        EXPECT_TRUE(SaveDefinition(*record, path).Ok());
+        auto loaded = std::make_unique<AmpSettingRecord>();
+        EXPECT_TRUE(LoadDefinition(*loaded, path).Ok());
+        AmpDownData built(*loaded);
+        built.BuildImage();
+        EXPECT_TRUE(built.Fits());
+        image->assign(built.imageBytes.begin(),
+                      built.imageBytes.begin() + (built.imageEnd + 127) / 128 * 128);
+        return path;
+    }
+
+    SimProcess sim;
+    ScratchDir work;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(VarnelCtlTransfer, DownloadWithVerifyLeavesTheImageInTheEeprom) {
+    StartSim();
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    const ShellRun r = Ctl("download", {"-d", definition, "--verify"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string blocks = std::to_string(image.size() / 128);
+    EXPECT_TRUE(Has(r.out, "Downloaded " + blocks + " blocks")) << r.out;
+    EXPECT_TRUE(Has(r.out, "verified")) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one summary line: " << r.out;
+    EXPECT_TRUE(r.err.empty()) << "no progress line without a terminal: " << r.err;
+
+    const std::string eeprom = Memory("eeprom.bin");
+    ASSERT_GE(eeprom.size(), image.size());
+    EXPECT_TRUE(eeprom.compare(0, image.size(), std::string(image.begin(), image.end())) == 0);
+    const std::vector<std::string> frames = Received();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), "03 4E 00");
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "03 32 01"), frames.end());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "03 4E 01"), frames.end());
+    EXPECT_TRUE(work.EntryCount() == 1) << "no dump or other file is left behind";
+}
+
+// Everything a download refuses sends nothing at all.
+TEST_F(VarnelCtlTransfer, RefusedConfigurationsSendNoFrame) {
+    StartSim();
+    auto noEeprom = std::make_unique<AmpSettingRecord>();
+    noEeprom->eeprom1Type = 0;
+    ASSERT_TRUE(SaveDefinition(*noEeprom, work.File("none.cnf")).Ok());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const Case cases[] = {
+        // The defaults with their pictures need the second EEPROM.
+        {"the defaults on one EEPROM", {}, "choose its type under \"EEPROM (0x20000 - 0x3FFFF)\""},
+        {"no EEPROM chosen", {"-d", "none.cnf"}, "Your Varnel has no EEPROM."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShellRun r = Ctl("download", c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_TRUE(Has(Ctl("download", {}).err, "needs ")) << "the bytes needed are named";
+    EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(VarnelCtlTransfer, VerifyCatchesABadCellAndNamesItsAddress) {
+    StartSim({"--eeprom-fault", "0x123"});
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    // Without a verify the download cannot know; with one it fails.
+    ASSERT_EQ(Ctl("download", {"-d", definition}).status, 0);
+    const ShellRun verify = Ctl("verify", {"-d", definition});
+    EXPECT_EQ(verify.status, 1);
+    char expected[96];
+    std::snprintf(expected, sizeof expected,
+                  "Verify failed at 0x000123: the amplifier holds 0x%02X, the configuration has "
+                  "0x%02X",
+                  image[0x123] ^ 1, image[0x123]);
+    EXPECT_TRUE(Has(verify.err, expected)) << verify.err;
+
+    const ShellRun checked = Ctl("download", {"-d", definition, "--verify"});
+    EXPECT_EQ(checked.status, 1) << "a download that does not verify is no success";
+    EXPECT_TRUE(Has(checked.err, "0x000123")) << checked.err;
+}
+
+TEST_F(VarnelCtlTransfer, ReadbackWritesTheRawBytesOfAnyRange) {
+    StartSim();
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    ASSERT_EQ(Ctl("download", {"-d", definition}).status, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        uint32_t start, length;
+    };
+    const Case cases[] = {
+        {"hex start, decimal length", {"--start", "0x100", "--length", "300"}, 0x100, 300},
+        {"decimal start, hex length", {"--start", "1000", "--length", "0x81"}, 1000, 0x81},
+        {"one byte", {"--start", "0x7F", "--length", "1"}, 0x7F, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "read.bin"});
+        const ShellRun r = Ctl("readback", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(work.Read("read.bin"),
+                  std::string(image.begin() + c.start, image.begin() + c.start + c.length));
+    }
+    // Without a length, to the end of the 256 KiB.
+    ASSERT_EQ(Ctl("readback", {"--start", "0x3FF00", "-o", "tail.bin"}).status, 0);
+    const std::string eeprom = Memory("eeprom.bin");
+    EXPECT_EQ(work.Read("tail.bin"), eeprom.substr(0x3FF00, 0x100));
+}
+
+TEST_F(VarnelCtlTransfer, AWrongCommandLineExitsWithTwoAndSendsNothing) {
+    StartSim();
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"no port", kCtl + " erase"},
+        {"a range past the EEPROM",
+         kCtl + " readback --port " + sim.LinkPath() + " --start 0x3FFFF --length 2 -o x"},
+        {"no address", kCtl + " readback --port " + sim.LinkPath() + " --start 12k -o x"},
+        {"a speed the link has not", kCtl + " download --port " + sim.LinkPath() + " --speed 1234"},
+        {"no firmware file", kCtl + " firmware --port " + sim.LinkPath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunShell(c.line).status, 2);
+    }
+    EXPECT_TRUE(Received().empty());
+
+    // A port that cannot be opened is a failure, said with its reason.
+    const ShellRun missing = RunShell(ShellQuote(kCtl) + " erase --port " + sim.PathFor("none"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Has(missing.err, "cannot open the port " + sim.PathFor("none"))) << missing.err;
+}
+
+TEST_F(VarnelCtlTransfer, FirmwareFromSrecCatLandsInTheFlash) {
+    StartSim();
+    std::mt19937 random(5);
+    std::string data(150000, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random());
+    work.Write("fw.bin", data);
+    const std::string make = "cd " + ShellQuote(work.Path()) +
+                             " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4";
+    ASSERT_EQ(RunShell(make).status, 0);
+
+    const ShellRun r = Ctl("firmware", {"fw.mcs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Firmware written: 4096 blocks (524288 bytes)")) << r.out;
+    const std::string flash = Memory("flash.bin");
+    ASSERT_GE(flash.size(), kFlashArea);
+    EXPECT_TRUE(flash.compare(0, data.size(), data) == 0);
+    EXPECT_EQ(flash.substr(data.size(), kFlashArea - data.size()),
+              std::string(kFlashArea - data.size(), '\xFF'));
+}
+
+TEST_F(VarnelCtlTransfer, AMalformedFileIsRefusedByLineWithNoFrameSent) {
+    StartSim();
+    const std::string good = ":0400000001020304F2\n:00000001FF\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a wrong checksum", ":0400000001020304F3\n:00000001FF\n", "line 1"},
+        {"no end record", ":0400000001020304F2\n", ""},
+        {"a record without its colon", good + "0400000001020304F2\n", "line 3"},
+        {"data past the flash area", ":020000040008F2\n:0100000000FF\n:00000001FF\n", "line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work.Write("bad.mcs", c.text);
+        const ShellRun r = Ctl("firmware", {"bad.mcs"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, "bad.mcs")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(Has(r.err, "Nothing was sent.")) << r.err;
+    }
+    EXPECT_TRUE(Received().empty()) << "not even the 'N' frame";
+}
+
+TEST_F(VarnelCtlTransfer, EraseSaysWhatTheAmplifierAnswered) {
+    {
+        SCOPED_TRACE("a clean erase");
+        StartSim();
+        const ShellRun r = Ctl("erase", {});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Has(r.out, "The FPGA flash is erased")) << r.out;
+        EXPECT_EQ(Received(), (std::vector<std::string>{"0A 49 00 00 00 00 08 01 00 00"}));
+    }
+    SimProcess failing;
+    std::string error;
+    ASSERT_TRUE(failing.Start({"--meter-rate", "0", "--erase-error", "5"}, &error)) << error;
+    const ShellRun r = RunShell(ShellQuote(kCtl) + " erase --port " + failing.LinkPath());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "error code 5")) << r.err;
+}
