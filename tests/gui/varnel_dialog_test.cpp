@@ -67,8 +67,8 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
     EXPECT_EQ(wxTheApp->GetTopWindow(), w.window.get());
     EXPECT_FALSE(w->IsModal()) << "a modal main window takes the input of every other window";
 
-    // Features not built yet are in their place, disabled.
-    constexpr bool kOn = true, kOff = false;
+    // Every feature is built: every entry is enabled.
+    constexpr bool kOn = true;
     struct Entry {
         const char* label; // nullptr: separator
         wxItemKind kind;
@@ -82,7 +82,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         {"Credit Height", wxITEM_NORMAL, kOn},
         {nullptr, wxITEM_SEPARATOR, kOn},
         {"PC Setting", wxITEM_NORMAL, kOn},
-        {"Amp Setting", wxITEM_NORMAL, kOff},
+        {"Amp Setting", wxITEM_NORMAL, kOn},
         {"Amp Configuration", wxITEM_NORMAL, kOn},
         {"Verify Amp Configuration", wxITEM_NORMAL, kOn},
         {"PortSetting", wxITEM_NORMAL, kOn},
@@ -113,8 +113,6 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         }
         EXPECT_EQ(item->IsEnabled(), e.enabled);
     }
-    // A disabled entry cannot be chosen.
-    EXPECT_FALSE(w.Choose("Amp Setting"));
 }
 
 namespace {

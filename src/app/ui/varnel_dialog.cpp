@@ -1,5 +1,6 @@
 #include "app/ui/varnel_dialog.h"
 
+#include "ampedit/ui/amp_setting.h"
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
@@ -56,7 +57,6 @@ wxRect MainScreen() {
 // The pop-up menu, in order.
 const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
     using W = VarnelDialog;
-    constexpr MenuHandler kNotBuilt = nullptr;
     static const std::vector<MenuEntry> table = {
         {"Meter Panel", wxITEM_CHECK,
          [](W& w, bool on) {
@@ -71,7 +71,7 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
         {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
-        {"Amp Setting", wxITEM_NORMAL, kNotBuilt, nullptr},
+        {"Amp Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
         {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
         {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
          nullptr},
@@ -472,6 +472,21 @@ void VarnelDialog::OpenPcSetting() {
     ToggleCommHistory(false);
     {
         PcSetting dialog(this, pcSettingRecord, portManager, DefaultPcSettingFile());
+        dialog.ShowModal();
+    }
+    if (monitorShown)
+        ToggleCommHistory(true);
+}
+
+// The monitor rests while the settings dialog is up, as for the PC
+// settings. "Download" in the dialog starts the configuration download, which
+// builds its image from the record the dialog edits.
+void VarnelDialog::OpenAmpSetting() {
+    const bool monitorShown = commHistoryItem->IsChecked();
+    ToggleCommHistory(false);
+    {
+        AmpSetting dialog(this, ampSettingRecord,
+                          [this](AmpSettingRecord&) { transfers->Download(); });
         dialog.ShowModal();
     }
     if (monitorShown)

@@ -162,6 +162,7 @@ private:
     void ShowPanelMarks();
     void SetMeterGain(int tenthsDb);
     void OpenPcSetting();
+    void OpenAmpSetting();
     // Auto Close: the port rests while the program is minimised.
     void Minimised(bool minimised);
     void OpenPortSetting();
