@@ -6,6 +6,7 @@
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
 #include "ampconf/picture_path.h"
+#include "ampconf/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/amp_setting.h"
@@ -21,10 +22,12 @@
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace varnel;
@@ -312,6 +315,68 @@ TEST_F(AmpSettingParts, FreshInstallSavesEveryDefaultPicture) {
         differing.end());
     EXPECT_EQ(Join(differing), "");
     EXPECT_EQ(Join(DifferingSavedFields(defaults, saved)), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AmpSettingParts, TypingTheFontDirectoryReloadsAfterEveryCharacter) {
+    WritePicture("ab\\S5.jpg", 11, 17);
+    WritePicture("a\\S5.jpg", 7, 9);
+    Open();
+    Font()->DirectoryText()->SetValue(wxEmptyString);
+    EXPECT_EQ(record.glyphSizes[5].smallWidth, 0);
+    Font()->DirectoryText()->SetValue("a");
+    EXPECT_EQ(record.glyphSizes[5].smallWidth, 7);
+    Font()->DirectoryText()->SetValue("ab");
+    EXPECT_EQ(record.glyphSizes[5].smallWidth, 11);
+    EXPECT_EQ(record.glyphSizes[5].smallHeight, 17);
+}
+
+TEST_F(AmpSettingParts, AnUnreadablePictureIsToldBesideItsBox) {
+    std::filesystem::create_directories(dir.File("broken"));
+    std::ofstream(dir.File("broken/S3.jpg")) << "not a picture";
+    Open();
+    EXPECT_EQ(Font()->PictureNote()->GetLabel(), "");
+    TypeText(Font()->DirectoryText(), "broken");
+    EXPECT_EQ(record.glyphSizes[3].smallWidth, 0);
+    EXPECT_NE(Font()->PictureNote()->GetLabel().Find("S3.jpg"), wxNOT_FOUND)
+        << Font()->PictureNote()->GetLabel();
+    // Back to a good font: the note goes.
+    Font()->DirectoryText()->SetValue("image\\amp\\num");
+    EXPECT_EQ(Font()->PictureNote()->GetLabel(), "");
+
+    std::ofstream(dir.File("bar.png")) << "not a picture either";
+    Meter()->FileText(1)->SetValue("bar.png");
+    EXPECT_EQ(record.meterBarVWidth, 0);
+    EXPECT_NE(Meter()->PictureNote(1)->GetLabel().Find("bar.png"), wxNOT_FOUND);
+    EXPECT_EQ(Meter()->PictureNote(0)->GetLabel(), "");
+}
+
+TEST_F(AmpSettingParts, IconsFromADirectoryWithoutThemAreEmptyAndBlack) {
+    Open();
+    ASSERT_GT(record.iconSizes[0].width, 0);
+    TypeText(Indicators()->DirectoryText(), "nothing here");
+    EXPECT_EQ(record.indicatorDirectory, "nothing here");
+    for (int slot = 0; slot < kIconsInUse; ++slot) {
+        EXPECT_EQ(record.iconSizes[slot].width, 0) << slot;
+        EXPECT_TRUE(AllBlack(record.iconPixels, kIconSlotDots * slot, kIconSlotDots)) << slot;
+    }
+    const auto& dots = Indicators()->IconView(kIconOffline)->Buffer().Dots();
+    EXPECT_TRUE(std::all_of(dots.begin(), dots.end(),
+                            [](const Colour& c) { return c == Colour::Rgb(0, 0, 0); }));
+}
+
+TEST_F(AmpSettingParts, JacketWidthRedrawsTheChecker) {
+    record.operationItems[kItemJacket].shown = 1; // off by default
+    Open();
+    DisplayView* screen = Jackets()->Checker()->View();
+    const std::vector<Colour> before = screen->Buffer().Dots();
+    const unsigned long frames = screen->FramesDrawn();
+    SetSpin(Jackets()->WidthSpin(), 100);
+    EXPECT_GT(screen->FramesDrawn(), frames);
+    EXPECT_NE(screen->Buffer().Dots(), before) << "the jacket rectangle is wider";
 }
 
 } // namespace
