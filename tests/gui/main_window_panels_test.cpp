@@ -1,0 +1,695 @@
+// The floating panels inside the real main window, started as the program
+// starts it, against a simulated amplifier: what a user does on the front
+// panel and the volume windows reaches the amplifier, what the amplifier says
+// reaches every window and goes no further, the power dialog, docking, the PC
+// settings kept between runs and the program's exit from the power dialog.
+// The PC settings live in a scratch configuration folder.
+#include "app/ui/varnel_app.h"
+#include "app/ui/varnel_dialog.h"
+#include "gui_test.h"
+#include "link/frame_codec.h"
+#include "link/port_manager.h"
+#include "link/ui/port_history.h"
+#include "link/ui/power_swith.h"
+#include "link_recorder.h"
+#include "panel/pc_setting_record.h"
+#include "panel/selector_geometry.h"
+#include "panel/ui/amp_face.h"
+#include "panel/ui/meter_dialog.h"
+#include "panel/ui/pc_com_set.h"
+#include "panel/ui/pc_setting.h"
+#include "panel/ui/selector_dialog.h"
+#include "panel/ui/vol_round_dialog.h"
+#include "panel/ui/vol_slide_dialog.h"
+#include "pty_pair.h"
+#include "scratch_dir.h"
+#include "varnel_simulator.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/modalhook.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace varnel;
+using varnel::test::ChooseMenuEntry;
+using varnel::test::IsMenuEntryChecked;
+using varnel::test::Press;
+using varnel::test::PumpEvents;
+using varnel::test::WaitFor;
+
+namespace {
+
+// An environment variable set for as long as this lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        hadValue = std::getenv(name) != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+// The simulated amplifier, in this process; the program opens its device end.
+class SimAmp {
+public:
+    explicit SimAmp(int meterRate = 0) : sim(Options(meterRate)) { started = sim.Start().Ok(); }
+    std::string Port() const { return sim.SlavePath(); }
+
+    // The volumes (hundredths of a dB) and mutes the PC has sent, oldest first.
+    std::vector<int32_t> Volumes() const {
+        std::vector<int32_t> volumes;
+        for (const auto& f : sim.ReceivedFrames()) {
+            int32_t v;
+            if (f.size() > 1 && f[1] == cmd::Volume && DecodeVolumeFrame(f.data(), f.size(), &v))
+                volumes.push_back(v);
+        }
+        return volumes;
+    }
+    std::vector<bool> Mutes() const {
+        std::vector<bool> mutes;
+        for (const auto& f : sim.ReceivedFrames()) {
+            uint8_t on;
+            if (f.size() > 1 && f[1] == cmd::Mute && DecodeArgument(f.data(), f.size(), &on))
+                mutes.push_back(on != 0);
+        }
+        return mutes;
+    }
+
+    VarnelSimulator sim;
+    bool started = false;
+
+private:
+    static SimulatorOptions Options(int meterRate) {
+        SimulatorOptions o;
+        o.meterRate = meterRate;
+        return o;
+    }
+};
+
+template <typename T> std::vector<T> After(const std::vector<T>& all, std::size_t mark) {
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
+}
+
+// Answers the program's modal dialogs as a user would: `drive` gets each one
+// shown without a modal loop, works its controls and says how it ended
+// (wxID_NONE: not this one, leave it to the harness). Registered after the
+// harness's own hook, it is asked first.
+class DriveDialogs : public wxModalDialogHook {
+public:
+    explicit DriveDialogs(std::function<int(wxDialog*)> drive) : drive(std::move(drive)) {
+        Register();
+    }
+    ~DriveDialogs() override { Unregister(); }
+    int driven = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        const int result = drive(dialog);
+        if (result != wxID_NONE)
+            ++driven;
+        return result;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<int(wxDialog*)> drive;
+};
+
+void ShowUnmodal(wxDialog* dialog) {
+    dialog->Show();
+    WaitFor([&] { return dialog->IsShownOnScreen(); });
+}
+
+void Key(AmpFace* face, int code, bool shift = false) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_shiftDown = shift;
+    event.SetEventObject(face->Canvas());
+    face->Canvas()->ProcessWindowEvent(event);
+}
+
+void Mouse(wxWindow* target, wxEventType type, wxPoint at, int rotation = 0, bool shift = false) {
+    wxMouseEvent event(type);
+    event.m_x = at.x;
+    event.m_y = at.y;
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_shiftDown = shift;
+    event.SetEventObject(target);
+    target->ProcessWindowEvent(event);
+}
+
+class MainWindowPanels : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (window)
+            window->Destroy();
+        PumpEvents(20);
+    }
+
+    // Starts the main window as the program does and waits for its first
+    // two ticks.
+    void Start(const AppOptions& options = {}) {
+        window = VarnelApp::OpenMainWindow(*wxTheApp, options);
+        ASSERT_TRUE(WaitFor([&] { return window->StartupDone(); }));
+    }
+    void StartLinkedTo(const std::string& port) {
+        AppOptions options;
+        options.port = port;
+        Start(options);
+        ASSERT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }));
+    }
+    bool Choose(const char* label) {
+        return ChooseMenuEntry(window, window->GetPopupMenu(), label);
+    }
+    bool Checked(const char* label) { return IsMenuEntryChecked(window->GetPopupMenu(), label); }
+    // The hidden tool panel's toggles open the panels the menu has no entry for.
+    void Toggle(const char* name) {
+        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, window));
+        ASSERT_NE(toggle, nullptr) << name;
+        ASSERT_TRUE(toggle->IsEnabled()) << name;
+        Press(toggle);
+    }
+    AmpFace* Face() { return window->FrontPanel(); }
+    VolRoundDialog* Round() { return window->RoundVolumeWindow(); }
+    VolSlideDialog* Slide() { return window->SlideVolumeWindow(); }
+
+    varnel::test::ScratchDir config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
+    wxWeakRef<VarnelDialog> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowPanels, StartsWithTheFrontPanelAloneCentredAboveTheBottom) {
+    Start();
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect face = Face()->GetScreenRect();
+    EXPECT_EQ(face.x, screen.x + (screen.width - face.width) / 2);
+    EXPECT_EQ(face.y, screen.y + screen.height - face.height - screen.height / 8);
+    EXPECT_TRUE(Face()->IsShown());
+    for (wxWindow* closed : std::initializer_list<wxWindow*>{
+             window->SelectorWindow(), window->LeftMeter(), window->RightMeter(), Round(), Slide()})
+        EXPECT_FALSE(closed->IsShown()) << closed->GetName();
+    EXPECT_EQ(window->GetScreenRect(), face) << "the main window lies under the front panel";
+    EXPECT_FALSE(wxWindow::FindWindowByName("ID_DLGPANEL", window)->IsShown());
+    EXPECT_FALSE(window->LeftMeter()->Alarm());
+    EXPECT_FALSE(Checked("Meter Panel"));
+    EXPECT_FALSE(window->Link().IsPortOpen()) << "no port without settings or --port";
+}
+
+TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheScreen) {
+    Start();
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    ASSERT_TRUE(Choose("Meter Panel"));
+    ASSERT_TRUE(Choose("Slider Volume"));
+    MeterDialog* left = window->LeftMeter();
+    MeterDialog* right = window->RightMeter();
+    ASSERT_TRUE(WaitFor([&] { return left->IsShown() && right->IsShown() && Slide()->IsShown(); }));
+    const wxRect face = Face()->GetScreenRect();
+    // One row, from the front panel's left edge, under it.
+    EXPECT_EQ(left->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1));
+    EXPECT_EQ(right->GetScreenPosition(),
+              wxPoint(left->GetScreenRect().GetRight() + 1, face.GetBottom() + 1));
+    EXPECT_EQ(Slide()->GetScreenPosition(),
+              wxPoint(right->GetScreenRect().GetRight() + 1, face.GetBottom() + 1));
+    // The main window covers the group, and the group stays on the screen.
+    const wxRect group = face.Union(left->GetScreenRect()).Union(Slide()->GetScreenRect());
+    EXPECT_EQ(window->GetScreenRect(), group);
+    EXPECT_TRUE(screen.Contains(group)) << "moved up to stay on the screen";
+
+    ASSERT_TRUE(Choose("Meter Panel"));
+    EXPECT_FALSE(Checked("Meter Panel"));
+    EXPECT_FALSE(left->IsShown());
+    EXPECT_FALSE(right->IsShown());
+    EXPECT_EQ(Slide()->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1))
+        << "the row closes up";
+}
+
+TEST_F(MainWindowPanels, SetGainGoesToBothMeters) {
+    Start();
+    const struct {
+        const char* label;
+        int gain;
+    } cases[] = {{"SetGain +40db", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(Choose(c.label));
+        EXPECT_EQ(window->Link().MeterGain(), c.gain);
+        EXPECT_EQ(window->LeftMeter()->MeterGain(), c.gain);
+        EXPECT_EQ(window->RightMeter()->MeterGain(), c.gain);
+    }
+}
+
+TEST_F(MainWindowPanels, AKeyAndAWheelStepOnTheFrontPanelReachTheAmplifier) {
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    StartLinkedTo(amp.Port());
+    ASSERT_TRUE(WaitFor([&] { return Face()->Volume() == -3000; }))
+        << "the amplifier's -30 dB is shown";
+
+    // A real key press, once a click has given the panel the keyboard (the
+    // power dialog that click opens is answered by the harness).
+    Face()->Raise();
+    wxUIActionSimulator user;
+    user.MouseMove(Face()->Canvas()->ClientToScreen(wxPoint(500, 20)));
+    user.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return Face()->State().hasFocus; }));
+    const std::size_t mark = amp.Volumes().size();
+    user.Char(WXK_UP);
+    ASSERT_TRUE(WaitFor([&] { return amp.sim.VolumeMdb() == -29000; }));
+    EXPECT_EQ(After(amp.Volumes(), mark), std::vector<int32_t>{-2900});
+
+    // Shift doubles the wheel's step.
+    Mouse(Face()->Canvas(), wxEVT_MOUSEWHEEL, {500, 100}, -120, true);
+    ASSERT_TRUE(WaitFor([&] { return amp.sim.VolumeMdb() == -31000; }));
+    EXPECT_EQ(After(amp.Volumes(), mark), (std::vector<int32_t>{-2900, -3100}));
+}
+
+TEST_F(MainWindowPanels, TheAmplifiersVolumeMovesEveryWindowAndIsNotSentBack) {
+    SimAmp amp(20);
+    ASSERT_TRUE(amp.started);
+    StartLinkedTo(amp.Port());
+    ASSERT_TRUE(Choose("Slider Volume"));
+    Toggle("ID_VOLUMECONTROL");
+    ASSERT_TRUE(WaitFor([&] { return Round()->IsShown() && Slide()->IsShown(); }));
+
+    const std::size_t mark = amp.Volumes().size();
+    amp.sim.TurnKnob(-20000);
+    ASSERT_TRUE(WaitFor([&] { return Face()->Volume() == -2000; }));
+    EXPECT_EQ(Round()->Volume(), -2000);
+    EXPECT_EQ(Round()->Spin()->GetValue(), -2000);
+    EXPECT_EQ(Round()->ValueBox()->GetValue(), "-20.00");
+    for (Channel c : {Channel::Left, Channel::Right}) {
+        EXPECT_EQ(Slide()->Controls(c).slider->GetValue(), -2000);
+        EXPECT_EQ(Slide()->Controls(c).value->GetValue(), "-20.00");
+    }
+    EXPECT_EQ(Slide()->LeftVolume(), -2000);
+    // The next thing sent is the user's own step: nothing echoed before it,
+    // though every window took part in the synchronisations in between.
+    Key(Face(), 'u');
+    ASSERT_TRUE(WaitFor([&] { return amp.sim.VolumeMdb() == -19000; }));
+    EXPECT_EQ(After(amp.Volumes(), mark), std::vector<int32_t>{-1900});
+    EXPECT_TRUE(WaitFor([&] {
+        return Round()->Volume() == -1900 && Slide()->RightVolume() == -1900;
+    })) << "the other windows follow the front panel";
+
+    // The simulator's meter frames move both needles.
+    ASSERT_TRUE(WaitFor([&] {
+        return window->LeftMeter()->Needles().vuLevel >= -600 &&
+               window->RightMeter()->Needles().vuLevel >= -600;
+    }));
+}
+
+TEST_F(MainWindowPanels, MuteByKeyByTheRoundWindowAndFromTheAmplifier) {
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    StartLinkedTo(amp.Port());
+    ASSERT_TRUE(Choose("Slider Volume"));
+    Toggle("ID_VOLUMECONTROL");
+
+    Key(Face(), 'm');
+    ASSERT_TRUE(WaitFor([&] { return amp.sim.Muted(); }));
+    EXPECT_TRUE(WaitFor([&] { return Round()->Muted() && Slide()->Muted(); }));
+    EXPECT_EQ(Round()->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
+
+    Press(Round()->MuteButton());
+    ASSERT_TRUE(WaitFor([&] { return !amp.sim.Muted(); }));
+    EXPECT_FALSE(Face()->Muted());
+    EXPECT_FALSE(Slide()->Muted());
+
+    const std::size_t mark = amp.Mutes().size();
+    amp.sim.PressMute(true);
+    ASSERT_TRUE(WaitFor([&] { return Face()->Muted() && Round()->Muted() && Slide()->Muted(); }));
+    Key(Face(), 'm');
+    ASSERT_TRUE(WaitFor([&] { return !amp.sim.Muted(); }));
+    EXPECT_EQ(After(amp.Mutes(), mark), std::vector<bool>{false}) << "the device's mute not echoed";
+}
+
+// Exact meter frames from a line the test plays the amplifier on.
+TEST_F(MainWindowPanels, MetersTakeTheLevelsOfTheMeterFramesWithTheGain) {
+    varnel::test::PtyPair amp;
+    AppOptions options;
+    options.port = amp.SlavePath();
+    Start(options);
+    ASSERT_FALSE(amp.Read(3, 2000).empty()) << "the status request";
+    uint8_t frame[kFrameCapacity];
+    const std::size_t statusLength =
+        BuildStatusFrame(frame, kStatusFrameMinLength, -30000, false, 1);
+    amp.Write({frame, frame + statusLength});
+    ASSERT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }));
+    ASSERT_TRUE(Choose("Meter Panel"));
+
+    MeterReadings zeroDb{kMeterZeroReading, kMeterZeroReading, kMeterZeroReading,
+                         kMeterZeroReading};
+    const std::size_t meterLength = BuildMeterFrame(frame, zeroDb);
+    MeterDialog* meters[] = {window->LeftMeter(), window->RightMeter()};
+    amp.Write({frame, frame + meterLength});
+    // First frame at 0 dB and gain 0: the VU average is a tenth of the way.
+    ASSERT_TRUE(WaitFor([&] { return meters[1]->Needles().vuLevel == -540; }));
+    for (MeterDialog* m : meters) {
+        SCOPED_TRACE(m->ChannelName().utf8_string());
+        EXPECT_EQ(m->Needles().vuLevel, -540);
+        EXPECT_EQ(m->Needles().peakLevel, 0);
+    }
+    // With +20 dB the same reading sits at the top of the scale.
+    ASSERT_TRUE(Choose("SetGain +20dB"));
+    amp.Write({frame, frame + meterLength});
+    ASSERT_TRUE(WaitFor([&] { return meters[1]->Needles().vuLevel == -466; }));
+    for (MeterDialog* m : meters) {
+        SCOPED_TRACE(m->ChannelName().utf8_string());
+        EXPECT_EQ(m->Needles().vuLevel, -466);
+        EXPECT_EQ(m->Needles().peakLevel, 200);
+        EXPECT_EQ(m->MeterGain(), 200);
+    }
+}
+
+TEST_F(MainWindowPanels, ThePowerDialogFromTheFrontPanelOpensAndClosesWithRecovery) {
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    Start();
+    struct Seen {
+        bool openRecovers = false, closeStops = false, reopenRecovers = false;
+    } seen;
+    DriveDialogs user([&](wxDialog* d) {
+        auto* power = dynamic_cast<PowerSwith*>(d);
+        if (!power)
+            return int(wxID_NONE);
+        ShowUnmodal(power);
+        power->PortChoice()->Append(amp.Port());
+        power->PortChoice()->SetStringSelection(amp.Port());
+        Press(power->OpenButton());
+        seen.openRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
+        Press(power->CloseButton());
+        seen.closeStops = !window->Link().IsPortOpen() && !window->Link().AutoRecovery();
+        Press(power->OpenButton());
+        seen.reopenRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
+        Press(power->CancelButton());
+        return power->GetReturnCode();
+    });
+    // A press anywhere on the front panel opens it.
+    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {102, 141});
+    ASSERT_TRUE(WaitFor([&] { return user.driven == 1; }));
+    EXPECT_TRUE(seen.openRecovers);
+    EXPECT_TRUE(seen.closeStops);
+    EXPECT_TRUE(seen.reopenRecovers);
+    ASSERT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }))
+        << "the link comes up with the dialog closed";
+    EXPECT_TRUE(window) << "CLOSE WINDOW leaves the program running";
+}
+
+TEST_F(MainWindowPanels, ExitInThePowerDialogClosesTheMainWindow) {
+    Start();
+    DriveDialogs user([&](wxDialog* d) {
+        auto* power = dynamic_cast<PowerSwith*>(d);
+        if (!power)
+            return int(wxID_NONE);
+        ShowUnmodal(power);
+        Press(power->ExitButton());
+        return power->GetReturnCode();
+    });
+    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
+}
+
+TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocksIt) {
+    Start();
+    ASSERT_TRUE(Choose("Meter Panel"));
+    Toggle("ID_SELECTORCONTROL");
+    SelectorDialog* selector = window->SelectorWindow();
+    MeterDialog* left = window->LeftMeter();
+    ASSERT_TRUE(WaitFor([&] { return selector->IsShownOnScreen() && left->IsShownOnScreen(); }));
+    const DlgManager& panels = window->PanelManager();
+    auto lamp = [&](int slot) {
+        wxBitmap bitmap(selector->GetClientSize());
+        {
+            wxMemoryDC dc(bitmap);
+            selector->Render(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const wxSize client = selector->GetClientSize();
+        const PanelRect r = SelectorLamp(slot, {client.x, client.y});
+        return Rgb{image.GetRed(r.x + 10, r.y + 10), image.GetGreen(r.x + 10, r.y + 10),
+                   image.GetBlue(r.x + 10, r.y + 10)};
+    };
+    EXPECT_EQ(lamp(2), SelectorLampColour(true));
+
+    // Off the main window, above it: undocked and left where dropped.
+    const wxRect owner = window->GetScreenRect();
+    const wxPoint grip(30, 30); // from the meter's corner
+    const wxPoint dropAt(left->GetScreenPosition().x, owner.y - left->GetSize().y - 10);
+    ASSERT_GT(dropAt.y, 0);
+    varnel::test::DragWithPointer(left->GetScreenPosition() + grip,
+                                  dropAt - left->GetScreenPosition());
+    ASSERT_TRUE(WaitFor([&] { return !panels.IsDocked(2); }));
+    EXPECT_EQ(left->GetScreenPosition(), dropAt);
+    EXPECT_EQ(lamp(2), SelectorLampColour(false));
+    EXPECT_FALSE(window->GetScreenRect().Intersects(left->GetScreenRect()))
+        << "the main window no longer reaches it";
+
+    // Dropped over the main window: docked again, the lamp blue. (Pressed
+    // away from where the last drag let go, which would be a double click.)
+    const wxPoint from = left->GetScreenPosition() + grip + wxPoint(40, 40);
+    const wxPoint over = Face()->GetScreenPosition() + wxPoint(500, 100);
+    varnel::test::DragWithPointer(from, over - from);
+    ASSERT_TRUE(WaitFor([&] { return panels.IsDocked(2); }));
+    EXPECT_EQ(lamp(2), SelectorLampColour(true));
+    EXPECT_TRUE(WaitFor([&] {
+        return left->GetScreenPosition().y > Face()->GetScreenRect().GetBottom();
+    })) << "back in the row under the front panel";
+}
+
+TEST_F(MainWindowPanels, PcSettingsSurviveARestartAndOpenTheDefaultPort) {
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    Start();
+    ASSERT_TRUE(Choose("CommHistory"));
+    bool monitorHidden = false;
+    DriveDialogs user([&](wxDialog* d) {
+        auto* settings = dynamic_cast<PcSetting*>(d);
+        if (!settings)
+            return int(wxID_NONE);
+        monitorHidden = !window->Monitor()->IsShown();
+        ShowUnmodal(settings);
+        PcComSet* page = settings->ComPage();
+        for (wxCheckBox* box :
+             {page->DefaultPortBox(), page->AutoRecoveryBox(), page->AutoCloseBox()}) {
+            box->SetValue(true);
+            wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+            event.SetEventObject(box);
+            event.SetInt(1);
+            box->ProcessWindowEvent(event);
+        }
+        page->PortCombo()->SetValue(amp.Port()); // typed, as a path
+        settings->CloseKeeping();
+        return int(wxID_OK);
+    });
+    ASSERT_TRUE(Choose("PC Setting"));
+    EXPECT_EQ(user.driven, 1);
+    EXPECT_TRUE(monitorHidden) << "the monitor rests while the dialog is up";
+    EXPECT_TRUE(window->Monitor()->IsShown());
+    EXPECT_TRUE(Checked("CommHistory"));
+    EXPECT_TRUE(config.Exists("varnel/pc-settings.conf"));
+    EXPECT_FALSE(window->Link().IsPortOpen()) << "the default port is for the next start";
+
+    window->Close();
+    ASSERT_TRUE(WaitFor([&] { return !window; }));
+    Start();
+    const PcComSettings& kept = window->PcSettings().communication;
+    EXPECT_TRUE(kept.defaultPortEnabled);
+    EXPECT_EQ(kept.defaultPort, amp.Port());
+    EXPECT_TRUE(kept.autoClose);
+    EXPECT_TRUE(window->Link().IsPortOpen());
+    EXPECT_EQ(window->Link().PortName(), amp.Port());
+    EXPECT_TRUE(window->Link().AutoRecovery()) << "as Auto Recovery says";
+    EXPECT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }));
+
+    // --port wins over the stored default.
+    window->Close();
+    ASSERT_TRUE(WaitFor([&] { return !window; }));
+    varnel::test::PtyPair other;
+    AppOptions options;
+    options.port = other.SlavePath();
+    Start(options);
+    EXPECT_EQ(window->Link().PortName(), other.SlavePath());
+    EXPECT_TRUE(window->Link().IsPortOpen());
+}
+
+TEST_F(MainWindowPanels, AutoCloseRestsThePortWhileMinimised) {
+    PcSettingRecord stored;
+    stored.communication.autoClose = true;
+    ASSERT_TRUE(SavePcSettings(DefaultPcSettingFile(), stored).Ok());
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    StartLinkedTo(amp.Port());
+    ASSERT_TRUE(window->Link().AutoRecovery());
+
+    wxIconizeEvent minimised(window->GetId(), true);
+    minimised.SetEventObject(window);
+    window->ProcessWindowEvent(minimised);
+    EXPECT_FALSE(window->Link().IsPortOpen());
+    EXPECT_FALSE(window->Link().AutoRecovery()) << "or recovery would reopen it";
+    EXPECT_TRUE(WaitFor([&] { return !amp.sim.ClientPresent(); }));
+
+    wxIconizeEvent restored(window->GetId(), false);
+    restored.SetEventObject(window);
+    window->ProcessWindowEvent(restored);
+    EXPECT_TRUE(window->Link().IsPortOpen());
+    EXPECT_EQ(window->Link().PortName(), amp.Port());
+    EXPECT_TRUE(window->Link().AutoRecovery());
+    EXPECT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }));
+}
+
+// ---------------------------------------------------------------------------
+// The program itself: "EXIT Appl." ends it with status 0. It runs as a child
+// process on this X server; the test finds its windows by their process id
+// and clicks them with the server's pointer.
+
+namespace {
+
+// The viewable top-level windows of process `pid`, in screen pixels.
+std::vector<wxRect> WindowsOf(pid_t pid) {
+    std::vector<wxRect> found;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (pidAtom != None && XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            Atom type;
+            int format;
+            unsigned long items, left;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &left, &data) == Success &&
+                data && items == 1 && format == 32 &&
+                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+                found.emplace_back(a.x, a.y, a.width, a.height);
+            if (data)
+                XFree(data);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+void ClickAt(wxPoint screen) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(screen);
+    PumpEvents(50);
+    pointer.MouseClick();
+}
+
+// Where "EXIT Appl." sits in the power dialog, from the dialog's corner:
+// the same dialog built here has the same layout (the button is the first
+// of the bottom row whatever the port list holds).
+wxPoint ExitButtonOffset() {
+    PortManager ports;
+    varnel::test::LinkRecorder recorder;
+    LinkSession link(ports, recorder);
+    auto* dialog = new PowerSwith(nullptr, ports, link);
+    ShowUnmodal(dialog);
+    const wxRect exit = dialog->ExitButton()->GetScreenRect();
+    const wxPoint offset = exit.GetPosition() + exit.GetSize() / 2 - dialog->GetScreenPosition();
+    dialog->Destroy();
+    return offset;
+}
+
+} // namespace
+
+TEST(VarnelProgramWindows, ExitApplInThePowerDialogEndsTheProgramWithStatusZero) {
+    varnel::test::ScratchDir config;
+    SimAmp amp;
+    ASSERT_TRUE(amp.started);
+    const wxPoint exitOffset = ExitButtonOffset();
+
+    const std::string program = VARNEL_BINARY_DIR "/varnel";
+    const std::string port = amp.Port();
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.Path());
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
+                    const_cast<char*>(port.c_str()), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0) << program;
+    int status = -1;
+    auto exited = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+
+    // The front panel: the program's only window as large as its picture.
+    wxRect face;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const wxRect& r : WindowsOf(pid))
+                if (r.width == 1000 && r.height == 200)
+                    face = r;
+            return !face.IsEmpty() || exited();
+        },
+        20000));
+    ASSERT_FALSE(face.IsEmpty()) << "the program showed no front panel";
+    std::vector<wxRect> before = WindowsOf(pid);
+    ClickAt(face.GetPosition() + wxPoint(102, 141)); // the power switch
+
+    wxRect dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const wxRect& r : WindowsOf(pid))
+                if (std::find(before.begin(), before.end(), r) == before.end())
+                    dialog = r;
+            return !dialog.IsEmpty();
+        },
+        10000))
+        << "no power dialog";
+    ClickAt(dialog.GetPosition() + exitOffset);
+    const bool ended = WaitFor(exited, 10000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program is still running";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
