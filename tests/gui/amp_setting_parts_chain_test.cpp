@@ -1,0 +1,130 @@
+// The whole chain on a fresh install, through the program's start-up against
+// the varnel-sim program: "Amp Setting" opened from an empty working
+// directory, the second EEPROM named (the default pictures need it), "Save
+// Definition", then "Download" in the dialog puts exactly that file's image
+// into the amplifier.
+#include "ampconf/amp_down_data.h"
+#include "ampconf/definition_file.h"
+#include "ampedit/ui/amp_setting.h"
+#include "app/ui/varnel_app.h"
+#include "app/ui/varnel_dialog.h"
+#include "gui_test.h"
+#include "scratch_dir.h"
+#include "sim_process.h"
+#include "working_directory.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Shows the settings dialog as its modal run would (so it loads its pages),
+// presses "Save Definition" and "Download" as a user does, and closes it.
+class SaveAndDownload : public wxModalDialogHook {
+public:
+    SaveAndDownload() { Register(); }
+    ~SaveAndDownload() override { Unregister(); }
+    int seen = 0;
+    bool downloadEnabled = false;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* settings = dynamic_cast<AmpSetting*>(dialog);
+        if (!settings)
+            return wxID_NONE;
+        ++seen;
+        settings->Show();
+        // The default pictures need more than the first EEPROM: the user
+        // names the second, as the download's refusal asks.
+        auto* second =
+            dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_EEPROM2SEL", settings));
+        if (second)
+            Choose(second, 1);
+        Press(settings->SaveButton());
+        downloadEnabled = settings->DownloadButton()->IsEnabled();
+        Press(settings->DownloadButton());
+        settings->Hide();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::string ProgressText(VarnelDialog* window, const char* name) {
+    for (wxWindow* child : window->GetChildren())
+        if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
+            !child->IsBeingDeleted())
+            if (auto* label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, child)))
+                return label->GetLabel().utf8_string();
+    return {};
+}
+
+} // namespace
+
+TEST(AmpSettingChain, FreshInstallSaveThenDownloadPutsThatFileIntoTheAmplifier) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--baud", "460800", "--eeprom-out", sim.PathFor("eeprom.bin")}, &error))
+        << error;
+    ScratchDir dir;
+    WorkingDirectory cwd{dir.Path()};
+    ASSERT_TRUE(std::filesystem::is_empty(dir.Path()));
+
+    AppOptions options;
+    options.port = sim.LinkPath();
+    wxWeakRef<VarnelDialog> window(VarnelApp::OpenMainWindow(*wxTheApp, options));
+    ASSERT_TRUE(
+        WaitFor([&] { return window && window->Link().State() == LinkState::Linked; }, 10000));
+    {
+        SaveAndDownload user;
+        ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), "Amp Setting"));
+        ASSERT_EQ(user.seen, 1);
+        ASSERT_TRUE(user.downloadEnabled);
+    }
+    ASSERT_TRUE(WaitFor([&] { return !ProgressText(window, "ID_TRANSFERPHASE").empty(); }))
+        << "no progress window; last question: " << LastModal().title << ": "
+        << LastModal().message;
+    ASSERT_TRUE(std::filesystem::exists(dir.File("varnelamp.cnf")));
+    ASSERT_TRUE(WaitFor(
+        [&] { return ProgressText(window, "ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
+        << ProgressText(window, "ID_TRANSFERPHASE") << " "
+        << ProgressText(window, "ID_TRANSFEROUTCOME");
+
+    AmpSettingRecord saved;
+    ASSERT_TRUE(LoadDefinition(saved, dir.File("varnelamp.cnf")).Ok());
+    AmpDownData image(saved);
+    image.BuildImage();
+    const std::string path = sim.PathFor("eeprom.bin");
+    std::remove(path.c_str());
+    ASSERT_TRUE(sim.Command("save"));
+    ASSERT_TRUE(sim.WaitFile(path, 5000));
+    const std::string eeprom = ReadFile(path);
+    ASSERT_GE(eeprom.size(), image.imageEnd);
+    std::size_t differing = 0;
+    for (uint32_t a = 0; a < image.imageEnd; ++a)
+        if (static_cast<uint8_t>(eeprom[a]) != image.imageBytes[a])
+            ++differing;
+    EXPECT_EQ(differing, 0u) << "of " << image.imageEnd << " bytes";
+
+    window->Destroy();
+    PumpEvents(50);
+}
