@@ -533,8 +533,14 @@ void VarnelDialog::UpdateFirmware() {
         ShowNotConnectedMessage();
         return;
     }
-    if (mcsFileDialog->ShowModal() == wxID_OK)
-        transfers->UpdateFirmware(ToUtf8(mcsFileDialog->GetPath()));
+    if (mcsFileDialog->ShowModal() != wxID_OK)
+        return;
+    if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())
+        UpdateFirmwareFrom(path);
+}
+
+void VarnelDialog::UpdateFirmwareFrom(const std::string& mcsPath) {
+    transfers->UpdateFirmware(mcsPath);
 }
 
 void VarnelDialog::RelayoutApplyAndFit() {

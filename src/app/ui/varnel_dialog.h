@@ -67,6 +67,8 @@ public:
     VolSlideDialog* SlideVolumeWindow() const { return slideVolumeWindow; }
     const DlgManager& PanelManager() const { return panelManager; }
     const PcSettingRecord& PcSettings() const { return pcSettingRecord; }
+    // What "FPGA Update" does once its file dialog has given a file.
+    void UpdateFirmwareFrom(const std::string& mcsPath);
     // Auto Detect is still trying ports.
     bool Detecting() const { return detector != nullptr; }
 

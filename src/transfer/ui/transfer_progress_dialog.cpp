@@ -25,9 +25,11 @@ wxStaticText* Label(wxWindow* parent, const char* text, const char* name = "") {
                             name);
 }
 
+// An empty text takes no room: the window keeps no gap for a note it lacks.
 void SetWrapped(wxStaticText* text, const std::string& value) {
     text->SetLabel(FromUtf8(value));
     text->Wrap(kTextWidth);
+    text->Show(!value.empty());
 }
 
 } // namespace
@@ -104,8 +106,10 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
         column->Add(verifyCheck, 0, wxBOTTOM, 8);
     }
     noteText = Label(this, "", "ID_TRANSFERNOTE");
+    noteText->Hide();
     column->Add(noteText, 0, wxBOTTOM, 4);
     outcomeText = Label(this, "", "ID_TRANSFEROUTCOME");
+    outcomeText->Hide();
     column->Add(outcomeText, 0, wxBOTTOM, 4);
 
     button = new wxButton(this, wxID_ANY, "Cancel", wxDefaultPosition, wxDefaultSize, 0,

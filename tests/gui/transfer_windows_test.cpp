@@ -1,0 +1,343 @@
+// The transfer commands of the main window's menu as a user meets them, under
+// Xvfb against the varnel-sim program: the download's progress window run to
+// its end (and cancelled), the firmware update from a file made by srec_cat
+// with the link left alone meanwhile, the jacket dialog, and the commands
+// that need a link. With VARNEL_SCREENSHOT_DIR set, the progress windows and
+// the jacket dialog are also saved as pictures there (docs/screenshots/ keeps
+// them).
+#include "amp_setting_test_support.h"
+#include "app/ui/varnel_app.h"
+#include "app/ui/varnel_dialog.h"
+#include "gui_test.h"
+#include "scratch_dir.h"
+#include "shell_run.h"
+#include "sim_process.h"
+#include "transfer/ui/image_download_dlg.h"
+#include "working_directory.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Saves a window's client area when VARNEL_SCREENSHOT_DIR asks for pictures.
+void SaveShot(wxWindow* window, const std::string& name) {
+    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    window->Refresh();
+    PumpEvents(150);
+    const wxSize size = window->GetClientSize();
+    ASSERT_TRUE(ScreenPixels(window, size.x, size.y)
+                    .SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name), wxBITMAP_TYPE_PNG))
+        << name;
+}
+
+// The main window as the program opens it, on the port of a varnel-sim
+// program, in a working directory of its own (the download writes its dump
+// there).
+class SimWindow {
+public:
+    bool Start(const std::vector<std::string>& simArgs) {
+        std::string error;
+        if (!sim.Start(simArgs, &error)) {
+            ADD_FAILURE() << "varnel-sim: " << error;
+            return false;
+        }
+        AppOptions options;
+        options.port = sim.LinkPath();
+        window = VarnelApp::OpenMainWindow(*wxTheApp, options);
+        return WaitFor([&] { return window && window->Link().State() == LinkState::Linked; },
+                       10000);
+    }
+    ~SimWindow() {
+        if (window)
+            window->Destroy();
+        PumpEvents(50);
+    }
+
+    bool Choose(const char* label) {
+        return ChooseMenuEntry(window, window->GetPopupMenu(), label);
+    }
+    wxWindow* Named(const char* name, wxWindow* parent = nullptr) {
+        return wxWindow::FindWindowByName(name, parent ? parent : window.get());
+    }
+    // The progress window on screen (not one being torn down).
+    wxWindow* Progress() {
+        for (wxWindow* child : window->GetChildren())
+            if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
+                !child->IsBeingDeleted())
+                return child;
+        return nullptr;
+    }
+    std::string Text(const char* name) {
+        wxWindow* progress = Progress();
+        auto* label = progress ? dynamic_cast<wxStaticText*>(Named(name, progress)) : nullptr;
+        return label ? label->GetLabel().utf8_string() : std::string();
+    }
+    std::string Memory(const char* option, const std::string& name) {
+        (void)option;
+        const std::string path = sim.PathFor(name);
+        std::remove(path.c_str());
+        EXPECT_TRUE(sim.Command("save"));
+        EXPECT_TRUE(sim.WaitFile(path, 5000));
+        return ReadFile(path);
+    }
+    // The frames the simulator received, as hex text.
+    std::vector<std::string> Received() {
+        std::vector<std::string> frames;
+        for (const std::string& line : sim.LogLines())
+            if (const std::size_t rx = line.find(" rx "); rx != std::string::npos)
+                frames.push_back(line.substr(rx + 4));
+        return frames;
+    }
+
+    SimProcess sim;
+    ScratchDir dir;
+    WorkingDirectory cwd{dir.Path()};
+    wxWeakRef<VarnelDialog> window;
+};
+
+// The bytes of the dump a download writes: "0:000:00 000000  XX XX ...".
+std::string DumpBytes(const std::string& dump) {
+    std::string bytes;
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string where, address, value;
+        if (!(words >> where >> address) || where.rfind("0:", 0) != 0)
+            continue;
+        while (words >> value)
+            bytes += static_cast<char>(std::stoul(value, nullptr, 16));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(TransferWindows, TheDownloadRunsToItsVerifiedEndBesideALiveLink) {
+    SimWindow w;
+    // A line fast enough for a short test, slow enough to watch.
+    ASSERT_TRUE(w.Start({"--baud", "460800", "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    ASSERT_TRUE(w.Choose("Amp Configuration"));
+    ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
+    auto* verify = dynamic_cast<wxCheckBox*>(w.Named("ID_VERIFYAFTER", w.Progress()));
+    ASSERT_TRUE(verify);
+    EXPECT_TRUE(verify->IsChecked()) << "verify after download is on by default";
+
+    // The window moves, and the link stays live beside it: the amplifier's
+    // knob still reaches the program.
+    ASSERT_TRUE(WaitFor([&] { return Has(w.Text("ID_TRANSFERRATE"), "KiB/s"); }));
+    ASSERT_EQ(w.Text("ID_TRANSFERPHASE"), "Downloading");
+    const std::string blocksBefore = w.Text("ID_TRANSFERBLOCKS");
+    ASSERT_TRUE(w.sim.Command("volume -20"));
+    EXPECT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == -2000; }));
+    EXPECT_EQ(w.Text("ID_TRANSFERPHASE"), "Downloading") << "the knob came during the download";
+    EXPECT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERBLOCKS") != blocksBefore; }))
+        << "the counts move";
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFERTIMELEFT"), " s"));
+    SaveShot(w.Progress(), "transfer_download.png");
+
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 60000))
+        << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
+    const std::string outcome = w.Text("ID_TRANSFEROUTCOME");
+    EXPECT_TRUE(Has(outcome, "Downloaded ") && Has(outcome, " blocks (") &&
+                Has(outcome, " s and verified"))
+        << outcome;
+    auto* button = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetLabel(), "Close");
+
+    // What the dump says was sent is what the amplifier holds.
+    const std::string sent = DumpBytes(ReadFile(w.dir.File("romDump.txt")));
+    ASSERT_EQ(sent.size(), 131072u);
+    const std::string eeprom = w.Memory("--eeprom-out", "eeprom.bin");
+    const std::string blocks = outcome.substr(outcome.find("Downloaded ") + 11);
+    const std::size_t bytes = std::stoul(blocks) * 128;
+    ASSERT_GE(eeprom.size(), bytes);
+    EXPECT_TRUE(eeprom.compare(0, bytes, sent, 0, bytes) == 0);
+
+    Press(button);
+    EXPECT_TRUE(WaitFor([&] { return w.Progress() == nullptr; }));
+}
+
+TEST(TransferWindows, CancelStopsTheDownloadAfterTheBlockOnItsWayAndSaysWhere) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--baud", "115200", "--eeprom-write-ms", "3"}));
+    ASSERT_TRUE(w.Choose("Amp Configuration"));
+    ASSERT_TRUE(WaitFor([&] {
+        return w.Progress() && w.Text("ID_TRANSFERBLOCKS").rfind("0 of", 0) != 0 &&
+               w.Text("ID_TRANSFERBLOCKS") != "-";
+    }));
+    auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
+    ASSERT_TRUE(cancel);
+    Press(cancel);
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Cancelled"; }, 5000));
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Download cancelled after block"))
+        << w.Text("ID_TRANSFEROUTCOME");
+    // Nothing more goes out once it has stopped: the last 'D' is the last
+    // block written, and the closing frames are not sent.
+    const std::vector<std::string> frames = w.Received();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "03 4E 01"), 1)
+        << "only the hand-shake's N flag, no download's end";
+}
+
+TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "250", "--program-ms", "1",
+                         "--flash-out", w.sim.PathFor("flash.bin")}));
+    std::mt19937 random(9);
+    std::string data(3000, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random());
+    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << data;
+    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
+                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
+                  .status,
+              0);
+
+    // The menu entry asks for the file first; the toolkit's chooser cannot
+    // be given one without a user, so the test goes on from the chosen file.
+    const int before = LastModal().count;
+    ASSERT_TRUE(w.Choose("FPGA Update"));
+    EXPECT_EQ(LastModal().count, before + 1) << "the file dialog, and no message box";
+    EXPECT_EQ(w.Progress(), nullptr) << "nothing starts without a file";
+    w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs"));
+    ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
+
+    // The erase is long and silent: no status request, no keep-alive, and
+    // the port stays open although nothing comes for two seconds.
+    ASSERT_TRUE(WaitFor([&] { return Has(w.Text("ID_TRANSFERPHASE"), "Erasing"); }));
+    auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->IsEnabled());
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFERNOTE"), "Cancel is not offered"))
+        << w.Text("ID_TRANSFERNOTE");
+    ASSERT_TRUE(WaitFor([&] { return Has(w.Text("ID_TRANSFERPHASE"), "Writing"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string blocks = w.Text("ID_TRANSFERBLOCKS");
+        return blocks != "-" && std::stoul(blocks) > 300;
+    }));
+    SaveShot(w.Progress(), "transfer_firmware.png");
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done"; }, 60000))
+        << w.Text("ID_TRANSFEROUTCOME");
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Firmware written: 4096 blocks"));
+    EXPECT_TRUE(w.window->Link().IsPortOpen());
+
+    const std::string flash = w.Memory("--flash-out", "flash.bin");
+    ASSERT_GE(flash.size(), 0x80000u);
+    EXPECT_TRUE(flash.compare(0, data.size(), data) == 0);
+    EXPECT_EQ(flash.substr(data.size(), 0x80000 - data.size()),
+              std::string(0x80000 - data.size(), '\xFF'));
+
+    // From the erase to the closing 'N' 0 only firmware blocks went out.
+    const std::vector<std::string> frames = w.Received();
+    const auto erase = std::find_if(frames.begin(), frames.end(),
+                                    [](const std::string& f) { return f.rfind("0A 49", 0) == 0; });
+    ASSERT_NE(erase, frames.end());
+    const auto closing = std::find(erase, frames.end(), "03 4E 00");
+    ASSERT_NE(closing, frames.end());
+    EXPECT_EQ(std::distance(erase, closing), 1 + 4096);
+    for (auto f = erase + 1; f != closing; ++f)
+        ASSERT_EQ(f->substr(0, 5), "86 54") << "frame " << std::distance(erase, f) << ": " << *f;
+}
+
+TEST(TransferWindows, CommandsThatNeedTheLinkSayItIsNotConnected) {
+    wxWeakRef<VarnelDialog> window(VarnelApp::OpenMainWindow(*wxTheApp, AppOptions()));
+    for (const char* entry : {"Amp Configuration", "Verify Amp Configuration", "FPGA Update",
+                              "Erase FPGA ROM", "TEST2 RefreshConf", "TEST3 upload"}) {
+        SCOPED_TRACE(entry);
+        const int before = LastModal().count;
+        ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), entry));
+        EXPECT_EQ(LastModal().count, before + 1) << "only the message, no file dialog";
+        EXPECT_EQ(LastModal().title, "Not Connected to Varnel.");
+        EXPECT_EQ(LastModal().message, "Please connect to Varnel.");
+    }
+    ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), "Jacket Download"));
+    EXPECT_EQ(LastModal().title, "Jacket Download") << "it opens for one modal run";
+    window->Destroy();
+    PumpEvents(20);
+}
+
+TEST(TransferWindows, TheJacketDialogScalesThePictureKeepingItsRatio) {
+    ScratchDir dir;
+    wxImage picture(320, 240);
+    picture.SetRGB(wxRect(0, 0, 160, 240), 255, 128, 0);
+    picture.SetRGB(wxRect(160, 0, 160, 240), 0, 96, 255);
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(dir.File("cover.png")), wxBITMAP_TYPE_PNG));
+
+    auto* dialog = new ImageDownloadDlg(nullptr);
+    dialog->Show();
+    auto named = [&](const char* name) { return wxWindow::FindWindowByName(name, dialog); };
+    auto* width = dynamic_cast<wxSpinCtrl*>(named("ID_TARGETWIDTH"));
+    auto* height = dynamic_cast<wxSpinCtrl*>(named("ID_TARGETHEIGHT"));
+    auto* keep = dynamic_cast<wxCheckBox*>(named("ID_KEEPRATIO"));
+    ASSERT_TRUE(width && height && keep);
+    auto setWidth = [&](int value) {
+        width->SetValue(value);
+        wxSpinEvent event(wxEVT_SPINCTRL, width->GetId());
+        event.SetEventObject(width);
+        event.SetPosition(value);
+        width->ProcessWindowEvent(event);
+    };
+    EXPECT_EQ(width->GetValue(), 128);
+    EXPECT_EQ(height->GetValue(), 128);
+
+    keep->SetValue(true);
+    setWidth(100);
+    EXPECT_EQ(height->GetValue(), 128) << "before a picture, a change does nothing";
+    EXPECT_EQ(dialog->PreviewSize(), wxSize(0, 0));
+
+    ASSERT_TRUE(dialog->LoadPicture(dir.File("cover.png")));
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(named("ID_ORIGWIDTH"))->GetValue(), "320");
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(named("ID_ORIGHEIGHT"))->GetValue(), "240");
+    EXPECT_EQ(dialog->PreviewSize(), wxSize(100, 128)) << "scaled to the target as it stands";
+    setWidth(100);
+    EXPECT_EQ(height->GetValue(), 75);
+    EXPECT_EQ(dialog->PreviewSize(), wxSize(100, 75));
+    keep->SetValue(false);
+    setWidth(160);
+    EXPECT_EQ(dialog->PreviewSize(), wxSize(160, 75)) << "without the ratio, one side alone";
+
+    EXPECT_FALSE(dialog->LoadPicture(dir.File("missing.png")));
+    EXPECT_EQ(dialog->PreviewSize(), wxSize(160, 75)) << "a failed load keeps the picture";
+
+    auto* download = dynamic_cast<wxButton*>(named("ID_DOWNLOAD"));
+    ASSERT_TRUE(download);
+    EXPECT_FALSE(download->IsEnabled());
+    EXPECT_TRUE(Has(download->GetToolTipText().utf8_string(), "no frame"));
+    SaveShot(dialog, "jacket_download.png");
+
+    Press(dynamic_cast<wxButton*>(named("ID_END")));
+    EXPECT_TRUE(WaitFor([&] { return !dialog->IsShown(); }));
+    dialog->Destroy();
+    PumpEvents(20);
+}
