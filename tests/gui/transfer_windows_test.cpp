@@ -9,6 +9,7 @@
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
+#include "link/ui/port_history.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
@@ -26,6 +27,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -268,6 +270,63 @@ TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {
     EXPECT_EQ(std::distance(erase, closing), 1 + 4096);
     for (auto f = erase + 1; f != closing; ++f)
         ASSERT_EQ(f->substr(0, 5), "86 54") << "frame " << std::distance(erase, f) << ": " << *f;
+}
+
+// A failure is said twice: in a message box, and in the monitor's log,
+// naming the address, the line or the amplifier's code.
+TEST(TransferWindows, FailuresAreReportedInABoxAndInTheMonitor) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--erase-error", "5", "--eeprom-fault", "0x40"}));
+    ASSERT_TRUE(w.Choose("CommHistory"));
+    std::ofstream(w.dir.File("bad.mcs")) << ":0400000001020304F2\n:0400040005060708F0\n";
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        const char* caption;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an erase the amplifier refuses", [&] { w.Choose("Erase FPGA ROM"); }, "Erase FPGA ROM",
+         "error code 5"},
+        {"a firmware file without its end record",
+         [&] { w.window->UpdateFirmwareFrom(w.dir.File("bad.mcs")); }, "FPGA Update", "bad.mcs"},
+        // Nothing was downloaded: the first byte already differs.
+        {"a verify that differs", [&] { w.Choose("Verify Amp Configuration"); },
+         "Verify Amp Configuration", "Verify failed at 0x000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = LastModal().count;
+        c.start();
+        ASSERT_TRUE(WaitFor([&] { return LastModal().count > before; }, 20000));
+        EXPECT_EQ(LastModal().title, c.caption);
+        EXPECT_TRUE(Has(LastModal().message, c.said)) << LastModal().message;
+        const std::string log = w.window->Monitor()->FrameLog()->GetValue().utf8_string();
+        EXPECT_TRUE(Has(log, c.said)) << "the monitor says it too";
+        ASSERT_TRUE(WaitFor([&] { return w.window->Link().State() == LinkState::Linked; }));
+    }
+}
+
+TEST(TransferWindows, TheMenusReadBackShowsTheFirstKilobyteInTheMonitor) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    ASSERT_TRUE(w.Choose("CommHistory"));
+    const int before = LastModal().count;
+    ASSERT_TRUE(w.Choose("TEST3 upload"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
+                   "EEPROM read-back finished: 1024 bytes");
+    }));
+    EXPECT_EQ(LastModal().count, before) << "a read-back that worked needs no box";
+    std::vector<std::string> reads;
+    for (const std::string& f : w.Received())
+        if (f.rfind("06 55", 0) == 0)
+            reads.push_back(f);
+    // Two groups of four, the second asked for once the first is in.
+    EXPECT_EQ(reads, (std::vector<std::string>{"06 55 00 00 00 00", "06 55 00 00 00 80",
+                                               "06 55 00 00 01 00", "06 55 00 00 01 80",
+                                               "06 55 00 00 02 00", "06 55 00 00 02 80",
+                                               "06 55 00 00 03 00", "06 55 00 00 03 80"}));
 }
 
 TEST(TransferWindows, CommandsThatNeedTheLinkSayItIsNotConnected) {
