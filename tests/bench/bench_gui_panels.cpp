@@ -5,26 +5,36 @@
 //    panel and both volume windows, and everything repainted;
 //  - a key press on the front panel until its knob is repainted;
 //  - drawing the whole front panel once.
+// Then the same panels in the real main window, all six open and docked,
+// linked to a simulated amplifier that sends 20 meter frames a second:
+//  - the time from a key press on the front panel to its 'V' frame reaching
+//    the amplifier, with the real 25 ms timer;
+//  - the 25 ms tick's duration, including the repaints it causes.
 // Repaints are forced with Update(), so each figure includes the painting a
 // tick causes. Prints figures; judges nothing.
 #include "ampconf/amp_setting_record.h"
+#include "app/ui/varnel_dialog.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "varnel_simulator.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/tglbtn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace varnel;
@@ -63,6 +73,133 @@ std::vector<double> Time(wxGUIEventLoop& loop, int runs, const std::function<voi
     return ms;
 }
 
+// A pop-up menu entry chosen as a click would choose it.
+void ChooseEntry(VarnelDialog* window, const char* label) {
+    wxMenu* menu = window->GetPopupMenu();
+    wxMenuItem* item = menu->FindItem(menu->FindItem(label));
+    if (item->IsCheckable())
+        item->Check(!item->IsChecked());
+    wxCommandEvent event(wxEVT_MENU, item->GetId());
+    event.SetEventObject(menu);
+    event.SetInt(item->IsChecked() ? 1 : 0);
+    window->ProcessWindowEvent(event);
+}
+
+// One of the tool panel's panel toggles, pressed.
+void PressToggle(VarnelDialog* window, const char* name) {
+    auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, window));
+    toggle->SetValue(!toggle->GetValue());
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    event.SetEventObject(toggle);
+    event.SetInt(toggle->GetValue() ? 1 : 0);
+    toggle->ProcessWindowEvent(event);
+}
+
+// Paints whatever the tick (or a frame handled since the last one) left stale.
+void RepaintPanels(VarnelDialog* window) {
+    for (wxWindow* w : std::initializer_list<wxWindow*>{
+             window->FrontPanel()->Canvas(), window->SelectorWindow(), window->LeftMeter(),
+             window->RightMeter(), window->RoundVolumeWindow(), window->SlideVolumeWindow()})
+        w->Update();
+}
+
+bool PumpUntil(wxGUIEventLoop& loop, const std::function<bool()>& done, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        while (loop.Pending())
+            loop.Dispatch();
+        loop.DispatchTimeout(1);
+        wxTheApp->ProcessPendingEvents();
+    }
+    return true;
+}
+
+// The panels in the main window, against the simulator.
+int MainWindowFigures(wxGUIEventLoop& loop) {
+    SimulatorOptions simOptions;
+    simOptions.meterRate = 20;
+    VarnelSimulator sim(simOptions);
+    if (const Result started = sim.Start(); !started) {
+        std::fprintf(stderr, "cannot start the simulator: %s\n", started.Message().c_str());
+        return 1;
+    }
+    AppOptions options;
+    options.port = sim.SlavePath();
+    auto* window = new VarnelDialog(nullptr, wxID_ANY, options);
+    window->Show();
+    if (!PumpUntil(
+            loop,
+            [&] { return window->StartupDone() && window->Link().State() == LinkState::Linked; },
+            5000)) {
+        std::fprintf(stderr, "the main window did not link to the simulator\n");
+        return 1;
+    }
+    ChooseEntry(window, "Meter Panel");
+    ChooseEntry(window, "Slider Volume");
+    PressToggle(window, "ID_SELECTORCONTROL");
+    PressToggle(window, "ID_VOLUMECONTROL");
+    Pump(loop, 500);
+    AmpFace* face = window->FrontPanel();
+    std::printf("\nin the main window, all six panels open and docked, %d meter frames/s:\n",
+                simOptions.meterRate);
+
+    // 1. Key press to 'V' frame at the amplifier, pressed at random moments
+    // of the synchronisation's six-tick cycle.
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> pause(0, 160);
+    std::vector<double> latencyMs;
+    for (int i = 0; i < 160; ++i) {
+        const int32_t before = sim.VolumeMdb();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = i % 2 ? WXK_DOWN : WXK_UP;
+        key.SetEventObject(face->Canvas());
+        const auto pressed = Clock::now();
+        face->Canvas()->ProcessWindowEvent(key);
+        if (!PumpUntil(
+                loop, [&] { return sim.VolumeMdb() != before; }, 1000)) {
+            std::fprintf(stderr, "a key press never reached the amplifier\n");
+            return 1;
+        }
+        latencyMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+        Pump(loop, pause(random));
+    }
+    std::printf("key press on the front panel -> 'V' at the amplifier, %zu presses:\n",
+                latencyMs.size());
+    std::printf("  median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms"
+                " (goal: max <= 175 ms, median < 100 ms)\n",
+                Percentile(latencyMs, 0.5), Percentile(latencyMs, 0.9), Percentile(latencyMs, 0.99),
+                Percentile(latencyMs, 1.0));
+
+    // 2. The tick with its repaints: frames handled as they arrive (the
+    // program's way; their repaints wait for the next Update) and handled by
+    // the tick itself (every frame since the last tick in one go).
+    window->StopTickTimer();
+    for (bool onArrival : {true, false}) {
+        window->HandleFramesOnArrival(onArrival);
+        std::vector<double> tickMs;
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            const auto start = Clock::now();
+            window->MainTick();
+            RepaintPanels(window);
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            tickMs.push_back(ms);
+            Pump(loop, std::max(1, 25 - static_cast<int>(ms)));
+        }
+        std::printf("tick with its repaints, frames handled %s, %zu ticks:\n",
+                    onArrival ? "on arrival" : "in the tick", tickMs.size());
+        std::printf("  median %.3f ms, p99 %.3f ms, max %.3f ms (goal: p99 <= 3 ms)\n",
+                    Percentile(tickMs, 0.5), Percentile(tickMs, 0.99), Percentile(tickMs, 1.0));
+    }
+    window->Destroy();
+    Pump(loop, 50);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +209,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxInitAllImageHandlers();
+    int status = 0;
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator activate(&loop);
@@ -135,7 +273,9 @@ int main(int argc, char** argv) {
              std::initializer_list<wxWindow*>{face, selector, left, right, round, slide})
             w->Destroy();
         Pump(loop, 50);
+
+        status = MainWindowFigures(loop);
     }
     wxEntryCleanup();
-    return 0;
+    return status;
 }
