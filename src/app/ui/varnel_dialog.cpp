@@ -459,10 +459,25 @@ void VarnelDialog::SetMeterGain(int tenthsDb) {
 }
 
 void VarnelDialog::OpenPowerDialog() {
-    PowerSwith dialog(this, portManager, link);
+    // WRITE closes the dialog before the firmware update starts: its
+    // progress window must take input (Cancel), which a modal dialog would
+    // keep from it.
+    bool writeFirmware = false;
+    PowerSwith* shown = nullptr;
+    PowerSwith dialog(this, portManager, link, [&] {
+        writeFirmware = true;
+        if (shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
+        else
+            shown->Hide();
+    });
+    shown = &dialog;
+    const int result = dialog.ShowModal();
     // "EXIT Appl." ends the program.
-    if (dialog.ShowModal() == wxID_CLOSE)
+    if (result == wxID_CLOSE)
         Close();
+    else if (writeFirmware)
+        UpdateFirmware();
 }
 
 // The monitor would stand over the dialog: it rests while the dialog is up.
