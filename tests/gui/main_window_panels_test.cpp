@@ -452,6 +452,29 @@ TEST_F(MainWindowPanels, ExitInThePowerDialogClosesTheMainWindow) {
     EXPECT_TRUE(WaitFor([&] { return !window; }));
 }
 
+TEST_F(MainWindowPanels, WriteInThePowerDialogClosesItAndStartsTheFirmwareUpdate) {
+    Start();
+    bool enabled = false, stillShown = true;
+    DriveDialogs user([&](wxDialog* d) {
+        auto* power = dynamic_cast<PowerSwith*>(d);
+        if (!power)
+            return int(wxID_NONE);
+        ShowUnmodal(power);
+        enabled = power->WriteButton()->IsEnabled();
+        Press(power->WriteButton());
+        stillShown = power->IsShown();
+        return int(wxID_CANCEL);
+    });
+    const int boxes = varnel::test::LastModal().count;
+    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
+    ASSERT_TRUE(WaitFor([&] { return user.driven == 1; }));
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(stillShown) << "the dialog goes first";
+    // Without a link the update says so, as the menu's "FPGA Update" does.
+    ASSERT_TRUE(WaitFor([&] { return varnel::test::LastModal().count == boxes + 1; }));
+    EXPECT_EQ(varnel::test::LastModal().title, "Not Connected to Varnel.");
+}
+
 TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocksIt) {
     Start();
     ASSERT_TRUE(Choose("Meter Panel"));
