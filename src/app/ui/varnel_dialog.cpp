@@ -560,14 +560,12 @@ void VarnelDialog::UpdateFirmwareFrom(const std::string& mcsPath) {
 
 void VarnelDialog::RelayoutApplyAndFit() {
     panelManager.LayOutApplyAndFit();
-    KeepOnScreen();
     Layout();
     Refresh();
 }
 
 void VarnelDialog::FitToPanels() {
     panelManager.FitOwner(panelManager.BoundingSize());
-    KeepOnScreen();
     Layout();
     Refresh();
 }
@@ -810,7 +808,10 @@ Size VarnelDialog::OuterSize() const {
 }
 
 void VarnelDialog::SetClientSize(Size s) {
+    // Every fit, a panel docked by a drag included, keeps the group on the
+    // screen.
     wxDialog::SetClientSize(s.width, s.height);
+    KeepOnScreen();
     ShapeToPanels();
 }
 

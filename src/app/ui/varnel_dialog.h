@@ -69,8 +69,6 @@ public:
     const PcSettingRecord& PcSettings() const { return pcSettingRecord; }
     // What "FPGA Update" does once its file dialog has given a file.
     void UpdateFirmwareFrom(const std::string& mcsPath);
-    // Auto Detect is still trying ports.
-    bool Detecting() const { return detector != nullptr; }
 
     // The power and port dialog; a press on the front panel opens it.
     void OpenPowerDialog();
