@@ -820,7 +820,9 @@ void VarnelDialog::SetClientSize(Size s) {
 // let the desktop through instead of this window's red.
 void VarnelDialog::ShapeToPanels() {
     if (panelManager.OpenDockedCount() == 0) {
-        SetShape(wxRegion()); // the credit roll fills the window
+        // The credit roll fills the window. (An empty region would be the
+        // toolkit's way to say so, but GTK keeps the last shape.)
+        SetShape(wxRegion(wxRect(GetSize())));
         return;
     }
     const wxPoint origin = GetScreenPosition();
