@@ -4,6 +4,7 @@
 // reaches every window and goes no further, the power dialog, docking, the PC
 // settings kept between runs and the program's exit from the power dialog.
 // The PC settings live in a scratch configuration folder.
+#include "amp_setting_test_support.h"
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
@@ -264,6 +265,38 @@ TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheSc
     EXPECT_FALSE(right->IsShown());
     EXPECT_EQ(Slide()->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1))
         << "the row closes up";
+}
+
+// Where no docked panel covers the main window (beside a row narrower than
+// the front panel, the picture's keyed corners) the desktop shows, not the
+// window's red; with the credit roll the whole window shows.
+TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
+    Start();
+    ASSERT_TRUE(Choose("Meter Panel"));
+    const wxRect owner = window->GetScreenRect();
+    const wxRect meters =
+        window->LeftMeter()->GetScreenRect().Union(window->RightMeter()->GetScreenRect());
+    ASSERT_GT(owner.GetRight(), meters.GetRight() + 20) << "a row narrower than the front panel";
+    auto pixel = [&](wxPoint screen) {
+        const wxImage shot = varnel::test::ScreenPixels(window, owner.width, owner.height);
+        const wxPoint p = screen - owner.GetPosition();
+        return wxColour(shot.GetRed(p.x, p.y), shot.GetGreen(p.x, p.y), shot.GetBlue(p.x, p.y));
+    };
+    const wxColour red(255, 0, 0);
+    const wxPoint besideTheRow(meters.GetRight() + 10, meters.y + 50);
+    const wxPoint keyedCorner = owner.GetPosition() + wxPoint(1, 1);
+    EXPECT_TRUE(WaitFor([&] { return pixel(besideTheRow) != red && pixel(keyedCorner) != red; }));
+
+    ASSERT_TRUE(Choose("Show Credit"));
+    const wxRect credit = window->GetScreenRect();
+    auto creditPixel = [&](wxPoint at) {
+        const wxImage shot = varnel::test::ScreenPixels(window, credit.width, credit.height);
+        return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
+                        shot.GetBlue(at.x, at.y));
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        return creditPixel({1, 3}) == creditPixel({60, 3});
+    })) << "the corner the front panel's outline cut is back";
 }
 
 TEST_F(MainWindowPanels, SetGainGoesToBothMeters) {
