@@ -25,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -102,7 +103,10 @@ public:
     std::string Text(const char* name) {
         wxWindow* progress = Progress();
         auto* label = progress ? dynamic_cast<wxStaticText*>(Named(name, progress)) : nullptr;
-        return label ? label->GetLabel().utf8_string() : std::string();
+        // Wrapped lines read as the one text they are.
+        std::string text = label ? label->GetLabel().utf8_string() : std::string();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
     }
     std::string Memory(const char* option, const std::string& name) {
         (void)option;
