@@ -299,6 +299,16 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     })) << "the corner the front panel's outline cut is back";
 }
 
+TEST_F(MainWindowPanels, TheToolPanelsSetupOpensTheAmpSettings) {
+    Start();
+    auto* setup = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_SETUPAMP", window));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->IsEnabled());
+    const int before = varnel::test::LastModal().count;
+    Press(setup);
+    EXPECT_EQ(varnel::test::LastModal().count, before + 1) << "the dialog ran";
+}
+
 TEST_F(MainWindowPanels, SetGainGoesToBothMeters) {
     Start();
     const struct {
