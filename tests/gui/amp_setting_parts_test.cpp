@@ -291,6 +291,7 @@ namespace {
 TEST_F(AmpSettingParts, FreshInstallSavesEveryDefaultPicture) {
     // The working directory is empty: every picture comes from the install.
     ASSERT_TRUE(std::filesystem::is_empty(dir.Path()));
+    ConvertAllPictures(record); // as the main window starts with it
     Open();
     Press(dialog->SaveButton());
     ASSERT_TRUE(std::filesystem::exists(dir.File("varnelamp.cnf")));
@@ -305,15 +306,7 @@ TEST_F(AmpSettingParts, FreshInstallSavesEveryDefaultPicture) {
     AmpSettingRecord defaults;
     ASSERT_TRUE(LoadDefinition(saved, dir.File("varnelamp.cnf")).Ok());
     ASSERT_TRUE(LoadDefinition(defaults, dir.File("defaults.cnf")).Ok());
-    // The volume-change page keeps its picture slot until a file is chosen
-    // there, so on a fresh install that one picture is not yet converted; every
-    // picture the parts pages convert is.
-    std::vector<std::string> differing = DifferingPictures(defaults, saved);
-    differing.erase(
-        std::remove_if(differing.begin(), differing.end(),
-                       [](const std::string& d) { return d.rfind("changePixels", 0) == 0; }),
-        differing.end());
-    EXPECT_EQ(Join(differing), "");
+    EXPECT_EQ(Join(DifferingPictures(defaults, saved)), "");
     EXPECT_EQ(Join(DifferingSavedFields(defaults, saved)), "");
 }
 

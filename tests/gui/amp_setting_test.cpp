@@ -287,13 +287,14 @@ TEST_F(AmpSettingTest, ResetAnsweredYesShowsTheDefaultsOnEveryPage) {
     ConvertAllPictures(defaults);
     EXPECT_EQ(Join(DifferingSavedFields(defaults, record)), "");
     EXPECT_EQ(record.modified, 0);
-    // Loading the operation page converted its picture again; the
-    // volume-change picture stays black until a file is chosen for it.
+    // The defaults come with their pictures, the volume-change background
+    // included, though its page converts only a picture chosen there.
     PictureSlot operation(kBackgroundDots);
     ASSERT_TRUE(LoadBackground("image\\amp\\operate.gif", operation));
     EXPECT_TRUE(std::equal(operation.begin(), operation.end(), record.operationPixels.begin()));
-    EXPECT_TRUE(std::all_of(record.changePixels.begin(), record.changePixels.end(),
-                            [](const Colour& c) { return !c.set; }));
+    PictureSlot change(kBackgroundDots);
+    ASSERT_TRUE(LoadBackground("image\\amp\\change.jpg", change));
+    EXPECT_TRUE(std::equal(change.begin(), change.end(), record.changePixels.begin()));
 }
 
 TEST_F(AmpSettingTest, ResetAnsweredNoChangesNothing) {

@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -93,6 +94,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
+
+    // The developer's own PC settings (a default port, say) must not reach
+    // the windows under test: they read and write a private folder.
+    char configDir[] = "/tmp/varnel-gui-config-XXXXXX";
+    if (::mkdtemp(configDir))
+        ::setenv("XDG_CONFIG_HOME", configDir, 1);
 
     // An X server without clients resets itself, and refuses connections
     // while it does: hold one connection open until the toolkit has its own.

@@ -77,6 +77,10 @@ public:
         AppOptions options;
         options.port = sim.LinkPath();
         window = VarnelApp::OpenMainWindow(*wxTheApp, options);
+        // The default pictures need both EEPROMs, as a user is told on the
+        // first download; these tests are about the transfer, not the refusal.
+        if (window)
+            window->AmpSettings().eeprom2Type = 1;
         return WaitFor([&] { return window && window->Link().State() == LinkState::Linked; },
                        10000);
     }
@@ -189,7 +193,9 @@ TEST(TransferWindows, TheDownloadRunsToItsVerifiedEndBesideALiveLink) {
     const std::string blocks = outcome.substr(outcome.find("Downloaded ") + 11);
     const std::size_t bytes = std::stoul(blocks) * 128;
     ASSERT_GE(eeprom.size(), bytes);
-    EXPECT_TRUE(eeprom.compare(0, bytes, sent, 0, bytes) == 0);
+    // The dump holds the first EEPROM only; the pictures run on into the second.
+    const std::size_t compared = std::min(bytes, sent.size());
+    EXPECT_TRUE(eeprom.compare(0, compared, sent, 0, compared) == 0);
 
     Press(button);
     EXPECT_TRUE(WaitFor([&] { return w.Progress() == nullptr; }));

@@ -200,6 +200,9 @@ TEST_F(SerialPortTest, NotifierRunsOncePerFrame) {
     pty.Write({3, 'A', 1, 3, 'B', 2});
     EXPECT_FALSE(NextFrame().empty());
     EXPECT_FALSE(NextFrame().empty());
+    // The reader signals just after it queues a frame, so the second call may
+    // still be on its way when the frame is taken.
+    EXPECT_TRUE(WaitUntil([&] { return calls.load() >= 2; }));
     EXPECT_EQ(calls.load(), 2);
 }
 

@@ -1,5 +1,6 @@
 #include "ampedit/ui/amp_setting.h"
 
+#include "ampconf/picture_convert.h"
 #include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"
@@ -198,7 +199,9 @@ void AmpSetting::OnDefault() {
                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     if (question.ShowModal() != wxID_YES)
         return;
+    // The defaults with their pictures, as the program starts with them.
     record_->ApplyDefaults();
+    ConvertAllPictures(*record_);
     RefreshPages();
 }
 

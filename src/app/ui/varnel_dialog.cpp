@@ -1,5 +1,7 @@
 #include "app/ui/varnel_dialog.h"
 
+#include "ampconf/picture_convert.h"
+
 #include "ampedit/ui/amp_setting.h"
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
@@ -117,6 +119,11 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BindEvents();
 
     credit = std::make_unique<Credit>();
+    // The defaults come with their pictures, as `varnelctl defaults` writes
+    // them: a definition saved or downloaded before a page names a new
+    // picture then carries every default one, the volume-change background
+    // included (its page converts only a picture the user selects).
+    ConvertAllPictures(ampSettingRecord);
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
     transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,

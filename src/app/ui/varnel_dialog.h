@@ -53,6 +53,8 @@ public:
     // The communication monitor, created hidden; "CommHistory" shows it.
     PortHistory* Monitor() const { return portHistory; }
     const LinkSession& Link() const { return link; }
+    // The configuration the editor edits and the transfers send.
+    AmpSettingRecord& AmpSettings() { return ampSettingRecord; }
     // The first two ticks have placed the window and fitted it.
     bool StartupDone() const { return startupStep == 2; }
     // Scroll position of the credit roll, in pixels.
