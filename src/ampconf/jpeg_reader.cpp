@@ -133,21 +133,9 @@ PictureRead ReadJpeg(std::FILE* file, const uint8_t* data, std::size_t size,
     const bool ok = Decode(&job, &manager, file, data, size, &view);
     if (job.created)
         jpeg_destroy_decompress(&job.info);
-    PictureRead read;
-    if (!job.refusal.empty()) {
-        read.status = PictureRead::Status::Refused;
-        read.problem = job.refusal;
-        return read;
-    }
-    if (!ok) {
-        read.status = PictureRead::Status::Undecodable;
-        read.problem = "the JPEG data is damaged (" + job.error + ")";
-        return read;
-    }
-    read.status = PictureRead::Status::Decoded;
-    if (!job.warning.empty())
+    PictureRead read = EndOfRead(job.refusal, ok, "JPEG", job.error, job.rows);
+    if (read.Ok() && !job.warning.empty())
         read.problem = "the JPEG data is damaged (" + job.warning + "); some dots may be wrong";
-    read.picture = job.rows->Finish();
     return read;
 }
 

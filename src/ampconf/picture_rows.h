@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,5 +89,26 @@ private:
     std::vector<int> keptRowOf_;
     int rowsNeeded_ = 0;
 };
+
+// What a reader reports once decoding is over: its refusal if it refused,
+// the damage if it failed (`format` names the data, as "PNG"), else the dots
+// it kept.
+inline PictureRead EndOfRead(const std::string& refusal, bool decoded, const char* format,
+                             const std::string& error, std::optional<DotCollector>& rows) {
+    PictureRead read;
+    if (!refusal.empty()) {
+        read.status = PictureRead::Status::Refused;
+        read.problem = refusal;
+        return read;
+    }
+    if (!decoded) {
+        read.status = PictureRead::Status::Undecodable;
+        read.problem = std::string("the ") + format + " data is damaged (" + error + ")";
+        return read;
+    }
+    read.status = PictureRead::Status::Decoded;
+    read.picture = rows->Finish();
+    return read;
+}
 
 } // namespace varnel

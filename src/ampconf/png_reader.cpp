@@ -135,19 +135,7 @@ PictureRead ReadPng(std::FILE* file, const uint8_t* data, std::size_t size,
     }
     const bool ok = Decode(&job, file, &view);
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    if (!job.refusal.empty()) {
-        read.status = PictureRead::Status::Refused;
-        read.problem = job.refusal;
-        return read;
-    }
-    if (!ok) {
-        read.status = PictureRead::Status::Undecodable;
-        read.problem = "the PNG data is damaged (" + job.error + ")";
-        return read;
-    }
-    read.status = PictureRead::Status::Decoded;
-    read.picture = job.rows->Finish();
-    return read;
+    return EndOfRead(job.refusal, ok, "PNG", job.error, job.rows);
 }
 
 } // namespace varnel
