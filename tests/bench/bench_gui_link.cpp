@@ -5,6 +5,7 @@
 //    second arriving.
 // Prints figures; judges nothing.
 #include "app/ui/varnel_dialog.h"
+#include "gui_bench.h"
 #include "link/ui/port_history.h"
 #include "pty_pair.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace varnel;
+using varnel::test::Percentile;
+using varnel::test::PumpFor;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -36,21 +39,6 @@ private:
         ++volumes;
     }
 };
-
-void Pump(wxGUIEventLoop& loop, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        while (loop.Pending())
-            loop.Dispatch();
-        loop.DispatchTimeout(1);
-        wxTheApp->ProcessPendingEvents();
-    }
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::size_t(p * (v.size() - 1))];
-}
 
 std::vector<uint8_t> Status() {
     uint8_t f[26];
@@ -83,7 +71,7 @@ int main(int argc, char** argv) {
         dialog->MainTick(); // status request
         amp.Write(Status());
         for (int i = 0; i < 200 && dialog->Link().State() != LinkState::Linked; ++i)
-            Pump(loop, 5);
+            PumpFor(loop, 5);
         amp.Read(64, 50);
 
         // 1. Latency of a 'V' frame from the amplifier to its handler.
@@ -100,7 +88,7 @@ int main(int argc, char** argv) {
             }
             latencyUs.push_back(
                 std::chrono::duration<double, std::micro>(dialog->handledAt - written).count());
-            Pump(loop, 2);
+            PumpFor(loop, 2);
         }
         std::printf("frame handling latency ('V' written -> handler ran), %zu frames:\n",
                     latencyUs.size());
@@ -129,7 +117,7 @@ int main(int argc, char** argv) {
                 dialog->MainTick();
                 tickUs.push_back(
                     std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-                Pump(loop, 25);
+                PumpFor(loop, 25);
                 amp.Read(1 << 16, 0); // keep the line drained
             }
             run = false;
@@ -141,7 +129,7 @@ int main(int argc, char** argv) {
                         Percentile(tickUs, 0.5), Percentile(tickUs, 0.99), Percentile(tickUs, 1.0));
         }
         dialog->Destroy();
-        Pump(loop, 20);
+        PumpFor(loop, 20);
     }
     wxEntryCleanup();
     return 0;

@@ -14,6 +14,7 @@
 // tick causes. Prints figures; judges nothing.
 #include "ampconf/amp_setting_record.h"
 #include "app/ui/varnel_dialog.h"
+#include "gui_bench.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
 #include "panel/ui/selector_dialog.h"
@@ -38,24 +39,11 @@
 #include <vector>
 
 using namespace varnel;
+using varnel::test::Percentile;
+using varnel::test::PumpFor;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Pump(wxGUIEventLoop& loop, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        while (loop.Pending())
-            loop.Dispatch();
-        loop.DispatchTimeout(1);
-        wxTheApp->ProcessPendingEvents();
-    }
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::size_t(p * (v.size() - 1))];
-}
 
 void Report(const char* what, const std::vector<double>& ms) {
     std::printf("%-44s n=%4zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", what, ms.size(),
@@ -68,7 +56,7 @@ std::vector<double> Time(wxGUIEventLoop& loop, int runs, const std::function<voi
         const auto start = Clock::now();
         step(i);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        Pump(loop, 2); // what else the event loop has to do between ticks
+        PumpFor(loop, 2); // what else the event loop has to do between ticks
     }
     return ms;
 }
@@ -140,7 +128,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
     ChooseEntry(window, "Slider Volume");
     PressToggle(window, "ID_SELECTORCONTROL");
     PressToggle(window, "ID_VOLUMECONTROL");
-    Pump(loop, 500);
+    PumpFor(loop, 500);
     AmpFace* face = window->FrontPanel();
     std::printf("\nin the main window, all six panels open and docked, %d meter frames/s:\n",
                 simOptions.meterRate);
@@ -164,7 +152,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
         }
         latencyMs.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
-        Pump(loop, pause(random));
+        PumpFor(loop, pause(random));
     }
     std::printf("key press on the front panel -> 'V' at the amplifier, %zu presses:\n",
                 latencyMs.size());
@@ -188,7 +176,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             tickMs.push_back(ms);
-            Pump(loop, std::max(1, 25 - static_cast<int>(ms)));
+            PumpFor(loop, std::max(1, 25 - static_cast<int>(ms)));
         }
         std::printf("tick with its repaints, frames handled %s, %zu ticks:\n",
                     onArrival ? "on arrival" : "in the tick", tickMs.size());
@@ -196,7 +184,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
                     Percentile(tickMs, 0.5), Percentile(tickMs, 0.99), Percentile(tickMs, 1.0));
     }
     window->Destroy();
-    Pump(loop, 50);
+    PumpFor(loop, 50);
     return 0;
 }
 
@@ -231,7 +219,7 @@ int main(int argc, char** argv) {
         for (wxWindow* w :
              std::initializer_list<wxWindow*>{face, selector, left, right, round, slide})
             w->Show();
-        Pump(loop, 500);
+        PumpFor(loop, 500);
         if (!face->HasMainPicture())
             std::fprintf(stderr, "note: front panel pictures not found (set VARNEL_PICTURE_DIR)\n");
 
@@ -272,7 +260,7 @@ int main(int argc, char** argv) {
         for (wxWindow* w :
              std::initializer_list<wxWindow*>{face, selector, left, right, round, slide})
             w->Destroy();
-        Pump(loop, 50);
+        PumpFor(loop, 50);
 
         status = MainWindowFigures(loop);
     }
