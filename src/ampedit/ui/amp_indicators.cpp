@@ -2,7 +2,6 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampconf/picture_path.h"
 #include "ampconf/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/page_layout.h"
@@ -11,7 +10,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dirdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -73,10 +71,8 @@ FreqIndicator::FreqIndicator(wxWindow* parent) : IndicatorPage(parent, kIndicato
 }
 
 AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndicators") {
-    auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "INDICATORS");
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+    CheckerLayout layout = BeginCheckerLayout(this, "INDICATORS");
+    wxBoxSizer* left = layout.left;
 
     auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
     select_ = MakeButton(this, "SELECT", "ID_SELECTINDDIR", kSelectButtonSize);
@@ -85,7 +81,7 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     left->Add(labelRow, 0, wxALL, kGap);
     auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
     directory_ = MakeText(this, "ID_INDICATORDIR", kFileFieldSize);
-    suffix_ = MakeChoice(this, "ID_INDSUFFIX", {"*.bmp", "*.gif", "*.jpg", "*.png"});
+    suffix_ = MakeSuffixChoice(this, "ID_INDSUFFIX");
     dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
     left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
@@ -99,13 +95,7 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     for (std::size_t g = 0; g < groups_.size(); ++g)
         book_->AddPage(groups_[g], kIndicatorGroups[g].tab);
     left->Add(book_, 0, wxEXPAND | wxALL, kGap);
-    columns->Add(left, 0, wxEXPAND);
-
-    AddVerticalRule(this, columns);
-    checker_ = new DisplayChecker(this);
-    columns->Add(checker_, 0, wxALL, kGap);
-    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
-    SetSizer(page);
+    checker_ = FinishCheckerLayout(this, layout);
 
     directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
     select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
@@ -152,16 +142,9 @@ void AmpIndicators::OnDirectoryText() {
 }
 
 void AmpIndicators::OnDirectorySelect() {
-    if (!Editing())
+    if (!Editing() ||
+        !AskPictureDirectory(this, "Select directory", record_->indicatorDirectory, directory_))
         return;
-    const std::string found = ResolvePicturePath(record_->indicatorDirectory);
-    wxDirDialog dialog(
-        this, "Select directory",
-        FromUtf8(found.empty() ? NativeSeparators(record_->indicatorDirectory) : found));
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    record_->indicatorDirectory = ToUtf8(dialog.GetPath());
-    directory_->ChangeValue(dialog.GetPath());
     ReloadIcons();
     MarkModified();
     Repaint();
@@ -192,8 +175,7 @@ void AmpIndicators::LoadFromRecord() {
     // Showing the directory reloads the icons, as an edit of it would.
     directory_->ChangeValue(FromUtf8(r.indicatorDirectory));
     ReloadIcons();
-    suffix_->SetSelection(r.indicatorSuffix >= 0 && r.indicatorSuffix < 4 ? r.indicatorSuffix
-                                                                          : wxNOT_FOUND);
+    suffix_->SetSelection(SuffixSelection(r.indicatorSuffix));
     frequency_->SpaceSpin()->SetValue(r.freqSpace);
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
     Repaint();

@@ -18,10 +18,8 @@ constexpr int kPlaceColumns = 6;
 } // namespace
 
 JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") {
-    auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "JACKET REGISTRATION");
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+    CheckerLayout layout = BeginCheckerLayout(this, "JACKET REGISTRATION");
+    wxBoxSizer* left = layout.left;
 
     Group g = MakeGroup(this, "Display Size");
     auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -47,13 +45,7 @@ JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") 
         grid->Add(place);
     }
     left->Add(grid, 0, wxALL, kGap);
-    columns->Add(left, 0, wxEXPAND);
-
-    AddVerticalRule(this, columns);
-    checker_ = new DisplayChecker(this);
-    columns->Add(checker_, 0, wxALL, kGap);
-    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
-    SetSizer(page);
+    checker_ = FinishCheckerLayout(this, layout);
 
     width_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(true); });
     height_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(false); });

@@ -51,10 +51,8 @@ const BarSpec kBars[2] = {
 
 LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
     : AmpSettingPage(parent, "LevelMeterSetting") {
-    auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "LEVEL METER");
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+    CheckerLayout layout = BeginCheckerLayout(this, "LEVEL METER");
+    wxBoxSizer* left = layout.left;
 
     for (int b = 0; b < 2; ++b) {
         const BarSpec& spec = kBars[b];
@@ -101,13 +99,7 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
         previews->Add(bar.preview, 0, wxALIGN_CENTER_HORIZONTAL);
     }
     left->Add(previews, 0, wxALL, kGap);
-    columns->Add(left, 0, wxEXPAND);
-
-    AddVerticalRule(this, columns);
-    checker_ = new DisplayChecker(this);
-    columns->Add(checker_, 0, wxALL, kGap);
-    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
-    SetSizer(page);
+    checker_ = FinishCheckerLayout(this, layout);
 
     fileDialog_ = std::make_unique<wxFileDialog>(this, "Select BAR file", "", "", "*.*",
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);

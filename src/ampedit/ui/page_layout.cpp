@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -11,6 +12,8 @@
 #include <wx/textctrl.h>
 
 #include "ampconf/picture_path.h"
+#include "ampconf/ui/display_checker.h"
+#include "common/utf8_text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -122,6 +125,45 @@ wxColour ToWxColour(const Colour& c) {
 
 Colour FromWxColour(const wxColour& c) {
     return Colour::Rgb(c.Red(), c.Green(), c.Blue());
+}
+
+CheckerLayout BeginCheckerLayout(wxWindow* parent, const wxString& title) {
+    CheckerLayout layout{new wxBoxSizer(wxVERTICAL), nullptr, nullptr};
+    AddTitle(parent, layout.page, title);
+    layout.columns = new wxBoxSizer(wxHORIZONTAL);
+    layout.left = new wxBoxSizer(wxVERTICAL);
+    return layout;
+}
+
+DisplayChecker* FinishCheckerLayout(wxWindow* parent, const CheckerLayout& layout) {
+    constexpr int kGap = 4;
+    layout.columns->Add(layout.left, 0, wxEXPAND);
+    AddVerticalRule(parent, layout.columns);
+    auto* checker = new DisplayChecker(parent);
+    layout.columns->Add(checker, 0, wxALL, kGap);
+    layout.page->Add(layout.columns, 1, wxEXPAND | wxALL, kGap);
+    parent->SetSizer(layout.page);
+    return checker;
+}
+
+bool AskPictureDirectory(wxWindow* parent, const wxString& title, std::string& directory,
+                         wxTextCtrl* field) {
+    const std::string found = ResolvePicturePath(directory);
+    wxDirDialog dialog(parent, title,
+                       FromUtf8(found.empty() ? NativeSeparators(directory) : found));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    directory = ToUtf8(dialog.GetPath());
+    field->ChangeValue(dialog.GetPath());
+    return true;
+}
+
+wxChoice* MakeSuffixChoice(wxWindow* parent, const char* name) {
+    return MakeChoice(parent, name, {"*.bmp", "*.gif", "*.jpg", "*.png"});
+}
+
+int SuffixSelection(int storedSuffix) {
+    return storedSuffix >= 0 && storedSuffix < 4 ? storedSuffix : wxNOT_FOUND;
 }
 
 void PointAtFile(wxFileDialog& dialog, const std::string& storedPath) {

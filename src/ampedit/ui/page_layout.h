@@ -30,6 +30,8 @@ class wxBoxSizer;
 
 namespace varnel {
 
+class DisplayChecker;
+
 // Sizes the pages' layout gives for their "SELECT" buttons and file fields.
 const wxSize kSelectButtonSize(48, 24);
 const wxSize kFileFieldSize(320, 22);
@@ -71,6 +73,29 @@ Colour FromWxColour(const wxColour& c);
 // Points a file dialog at the picture the record names (resolved as when it
 // is opened), or at its folder when the file is not there.
 void PointAtFile(wxFileDialog& dialog, const std::string& storedPath);
+
+// The frame of the pages that edit what the screen shows: a title over a
+// column of controls, and the display checker beside the column behind a
+// rule. Begin adds the title; the page fills `left`; Finish adds the rule and
+// the checker and hands the sizer to `parent`.
+struct CheckerLayout {
+    wxBoxSizer* page;
+    wxBoxSizer* columns;
+    wxBoxSizer* left;
+};
+CheckerLayout BeginCheckerLayout(wxWindow* parent, const wxString& title);
+DisplayChecker* FinishCheckerLayout(wxWindow* parent, const CheckerLayout& layout);
+
+// Asks for a picture folder, starting at the one `directory` names (resolved
+// as when its pictures are read). On OK the choice goes into `directory` and
+// into `field` without a text event; false when the user cancels.
+bool AskPictureDirectory(wxWindow* parent, const wxString& title, std::string& directory,
+                         wxTextCtrl* field);
+
+// The extension choice of a picture folder, and its selection for a stored
+// extension index (none for an index out of range).
+wxChoice* MakeSuffixChoice(wxWindow* parent, const char* name);
+int SuffixSelection(int storedSuffix);
 
 // Filters of the picture file dialogs.
 extern const char* const kPictureFileFilter;

@@ -2,7 +2,6 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampconf/picture_path.h"
 #include "ampconf/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/page_layout.h"
@@ -11,7 +10,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dirdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -46,10 +44,8 @@ wxSize GlyphPanelSize(int glyph, bool large) {
 } // namespace
 
 VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeSetting") {
-    auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "VOLUME FONT");
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+    CheckerLayout layout = BeginCheckerLayout(this, "VOLUME FONT");
+    wxBoxSizer* left = layout.left;
 
     auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* label = MakeLabel(this, "Volume Font Directory");
@@ -61,7 +57,7 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
 
     auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
     directory_ = MakeText(this, "ID_VOLFONTDIR", kFileFieldSize);
-    suffix_ = MakeChoice(this, "ID_FONTSUFFIX", {"*.bmp", "*.gif", "*.jpg", "*.png"});
+    suffix_ = MakeSuffixChoice(this, "ID_FONTSUFFIX");
     dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
     left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
@@ -73,13 +69,7 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     book->AddPage(MakeGlyphTab(book, false), "Small Font ( max 36x24 )");
     book->AddPage(MakeGlyphTab(book, true), "Large Font ( max 64x64 )");
     left->Add(book, 0, wxALL, kGap);
-    columns->Add(left, 0, wxEXPAND);
-
-    AddVerticalRule(this, columns);
-    checker_ = new DisplayChecker(this);
-    columns->Add(checker_, 0, wxALL, kGap);
-    page->Add(columns, 1, wxEXPAND | wxALL, kGap);
-    SetSizer(page);
+    checker_ = FinishCheckerLayout(this, layout);
 
     directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
     select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
@@ -151,15 +141,9 @@ void VolumeSetting::OnDirectoryText() {
 }
 
 void VolumeSetting::OnDirectorySelect() {
-    if (!Editing())
+    if (!Editing() ||
+        !AskPictureDirectory(this, "Select FONT directory", record_->fontDirectory, directory_))
         return;
-    const std::string found = ResolvePicturePath(record_->fontDirectory);
-    wxDirDialog dialog(this, "Select FONT directory",
-                       FromUtf8(found.empty() ? NativeSeparators(record_->fontDirectory) : found));
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    record_->fontDirectory = ToUtf8(dialog.GetPath());
-    directory_->ChangeValue(dialog.GetPath());
     ReloadGlyphs();
     MarkModified();
     Repaint();
@@ -192,7 +176,7 @@ void VolumeSetting::LoadFromRecord() {
     // The extension is chosen before the directory is shown, so the glyphs
     // are read with the record's own extension rather than whatever the
     // choice showed before.
-    suffix_->SetSelection(r.fontSuffix >= 0 && r.fontSuffix < 4 ? r.fontSuffix : wxNOT_FOUND);
+    suffix_->SetSelection(SuffixSelection(r.fontSuffix));
     directory_->ChangeValue(FromUtf8(r.fontDirectory));
     ReloadGlyphs();
     smallSpace_->SetValue(r.smallDigitSpace);
