@@ -35,8 +35,12 @@ public:
 
     int FilterEvent(wxEvent& event) override {
         const wxEventType type = event.GetEventType();
+        // Look at the sender of pointer events only: other events come from
+        // windows being destroyed too, which are no longer windows to cast to.
+        if (type != wxEVT_MOTION && type != wxEVT_LEFT_DOWN && type != wxEVT_LEFT_UP)
+            return Event_Skip;
         auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-        if (window && (type == wxEVT_MOTION || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP)) {
+        if (window) {
             lastType = type;
             lastAt = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
         }

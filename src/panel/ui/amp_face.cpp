@@ -182,6 +182,14 @@ void AmpFace::OnLeave(wxMouseEvent& event) {
     Stale(state.Leave());
 }
 
+AmpFace::~AmpFace() {
+    // The canvas outlives this part of the object: the window's base class
+    // destroys its children, and the canvas then loses the focus. Its focus
+    // handlers must not reach a front panel that is already gone.
+    canvas->Unbind(wxEVT_SET_FOCUS, &AmpFace::OnFocus, this);
+    canvas->Unbind(wxEVT_KILL_FOCUS, &AmpFace::OnKillFocus, this);
+}
+
 void AmpFace::OnLeftDown(wxMouseEvent& event) {
     event.Skip();
     canvas->SetFocus();

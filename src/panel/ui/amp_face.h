@@ -28,6 +28,7 @@ public:
 
     // The record gives the volume range on every use.
     AmpFace(wxWindow* parent, const AmpSettingRecord& ampRecord);
+    ~AmpFace() override;
 
     int Volume() const { return state.volume; }
     bool Muted() const { return state.muted; }
