@@ -58,7 +58,7 @@ inline std::string PngHeaderOnly(uint32_t width, uint32_t height) {
     return PngSignature() + PngChunk("IHDR", ihdr) + std::string(64, '\0');
 }
 
-struct PngSpec {
+struct PngShape {
     int width = 1;
     int height = 1;
     int colourType = 2; // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
@@ -84,16 +84,16 @@ inline int PngChannels(int colourType) {
 }
 
 // One stored row: filter type 0, then the samples packed big-endian.
-inline std::string PngRow(const PngSpec& spec, int y, int x0, int xStep) {
+inline std::string PngRow(const PngShape& layout, int y, int x0, int xStep) {
     std::string row(1, '\0');
-    const int channels = PngChannels(spec.colourType);
+    const int channels = PngChannels(layout.colourType);
     uint32_t bits = 0;
     int bitCount = 0;
-    for (int x = x0; x < spec.width; x += xStep) {
+    for (int x = x0; x < layout.width; x += xStep) {
         for (int c = 0; c < channels; ++c) {
-            const uint32_t v = static_cast<uint32_t>(spec.sample(x, y, c));
-            bits = (bits << spec.depth) | v;
-            bitCount += spec.depth;
+            const uint32_t v = static_cast<uint32_t>(layout.sample(x, y, c));
+            bits = (bits << layout.depth) | v;
+            bitCount += layout.depth;
             while (bitCount >= 8) {
                 row += static_cast<char>((bits >> (bitCount - 8)) & 0xFF);
                 bitCount -= 8;
@@ -105,19 +105,19 @@ inline std::string PngRow(const PngSpec& spec, int y, int x0, int xStep) {
     return row;
 }
 
-inline std::string PngBytes(const PngSpec& spec) {
+inline std::string PngBytes(const PngShape& layout) {
     std::string raw;
-    if (!spec.interlaced) {
-        for (int y = 0; y < spec.height; ++y)
-            raw += PngRow(spec, y, 0, 1);
+    if (!layout.interlaced) {
+        for (int y = 0; y < layout.height; ++y)
+            raw += PngRow(layout, y, 0, 1);
     } else {
         static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
         for (const auto& p : kPass) {
-            if (p[0] >= spec.width)
+            if (p[0] >= layout.width)
                 continue; // an empty pass has no rows at all
-            for (int y = p[1]; y < spec.height; y += p[3])
-                raw += PngRow(spec, y, p[0], p[2]);
+            for (int y = p[1]; y < layout.height; y += p[3])
+                raw += PngRow(layout, y, p[0], p[2]);
         }
     }
     // A zlib stream of stored blocks.
@@ -139,17 +139,17 @@ inline std::string PngBytes(const PngSpec& spec) {
     PutBe32(z, (b << 16) | a);
 
     std::string ihdr;
-    PutBe32(ihdr, spec.width);
-    PutBe32(ihdr, spec.height);
-    ihdr += static_cast<char>(spec.depth);
-    ihdr += static_cast<char>(spec.colourType);
+    PutBe32(ihdr, layout.width);
+    PutBe32(ihdr, layout.height);
+    ihdr += static_cast<char>(layout.depth);
+    ihdr += static_cast<char>(layout.colourType);
     ihdr += std::string(2, '\0');
-    ihdr += static_cast<char>(spec.interlaced ? 1 : 0);
+    ihdr += static_cast<char>(layout.interlaced ? 1 : 0);
     std::string out = PngSignature() + PngChunk("IHDR", ihdr);
-    if (!spec.palette.empty())
-        out += PngChunk("PLTE", spec.palette);
-    if (!spec.trns.empty())
-        out += PngChunk("tRNS", spec.trns);
+    if (!layout.palette.empty())
+        out += PngChunk("PLTE", layout.palette);
+    if (!layout.trns.empty())
+        out += PngChunk("tRNS", layout.trns);
     return out + PngChunk("IDAT", z) + PngChunk("IEND", "");
 }
 
@@ -165,30 +165,30 @@ struct GifSpec {
     int frameHeight = -1;
 };
 
-inline std::string GifBytes(const GifSpec& spec) {
+inline std::string GifBytes(const GifSpec& layout) {
     int tableBits = 1;
-    while ((1u << tableBits) < spec.palette.size())
+    while ((1u << tableBits) < layout.palette.size())
         ++tableBits;
     std::string out = "GIF89a";
-    PutLe16(out, spec.width);
-    PutLe16(out, spec.height);
+    PutLe16(out, layout.width);
+    PutLe16(out, layout.height);
     out += static_cast<char>(0x80 | (tableBits - 1));
     out += std::string(2, '\0');
     for (std::size_t i = 0; i < (1u << tableBits); ++i) {
-        const uint32_t c = i < spec.palette.size() ? spec.palette[i] : 0;
+        const uint32_t c = i < layout.palette.size() ? layout.palette[i] : 0;
         out += static_cast<char>(c >> 16);
         out += static_cast<char>(c >> 8);
         out += static_cast<char>(c);
     }
-    out += spec.beforeFrame;
-    if (spec.transparentIndex >= 0)
+    out += layout.beforeFrame;
+    if (layout.transparentIndex >= 0)
         out += std::string("\x21\xF9\x04\x01\x00\x00", 6) +
-               static_cast<char>(spec.transparentIndex) + std::string(1, '\0');
+               static_cast<char>(layout.transparentIndex) + std::string(1, '\0');
     out += '\x2C';
     PutLe16(out, 0);
     PutLe16(out, 0);
-    PutLe16(out, spec.frameWidth >= 0 ? spec.frameWidth : spec.width);
-    PutLe16(out, spec.frameHeight >= 0 ? spec.frameHeight : spec.height);
+    PutLe16(out, layout.frameWidth >= 0 ? layout.frameWidth : layout.width);
+    PutLe16(out, layout.frameHeight >= 0 ? layout.frameHeight : layout.height);
     out += '\0';
     // Codes of a fixed width: a clear code before every two indices keeps
     // the table from growing into the next width.
@@ -207,10 +207,10 @@ inline std::string GifBytes(const GifSpec& spec) {
             bitCount -= 8;
         }
     };
-    for (std::size_t i = 0; i < spec.indices.size(); ++i) {
+    for (std::size_t i = 0; i < layout.indices.size(); ++i) {
         if (i % 2 == 0)
             put(clear);
-        put(spec.indices[i]);
+        put(layout.indices[i]);
     }
     put(clear + 1);
     if (bitCount > 0)

@@ -19,11 +19,11 @@ namespace {
 // A w x h RGB PNG, every dot the grey `level`; stored uncompressed, so the
 // size depends on w and h only.
 std::string GreyPng(int w, int h, int level) {
-    test::PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.sample = [level](int, int, int) { return level; };
-    return test::PngBytes(spec);
+    test::PngShape layout;
+    layout.width = w;
+    layout.height = h;
+    layout.sample = [level](int, int, int) { return level; };
+    return test::PngBytes(layout);
 }
 
 void SetModified(const std::string& path, time_t seconds, long nanoseconds) {

@@ -504,32 +504,32 @@ TEST(PictureConvert, UsersPicturesGiveTheseDotsAndWarnings) {
     using test::GifBytes;
     using test::GifSpec;
     using test::PngBytes;
-    using test::PngSpec;
+    using test::PngShape;
     const Colour grey128 = Colour::Rgb(128, 128, 128);
     const Colour blue = Colour::Rgb(10, 100, 200);
     const Colour green = Colour::Rgb(0, 200, 0);
 
-    PngSpec alpha;
+    PngShape alpha;
     alpha.width = 3;
     alpha.colourType = 6;
     alpha.sample = [](int x, int, int c) {
         const int dots[3][4] = {{255, 255, 255, 0}, {255, 255, 255, 128}, {10, 100, 200, 255}};
         return dots[x][c];
     };
-    PngSpec palette;
+    PngShape palette;
     palette.width = 3;
     palette.colourType = 3;
     palette.palette = std::string("\xFF\xFF\xFF\x0A\x64\xC8\xFF\xFF\xFF", 9);
     palette.trns = std::string("\x00\xFF", 2); // entry 2 has no tRNS entry: opaque
     palette.sample = [](int x, int, int) { return x; };
-    PngSpec keyed;
+    PngShape keyed;
     keyed.width = 3;
     keyed.colourType = 2;
     keyed.trns = std::string("\x00\xFF\x00\xFF\x00\xFF", 6); // white is transparent
     keyed.sample = [](int x, int, int c) {
         return x == 1 ? (c == 0 ? 10 : c == 1 ? 100 : 200) : 255;
     };
-    PngSpec greyAlpha16;
+    PngShape greyAlpha16;
     greyAlpha16.width = 2;
     greyAlpha16.colourType = 4;
     greyAlpha16.depth = 16;
@@ -682,14 +682,14 @@ TEST(PictureConvert, EveryRefusedSlotIsReportedOnceAndMissingFilesAreNot) {
 TEST(PictureConvert, OneFileForEverySlotIsDecodedOnceAndAChangedOneAgain) {
     // Stored uncompressed, so other dots keep the file's size.
     auto png = [](int shift) {
-        test::PngSpec spec;
-        spec.width = 170;
-        spec.height = 130;
-        spec.sample = [shift](int x, int y, int c) {
+        test::PngShape layout;
+        layout.width = 170;
+        layout.height = 130;
+        layout.sample = [shift](int x, int y, int c) {
             Colour s = Source(x + shift, y);
             return c == 0 ? s.r : c == 1 ? s.g : s.b;
         };
-        return test::PngBytes(spec);
+        return test::PngBytes(layout);
     };
     test::ScratchDir dir;
     dir.Write("bg.png", png(0));

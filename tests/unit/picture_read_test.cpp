@@ -89,31 +89,31 @@ TEST(PictureRead, PngMatchesTheToolkitInEveryKind) {
                 for (bool trns : {false, true}) {
                     if (trns && (k.colourType == 4 || k.colourType == 6))
                         continue; // tRNS is not allowed with an alpha channel
-                    test::PngSpec spec;
-                    spec.width = 13;
-                    spec.height = 11;
-                    spec.colourType = k.colourType;
-                    spec.depth = depth;
-                    spec.interlaced = interlaced;
-                    spec.sample = [depth](int x, int y, int c) { return Busy(x, y, c, depth); };
+                    test::PngShape layout;
+                    layout.width = 13;
+                    layout.height = 11;
+                    layout.colourType = k.colourType;
+                    layout.depth = depth;
+                    layout.interlaced = interlaced;
+                    layout.sample = [depth](int x, int y, int c) { return Busy(x, y, c, depth); };
                     if (k.colourType == 3) {
                         for (int i = 0; i < (1 << depth); ++i)
                             for (int c = 0; c < 3; ++c)
-                                spec.palette += static_cast<char>(Busy(i, 99, c, 8));
+                                layout.palette += static_cast<char>(Busy(i, 99, c, 8));
                         if (trns)
-                            spec.trns = std::string("\x00\x80\xFF\x10", depth == 1 ? 2 : 4);
+                            layout.trns = std::string("\x00\x80\xFF\x10", depth == 1 ? 2 : 4);
                     } else if (trns) {
                         // The colour of dot (0, 0) becomes transparent.
                         for (int c = 0; c < (k.colourType == 2 ? 3 : 1); ++c) {
                             const int v = Busy(0, 0, c, depth);
-                            spec.trns += static_cast<char>(v >> 8);
-                            spec.trns += static_cast<char>(v & 0xFF);
+                            layout.trns += static_cast<char>(v >> 8);
+                            layout.trns += static_cast<char>(v & 0xFF);
                         }
                     }
                     SCOPED_TRACE("colour type " + std::to_string(k.colourType) + ", depth " +
                                  std::to_string(depth) + (interlaced ? ", interlaced" : "") +
                                  (trns ? ", tRNS" : ""));
-                    const std::string bytes = test::PngBytes(spec);
+                    const std::string bytes = test::PngBytes(layout);
                     int w = 0, h = 0;
                     const std::vector<Colour> expected =
                         ToolkitDots(bytes, wxBITMAP_TYPE_PNG, w, h);
@@ -135,19 +135,19 @@ TEST(PictureRead, PngMatchesTheToolkitInEveryKind) {
 // the reader stopped.
 TEST(PictureRead, ViewsKeepTheWholePicturesDots) {
     test::ScratchDir dir;
-    test::PngSpec spec;
-    spec.width = 300;
-    spec.height = 410;
-    spec.colourType = 6;
-    spec.sample = [](int x, int y, int c) { return Busy(x, y, c, 8); };
+    test::PngShape layout;
+    layout.width = 300;
+    layout.height = 410;
+    layout.colourType = 6;
+    layout.sample = [](int x, int y, int c) { return Busy(x, y, c, 8); };
     struct Case {
         const char* what;
         std::string bytes;
     };
-    spec.interlaced = false;
-    const std::string inOrder = test::PngBytes(spec);
-    spec.interlaced = true;
-    const std::string interlaced = test::PngBytes(spec);
+    layout.interlaced = false;
+    const std::string inOrder = test::PngBytes(layout);
+    layout.interlaced = true;
+    const std::string interlaced = test::PngBytes(layout);
     test::ScratchDir jpegDir;
     const std::string jpegPath = NoisyJpeg(jpegDir, 333, 250);
     std::string jpeg;

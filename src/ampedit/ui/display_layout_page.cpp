@@ -24,14 +24,14 @@ const wxSize kWidthSpin(40, 22);
 
 // One row of the items grid: its shown boxes (or a label) in the first
 // column and the centre spins behind.
-struct BoxSpec {
+struct BoxLayout {
     const char* label;
     const char* name;
     int item;
 };
-struct RowSpec {
+struct RowLayout {
     const char* label; // in front of the boxes, or nullptr when a box carries it
-    BoxSpec boxes[2];
+    BoxLayout boxes[2];
     int boxCount;
     bool hasPosition;
     PositionRow row;
@@ -58,7 +58,7 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     : AmpSettingPage(parent, traits.pageName), traits_(traits),
       background_(this, {"ID_SOLIDCOLOUR", "ID_SOLIDCOLOURCHECKER", traits.colourButtonName,
                          "ID_IMAGE", "ID_IMAGEFILENAME", "ID_IMAGESELECT"}) {
-    const RowSpec rows[] = {
+    const RowLayout rows[] = {
         {nullptr,
          {{"Jacket", "ID_JACKET", kItemJacket}},
          1,
@@ -146,12 +146,12 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
         grid->Add(MakeLabel(g.panel, "Horiz. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
         grid->Add(MakeLabel(g.panel, "Vert. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
         std::size_t next = 0;
-        for (const RowSpec& spec : rows) {
+        for (const RowLayout& row : rows) {
             auto* first = new wxBoxSizer(wxHORIZONTAL);
-            if (spec.label)
-                first->Add(MakeLabel(g.panel, spec.label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-            for (int b = 0; b < spec.boxCount; ++b) {
-                const BoxSpec& box = spec.boxes[b];
+            if (row.label)
+                first->Add(MakeLabel(g.panel, row.label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+            for (int b = 0; b < row.boxCount; ++b) {
+                const BoxLayout& box = row.boxes[b];
                 wxCheckBox* check = MakeCheck(g.panel, box.label, box.name);
                 itemBoxes_[static_cast<std::size_t>(box.item)] = check;
                 const int item = box.item;
@@ -159,7 +159,7 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
                 first->Add(check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
             }
             grid->Add(first, 0, wxALIGN_CENTER_VERTICAL);
-            if (!spec.hasPosition) {
+            if (!row.hasPosition) {
                 auto* width = new wxBoxSizer(wxHORIZONTAL);
                 barWidth_ = MakeSpin(g.panel, "ID_BARWIDTH", 1, 32, 8, kWidthSpin);
                 width->Add(MakeLabel(g.panel, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -169,9 +169,9 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
                 continue;
             }
             PositionSpins& spins = positions_[next++];
-            spins.row = spec.row;
-            spins.x = MakeSpin(g.panel, spec.xName, 0, kDisplayWidth - 1, 0, kPositionSpin);
-            spins.y = MakeSpin(g.panel, spec.yName, 0, kDisplayHeight - 1, 0, kPositionSpin);
+            spins.row = row.row;
+            spins.x = MakeSpin(g.panel, row.xName, 0, kDisplayWidth - 1, 0, kPositionSpin);
+            spins.y = MakeSpin(g.panel, row.yName, 0, kDisplayHeight - 1, 0, kPositionSpin);
             grid->Add(spins.x, 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(spins.y, 0, wxALIGN_CENTER_VERTICAL);
         }

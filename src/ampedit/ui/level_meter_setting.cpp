@@ -30,7 +30,7 @@ constexpr int kPreviewY = 64;
 constexpr int kPreviewThickness = 12;
 constexpr int kFullLevelDb = 99;
 
-struct BarSpec {
+struct BarLayout {
     const char* label;
     const char* enableName;
     const char* selectName;
@@ -40,7 +40,7 @@ struct BarSpec {
     const char* previewLabelName;
     const char* previewName;
 };
-const BarSpec kBars[2] = {
+const BarLayout kBars[2] = {
     {"Horizontal Bar", "ID_VARHENABLE", "ID_BARFILEHSELECT", "ID_PANEL3", "ID_BARHFILENAME",
      "Horizontal Bar ( max 160x32 )", "ID_STATICTEXT1", "ID_BARHCHECK"},
     {"Vertical Bar", "ID_BARVENABLE", "ID_BARFILEVSELECT", "ID_PANEL2", "ID_BARVFILENAME",
@@ -55,18 +55,18 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
     wxBoxSizer* left = layout.left;
 
     for (int b = 0; b < 2; ++b) {
-        const BarSpec& spec = kBars[b];
+        const BarLayout& shape = kBars[b];
         Bar& bar = bars_[Index(b)];
         auto* head = new wxBoxSizer(wxHORIZONTAL);
-        bar.enable = MakeCheck(this, spec.label, spec.enableName);
-        bar.select = MakeButton(this, "SELECT", spec.selectName, kSelectButtonSize);
+        bar.enable = MakeCheck(this, shape.label, shape.enableName);
+        bar.select = MakeButton(this, "SELECT", shape.selectName, kSelectButtonSize);
         head->Add(bar.enable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         head->Add(bar.select, 0, wxALIGN_CENTER_VERTICAL);
         left->Add(head, 0, wxALL, kGap);
         auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                  spec.panelName);
+                                  shape.panelName);
         auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-        bar.file = MakeText(panel, spec.fileName, kFileFieldSize);
+        bar.file = MakeText(panel, shape.fileName, kFileFieldSize);
         panelSizer->Add(bar.file, 0, wxEXPAND);
         bar.note = MakePictureNote(panel, b == 0 ? "ID_BARHNOTE" : "ID_BARVNOTE");
         panelSizer->Add(bar.note, 0, wxEXPAND | wxTOP, 2);
