@@ -1,0 +1,1 @@
+#include "link/monitor_log_file.h"
