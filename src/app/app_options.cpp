@@ -45,6 +45,11 @@ void Describe(CLI::App& app, AppOptions& o) {
                    "save a PNG of the screen once started (before closing with --close-after)")
         ->type_name("FILE")
         ->check(Named("a file name"));
+    app.add_option("--log", o.logFile,
+                   "append every monitor line (frames sent and received, messages) to FILE, "
+                   "flushed per line")
+        ->type_name("FILE")
+        ->check(Named("a file name"));
     app.set_version_flag("--version", VersionLine(), "print the version and exit");
 }
 

@@ -14,6 +14,7 @@ struct AppOptions {
     double closeAfterSeconds = 0; // --close-after SECONDS: close by itself (scripts, smoke tests)
     std::string screenshotFile;   // --screenshot FILE: a PNG of the screen once started (or
                                   // just before closing, with --close-after)
+    std::string logFile;          // --log FILE: every monitor line appended to it as it happens
 };
 
 // What the command line asks for: either run with `options`, or print `text`

@@ -1,6 +1,9 @@
+#include "amp_setting_test_support.h"
 #include "gui_test.h"
 #include "link/frame_codec.h"
+#include "link/monitor_log_file.h"
 #include "link/ui/port_history.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -9,11 +12,19 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace varnel;
+using varnel::test::LastModal;
 using varnel::test::Press;
+using varnel::test::ScratchDir;
 using varnel::test::WaitFor;
 
 namespace {
@@ -34,6 +45,17 @@ std::vector<std::string> Lines(const wxTextCtrl* log) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string Shown(const wxTextCtrl* log) {
+    return log->GetValue().utf8_string();
 }
 
 class PortHistoryTest : public ::testing::Test {
@@ -66,7 +88,11 @@ TEST_F(PortHistoryTest, HasTheMonitorControls) {
         const char* label;
     };
     const Case cases[] = {
-        {"ID_STATICTEXT1", "COMMUNICATION MONITOR"}, {"ID_STOPLOG", "STOP"}, {"ID_CLEAR", "CLEAR"}};
+        {"ID_STATICTEXT1", "COMMUNICATION MONITOR"},
+        {"ID_STOPLOG", "STOP"},
+        {"ID_CLEAR", "CLEAR"},
+        {"ID_SAVELOG", "SAVE LOG"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wxWindow* w = wxWindow::FindWindowByName(c.name, monitor);
@@ -77,6 +103,14 @@ TEST_F(PortHistoryTest, HasTheMonitorControls) {
     EXPECT_EQ(wxWindow::FindWindowByName("ID_METERHISTORY", monitor), monitor->MeterLog());
     EXPECT_NE(wxWindow::FindWindowByName("ID_PANEL1", monitor), nullptr);
     EXPECT_FALSE(monitor->IsShown()) << "created hidden";
+    // None of the title row's controls is cut: each has at least its best size.
+    for (wxWindow* w : {static_cast<wxWindow*>(monitor->StopButton()),
+                        static_cast<wxWindow*>(monitor->ClearButton()),
+                        static_cast<wxWindow*>(monitor->SaveLogButton())}) {
+        SCOPED_TRACE(w->GetName().utf8_string());
+        EXPECT_GE(w->GetSize().x, w->GetBestSize().x);
+        EXPECT_GE(w->GetSize().y, w->GetBestSize().y);
+    }
 }
 
 TEST_F(PortHistoryTest, ShownMonitorLogsFramesAndMeterFrames) {
@@ -176,4 +210,158 @@ TEST_F(PortHistoryTest, DragsByTheTitleRow) {
     varnel::test::ClickWithPointer(monitor->ClearButton());
     EXPECT_TRUE(WaitFor([&] { return monitor->FrameLog()->IsEmpty(); }));
     EXPECT_EQ(monitor->GetScreenPosition(), expected);
+}
+
+TEST_F(PortHistoryTest, SaveLogWritesWhatTheMonitorShows) {
+    ShowMonitor();
+    LogSamples();
+    monitor->LogText("FPGA write", "M", true);
+    monitor->LogText("...", "", false); // leaves the frame log's last line open
+    const std::string frames = Shown(monitor->FrameLog());
+    const std::string meters = Shown(monitor->MeterLog());
+
+    ScratchDir dir;
+    const std::string path = dir.File("saved.log");
+    std::string offered;
+    monitor->SetSavePathChooser([&](const std::string& suggested) {
+        offered = suggested;
+        return path;
+    });
+    const int modals = LastModal().count;
+    Press(monitor->SaveLogButton());
+
+    EXPECT_TRUE(std::regex_match(offered, std::regex(R"(varnel-monitor-\d{8}-\d{6}\.log)")))
+        << offered;
+    const std::string saved = ReadFile(path);
+    EXPECT_EQ(saved, SavedLogText(frames, meters));
+    EXPECT_NE(saved.find(" S:03/32, 01\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n12/6E "), std::string::npos) << "the meter lines follow" << saved;
+    EXPECT_EQ(LastModal().count, modals) << "no message box on success";
+    EXPECT_TRUE(EndsWith(Lines(monitor->FrameLog()).back(), " M:LOG:SAVED " + path));
+}
+
+TEST_F(PortHistoryTest, SaveLogCancelledOrRefusedLeavesTheMonitorAsItWas) {
+    ShowMonitor();
+    LogSamples();
+    ScratchDir dir;
+    const std::string frames = Shown(monitor->FrameLog());
+
+    // Cancelled: no file, no box, no line.
+    monitor->SetSavePathChooser([](const std::string&) { return std::string(); });
+    const int modals = LastModal().count;
+    Press(monitor->SaveLogButton());
+    EXPECT_EQ(LastModal().count, modals);
+    EXPECT_EQ(dir.EntryCount(), 0);
+    EXPECT_EQ(Shown(monitor->FrameLog()), frames);
+
+    // A folder that is not there: the box names the file and the reason.
+    const std::string path = dir.File("gone/saved.log");
+    monitor->SetSavePathChooser([&](const std::string&) { return path; });
+    Press(monitor->SaveLogButton());
+    EXPECT_EQ(LastModal().count, modals + 1);
+    EXPECT_NE(LastModal().message.find(path), std::string::npos) << LastModal().message;
+    EXPECT_NE(LastModal().message.find("No such file or directory"), std::string::npos)
+        << LastModal().message;
+    EXPECT_EQ(Shown(monitor->FrameLog()), frames) << "no LOG:SAVED line";
+}
+
+TEST_F(PortHistoryTest, LogFileTakesEveryFrameLogLineShownOrNot) {
+    ScratchDir dir;
+    const std::string path = dir.File("session.log");
+    auto opened = MonitorLogFile::Open(path);
+    ASSERT_TRUE(opened) << opened.Message();
+    monitor->SetLogFile(std::move(opened.Value()));
+
+    // Hidden: the window drops everything, the file takes all but the meters.
+    LogSamples();
+    monitor->LogText("hidden", "M", true);
+    EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find(" S:03/32, 01\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" R:03/4D, 01\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" M:hidden\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("12/6E"), std::string::npos) << "no meter lines in the file\n" << text;
+
+    // Stopped: the same.
+    ShowMonitor();
+    Press(monitor->StopButton());
+    monitor->LogText("stopped", "M", true);
+    EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
+    EXPECT_NE(ReadFile(path).find(" M:stopped\n"), std::string::npos);
+    Press(monitor->StopButton());
+
+    // Shown and running, the file gets exactly the lines the window shows,
+    // progress marks wrapped the same way.
+    const std::size_t before = ReadFile(path).size();
+    monitor->LogText("FPGA write", "M", true);
+    for (int i = 0; i < 131; ++i)
+        monitor->LogText(".", "", false);
+    LogSamples();
+    EXPECT_EQ(ReadFile(path).substr(before), Shown(monitor->FrameLog()));
+}
+
+TEST_F(PortHistoryTest, AFailedLogWriteIsSaidOnce) {
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    auto opened = MonitorLogFile::Open("/dev/full");
+    ASSERT_TRUE(opened) << opened.Message();
+    monitor->SetLogFile(std::move(opened.Value()));
+    std::vector<std::string> said;
+    monitor->SetLogFileFailureHandler([&](const std::string& message) {
+        said.push_back(message);
+        monitor->Show(); // as the main window does, so the line below is seen
+    });
+
+    LogSamples();
+    LogSamples();
+    monitor->LogText("more", "M", true);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "LOG:WRITE FAILED /dev/full: No space left on device");
+    const std::vector<std::string> lines = Lines(monitor->FrameLog());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(EndsWith(lines[0], " M:LOG:WRITE FAILED /dev/full: No space left on device"))
+        << monitor->FrameLog()->GetValue();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("WRITE FAILED") != l.npos; }),
+              1);
+}
+
+// The picture in docs/screenshots, written when VARNEL_SCREENSHOT_DIR names
+// a folder: a session's first lines, as the monitor shows them.
+TEST_F(PortHistoryTest, Screenshot) {
+    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "set VARNEL_SCREENSHOT_DIR to write the picture";
+    ShowMonitor();
+    monitor->Move(20, 20);
+    const uint8_t request[] = {3, '2', 1};
+    uint8_t status[26] = {26, 0xB2, 0, 0, 0, 0, 0xD0, 0x8A, 0xFF, 0xFF};
+    monitor->LogFrame(request, sizeof request, 'S');
+    monitor->LogFrame(status, sizeof status, 'R');
+    monitor->LogText("VOL:-30000/-13000/-12000", "R", true);
+    const uint8_t nflag[] = {3, 'N', 1};
+    monitor->LogFrame(nflag, sizeof nflag, 'S');
+    for (int step = 0; step < 12; ++step) {
+        const int32_t wire = 0x000729FC - 500 * step;
+        const uint8_t volume[] = {10,
+                                  'V',
+                                  static_cast<uint8_t>(wire >> 24),
+                                  static_cast<uint8_t>(wire >> 16),
+                                  static_cast<uint8_t>(wire >> 8),
+                                  static_cast<uint8_t>(wire),
+                                  static_cast<uint8_t>(wire >> 24),
+                                  static_cast<uint8_t>(wire >> 16),
+                                  static_cast<uint8_t>(wire >> 8),
+                                  static_cast<uint8_t>(wire)};
+        monitor->LogFrame(volume, sizeof volume, 'R');
+        uint8_t meter[kFrameCapacity] = {};
+        BuildMeterFrame(meter, MeterReadings{28394 + 90 * step, 29500 - 60 * step,
+                                             31000 + 40 * step, 30400 - 20 * step});
+        monitor->LogMeterFrame(meter);
+    }
+    WaitFor([] { return false; }, 300);
+    const wxSize size = monitor->GetClientSize();
+    ASSERT_TRUE(
+        varnel::test::ScreenPixels(monitor, size.x, size.y)
+            .SaveFile(wxString::FromUTF8(std::string(dir) + "/monitor.png"), wxBITMAP_TYPE_PNG));
 }

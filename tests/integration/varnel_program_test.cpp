@@ -5,12 +5,15 @@
 
 #include "scratch_dir.h"
 #include "shell_run.h"
+#include "sim_process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace varnel;
 using namespace varnel::test;
@@ -44,6 +47,22 @@ protected:
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The index of the first line holding `part` at or after `from`; -1 if none.
+int FindLine(const std::vector<std::string>& lines, const std::string& part, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i)
+        if (Contains(lines[i], part))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -128,4 +147,71 @@ TEST_F(VarnelProgram, ScreenshotAloneOrBeforeClosing) {
         OnOwnDisplay("\"$VARNEL\" --close-after 0.5 --screenshot " + ShellQuote(closing));
     EXPECT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(PngSize(work.Read("closing.png")), std::make_pair(1280, 1024));
+}
+
+// Without --demo the monitor stays hidden, and the file still gets every
+// frame-log line. The program is killed rather than closed: what is in the
+// file was written as it happened, not at exit.
+TEST_F(VarnelProgram, LogFileTakesTheHandshakeWhileTheMonitorIsHidden) {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({}, &error)) << error;
+    work.Write("session.log", "an earlier session\n");
+    const std::string log = ShellQuote(work.File("session.log"));
+    const ShellRun r = OnOwnDisplay(
+        "\"$VARNEL\" --port " + ShellQuote(sim.LinkPath()) + " --log " + log +
+        " & pid=$!; i=0; while ! grep -q 'R:VOL:' " + log +
+        " && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; kill $pid; wait $pid; true");
+
+    const std::vector<std::string> lines = Lines(work.Read("session.log"));
+    ASSERT_FALSE(lines.empty()) << r.err;
+    EXPECT_EQ(lines[0], "an earlier session");
+    const int started = FindLine(lines, " M:LOG:STARTED " + VersionLine());
+    const int request = FindLine(lines, " S:03/32, 01", started);
+    const int answer = FindLine(lines, " R:1A/B2, ", request);
+    const int volume = FindLine(lines, " R:VOL:", answer);
+    EXPECT_EQ(started, 1) << work.Read("session.log");
+    EXPECT_GT(request, started) << work.Read("session.log");
+    EXPECT_GT(answer, request) << work.Read("session.log");
+    EXPECT_GT(volume, answer) << work.Read("session.log");
+    // Meter frames come many times a second: they stay out of the file.
+    EXPECT_EQ(FindLine(lines, "12/6E"), -1) << work.Read("session.log");
+    EXPECT_FALSE(Contains(r.err, "varnel:")) << r.err;
+}
+
+// Messages of the program's own go in as well: here the start-up port's failure.
+TEST_F(VarnelProgram, LogFileTakesTheProgramsMessages) {
+    const std::string missing = work.File("ttyGone");
+    const ShellRun r = OnOwnDisplay("\"$VARNEL\" --port " + ShellQuote(missing) + " --log " +
+                                    ShellQuote(work.File("session.log")) + " --close-after 0.5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(work.Read("session.log"));
+    EXPECT_EQ(FindLine(lines, " M:LOG:STARTED "), 0) << work.Read("session.log");
+    EXPECT_GT(FindLine(lines, " M:OPEN:FAILED " + missing), 0) << work.Read("session.log");
+}
+
+// A log that cannot be written stops the program before it needs a display.
+TEST_F(VarnelProgram, ALogFileThatCannotBeOpenedStopsTheProgram) {
+    ASSERT_EQ(mkdir(work.File("folder").c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", work.File("folder"), "cannot open log %: Is a directory"},
+        {"missing folder", work.File("gone/session.log"),
+         "cannot open log %: No such file or directory"},
+        {"full disk", "/dev/full", "cannot write log %: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string said = c.reason;
+        said.replace(said.find('%'), 1, c.path);
+        const ShellRun r = WithoutDisplay("--demo --log " + ShellQuote(c.path));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "varnel: " + said + "\n");
+    }
+    EXPECT_EQ(work.EntryCount(), 1) << "nothing created beside the folder";
 }

@@ -16,23 +16,28 @@ TEST(CommandLine, ReadsEachOptionInBothFormsAndRefusesNonsense) {
         bool demo;
         double closeAfterSeconds;
         std::string screenshotFile;
+        std::string logFile;
     };
     const Case cases[] = {
-        {"nothing opens no port", {}, true, "", false, 0, ""},
-        {"port", {"--port", "ttyUSB0"}, true, "ttyUSB0", false, 0, ""},
-        {"port with =", {"--port=/dev/ttyACM0"}, true, "/dev/ttyACM0", false, 0, ""},
-        {"demo with close", {"--demo", "--close-after", "2.5"}, true, "", true, 2.5, ""},
-        {"close with =", {"--close-after=0.5"}, true, "", false, 0.5, ""},
-        {"screenshot alone", {"--screenshot", "shot.png"}, true, "", false, 0, "shot.png"},
-        {"screenshot with =", {"--screenshot=a.png", "--demo"}, true, "", true, 0, "a.png"},
-        {"port without a name", {"--port"}, false, "", false, 0, ""},
-        {"port named empty", {"--port="}, false, "", false, 0, ""},
-        {"screenshot without a file", {"--screenshot"}, false, "", false, 0, ""},
-        {"close-after not a number", {"--close-after", "soon"}, false, "", false, 0, ""},
-        {"negative time", {"--close-after", "-1"}, false, "", false, 0, ""},
-        {"unknown option", {"--fast"}, false, "", false, 0, ""},
-        {"stray argument", {"ttyUSB0"}, false, "", false, 0, ""},
-        {"demo and port together", {"--demo", "--port", "x"}, false, "", false, 0, ""},
+        {"nothing opens no port", {}, true, "", false, 0, "", ""},
+        {"port", {"--port", "ttyUSB0"}, true, "ttyUSB0", false, 0, "", ""},
+        {"port with =", {"--port=/dev/ttyACM0"}, true, "/dev/ttyACM0", false, 0, "", ""},
+        {"demo with close", {"--demo", "--close-after", "2.5"}, true, "", true, 2.5, "", ""},
+        {"close with =", {"--close-after=0.5"}, true, "", false, 0.5, "", ""},
+        {"screenshot alone", {"--screenshot", "shot.png"}, true, "", false, 0, "shot.png", ""},
+        {"screenshot with =", {"--screenshot=a.png", "--demo"}, true, "", true, 0, "a.png", ""},
+        {"log with the demo", {"--demo", "--log", "s.log"}, true, "", true, 0, "", "s.log"},
+        {"log with =", {"--log=/tmp/a b", "--port", "x"}, true, "x", false, 0, "", "/tmp/a b"},
+        {"port without a name", {"--port"}, false, "", false, 0, "", ""},
+        {"port named empty", {"--port="}, false, "", false, 0, "", ""},
+        {"screenshot without a file", {"--screenshot"}, false, "", false, 0, "", ""},
+        {"log without a file", {"--log"}, false, "", false, 0, "", ""},
+        {"log named empty", {"--log="}, false, "", false, 0, "", ""},
+        {"close-after not a number", {"--close-after", "soon"}, false, "", false, 0, "", ""},
+        {"negative time", {"--close-after", "-1"}, false, "", false, 0, "", ""},
+        {"unknown option", {"--fast"}, false, "", false, 0, "", ""},
+        {"stray argument", {"ttyUSB0"}, false, "", false, 0, "", ""},
+        {"demo and port together", {"--demo", "--port", "x"}, false, "", false, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,6 +49,7 @@ TEST(CommandLine, ReadsEachOptionInBothFormsAndRefusesNonsense) {
             EXPECT_EQ(line.options.demo, c.demo);
             EXPECT_DOUBLE_EQ(line.options.closeAfterSeconds, c.closeAfterSeconds);
             EXPECT_EQ(line.options.screenshotFile, c.screenshotFile);
+            EXPECT_EQ(line.options.logFile, c.logFile);
         } else {
             // A usage error: status 2, and a line that names the trouble.
             EXPECT_EQ(line.exitStatus, 2);
@@ -62,7 +68,8 @@ TEST(CommandLine, HelpAndVersionPrintAndExitCleanly) {
     const CommandLine help = ParseCommandLine({"--help"});
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* option : {"--port", "--demo", "--close-after", "--screenshot", "--version"}) {
+    for (const char* option :
+         {"--port", "--demo", "--close-after", "--screenshot", "--log", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.text.find(option), std::string::npos) << help.text;
     }

@@ -8,19 +8,23 @@
 
 namespace varnel {
 
-VarnelApp::VarnelApp(AppOptions options) : options(std::move(options)) {}
+VarnelApp::VarnelApp(AppOptions options, std::unique_ptr<MonitorLogFile> logFile)
+    : options(std::move(options)), logFile(std::move(logFile)) {}
+
+VarnelApp::~VarnelApp() = default;
 
 bool VarnelApp::OnInit() {
     // The toolkit's own command-line parsing (wxApp::OnInit) stays out: the
     // options were read before it started.
-    OpenMainWindow(*this, options);
+    OpenMainWindow(*this, options, std::move(logFile));
     return true;
 }
 
-VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options) {
+VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options,
+                                        std::unique_ptr<MonitorLogFile> logFile) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
-    auto* window = new VarnelDialog(nullptr, wxID_ANY, options);
+    auto* window = new VarnelDialog(nullptr, wxID_ANY, options, std::move(logFile));
     app.SetTopWindow(window);
     // Closing the window destroys it; the event loop ends with the last
     // top-level window, and the program with a clean exit status.

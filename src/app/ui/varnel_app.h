@@ -5,8 +5,11 @@
 #pragma once
 
 #include "app/app_options.h"
+#include "link/monitor_log_file.h"
 
 #include <wx/app.h>
+
+#include <memory>
 
 namespace varnel {
 
@@ -15,16 +18,21 @@ class VarnelDialog;
 class VarnelApp : public wxApp {
 public:
     // The command line is read before the toolkit starts (see main.cpp).
-    explicit VarnelApp(AppOptions options);
+    // `logFile` is the --log file, already opened, or nullptr.
+    VarnelApp(AppOptions options, std::unique_ptr<MonitorLogFile> logFile = nullptr);
+    ~VarnelApp() override;
 
     bool OnInit() override;
 
     // The start-up of the program: picture handlers, then the main window,
     // made `app`'s top window and shown. Window tests start through it too.
-    static VarnelDialog* OpenMainWindow(wxApp& app, const AppOptions& options);
+    // The main window's monitor takes `logFile`.
+    static VarnelDialog* OpenMainWindow(wxApp& app, const AppOptions& options,
+                                        std::unique_ptr<MonitorLogFile> logFile = nullptr);
 
 private:
     AppOptions options;
+    std::unique_ptr<MonitorLogFile> logFile;
 };
 
 } // namespace varnel

@@ -99,7 +99,8 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
     return table;
 }
 
-VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options)
+VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options,
+                           std::unique_ptr<MonitorLogFile> logFile)
     : panelManager(this, 6), link(portManager, *this) {
     // Borderless, no caption; the panels placed on it are what the user sees,
     // and its shape follows them (ShapeToPanels).
@@ -126,6 +127,15 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     ConvertAllPictures(ampSettingRecord);
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
+    if (logFile) {
+        portHistory->SetLogFile(std::move(logFile));
+        // A log nobody can write any more is said on the terminal, where the
+        // user who asked for it started the program, and in the monitor.
+        portHistory->SetLogFileFailureHandler([this](const std::string& message) {
+            std::fprintf(stderr, "varnel: %s\n", message.c_str());
+            ToggleCommHistory(true);
+        });
+    }
     transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,
                                                   ampSettingRecord,
                                                   [this](bool lent) { link.LendToFirmware(lent); });
@@ -186,6 +196,9 @@ VarnelDialog::~VarnelDialog() {
     detector.reset();
     link.ClosePort();
     demo.reset();
+    // The monitor outlives this window's members; what its log file reports
+    // from here on has no window to show.
+    portHistory->SetLogFileFailureHandler({});
 }
 
 void VarnelDialog::BuildMenu() {

@@ -9,6 +9,7 @@
 #include "app/app_options.h"
 #include "app/dlg_manager.h"
 #include "app/link_session.h"
+#include "link/monitor_log_file.h"
 #include "link/port_manager.h"
 #include "panel/pc_setting_record.h"
 #include "panel/startup_port.h"
@@ -44,8 +45,11 @@ class VolSlideDialog;
 class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
 public:
     // `options` are the command line's: a port to open, the demo, the
-    // scripted close and screenshot.
-    VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options = {});
+    // scripted close and screenshot. `logFile`, the --log file already
+    // opened, goes to the monitor before the start-up port is opened, so the
+    // handshake is in it.
+    VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options = {},
+                 std::unique_ptr<MonitorLogFile> logFile = nullptr);
     ~VarnelDialog() override;
 
     // The pop-up menu; the floating panels show it on a right-button press.

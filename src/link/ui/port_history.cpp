@@ -5,6 +5,8 @@
 #include "link/frame_codec.h"
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -25,6 +27,7 @@ PortHistory::PortHistory(wxWindow* parent)
     SetSizerAndFit(top);
 
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
+    saveLogButton->Bind(wxEVT_BUTTON, &PortHistory::OnSaveLog, this);
     // While captured, the toolkit may still hand the pointer's events to the
     // child under it, so every drag handle listens for the whole drag.
     for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(titlePanel),
@@ -47,11 +50,16 @@ wxWindow* PortHistory::BuildTitleRow() {
     clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
                                wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
     SetSizeAtLeast(clearButton, wxSize(48, 24));
+    saveLogButton =
+        new wxButton(titlePanel, wxWindow::NewControlId(), "SAVE LOG", wxDefaultPosition,
+                     wxDefaultSize, 0, wxDefaultValidator, "ID_SAVELOG");
+    SetSizeAtLeast(saveLogButton, wxSize(48, 24));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(titleText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     row->AddStretchSpacer();
     row->Add(stopButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     row->Add(clearButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+    row->Add(saveLogButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     titlePanel->SetSizer(row);
     return titlePanel;
 }
@@ -86,24 +94,41 @@ void PortHistory::LogFrame(const uint8_t* frame, char direction) {
 }
 
 void PortHistory::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
-    if (!IsLogging())
+    const bool shown = IsLogging();
+    if (!shown && !logFile)
         return;
-    AppendFrameLog(FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr))));
+    const std::string line =
+        FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr)));
+    if (shown)
+        AppendFrameLog(line);
+    if (logFile)
+        ReportWrite(logFile->AppendLine(line));
 }
 
 void PortHistory::LogText(const std::string& text, const std::string& direction, bool timed) {
-    if (!IsLogging())
+    const bool shown = IsLogging();
+    if (!shown && !logFile)
         return;
-    if (timed)
-        AppendFrameLog(FormatTextLine(text, direction, TimeStamp(std::time(nullptr))));
-    else
-        frameLog->AppendText(FromUtf8(progressColumn.Mark(text)));
+    if (!timed) {
+        if (shown)
+            frameLog->AppendText(FromUtf8(progressColumn.Mark(text)));
+        if (logFile)
+            ReportWrite(logFile->AppendMark(text));
+        return;
+    }
+    const std::string line = FormatTextLine(text, direction, TimeStamp(std::time(nullptr)));
+    if (shown)
+        AppendFrameLog(line);
+    if (logFile)
+        ReportWrite(logFile->AppendLine(line));
 }
 
 void PortHistory::LogMeterFrame(const uint8_t* frame) {
     LogMeterFrame(frame, kFrameCapacity);
 }
 
+// Meter lines stay out of the log file: they come many times a second, carry
+// no time, and would bury the frames a reader of the file is looking for.
 void PortHistory::LogMeterFrame(const uint8_t* frame, std::size_t count) {
     if (!IsLogging())
         return;
@@ -116,6 +141,17 @@ void PortHistory::AppendFrameLog(const std::string& line) {
     frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
 }
 
+// Said once: after a failed write the file takes nothing more, so the
+// message below cannot fail in turn.
+void PortHistory::ReportWrite(LogWrite outcome) {
+    if (outcome != LogWrite::JustFailed)
+        return;
+    const std::string message = "LOG:WRITE FAILED " + logFile->LastError();
+    if (onLogFileFailure)
+        onLogFileFailure(message);
+    LogText(message, monitor::kMessage, true);
+}
+
 void PortHistory::Clear() {
     frameLog->Clear();
     meterLog->Clear();
@@ -124,6 +160,33 @@ void PortHistory::Clear() {
 
 void PortHistory::OnClear(wxCommandEvent&) {
     Clear();
+}
+
+void PortHistory::OnSaveLog(wxCommandEvent&) {
+    const std::string suggested = SavedLogName(std::time(nullptr));
+    const std::string path = savePathChooser ? savePathChooser(suggested) : AskSavePath(suggested);
+    if (!path.empty())
+        SaveLogTo(path);
+}
+
+std::string PortHistory::AskSavePath(const std::string& suggestedName) {
+    wxFileDialog dialog(this, "Save Log", wxEmptyString, FromUtf8(suggestedName),
+                        "Log files (*.log)|*.log|All files (*)|*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::string();
+    return ToUtf8(dialog.GetPath());
+}
+
+bool PortHistory::SaveLogTo(const std::string& path) {
+    const Result saved =
+        SaveMonitorText(path, ToUtf8(frameLog->GetValue()), ToUtf8(meterLog->GetValue()));
+    if (!saved) {
+        wxMessageBox(FromUtf8(saved.Message()), "Save Log", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    LogText("LOG:SAVED " + path, monitor::kMessage, true);
+    return true;
 }
 
 void PortHistory::OnLeftDown(wxMouseEvent& event) {

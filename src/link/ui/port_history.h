@@ -1,16 +1,21 @@
 // The communication monitor: a floating window with the frame log (every frame
 // sent and received, and the program's link messages, time-stamped) and the
-// meter log. It drops everything while hidden or while STOP is pressed, and
-// that check comes first, so a monitor nobody looks at costs the timer tick
-// almost nothing.
+// meter log. The window drops everything while hidden or while STOP is
+// pressed, and that check comes first, so a monitor nobody looks at costs the
+// timer tick almost nothing. A log file (varnel --log) is the exception: it
+// takes every frame-log line whatever the window shows. "SAVE LOG" writes both
+// logs as shown to a file the user chooses.
 #pragma once
 
 #include "link/monitor_log.h"
+#include "link/monitor_log_file.h"
 
 #include <wx/dialog.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class wxPanel;
@@ -44,16 +49,39 @@ public:
     bool IsLogging() const;
     void Clear();
 
+    // From now on every frame-log line also goes to `file`, shown or not,
+    // stopped or not; nullptr ends that. When a write fails, the monitor says
+    // so once as a message line, after the failure handler (if set) has had
+    // the message to make it seen.
+    void SetLogFile(std::unique_ptr<MonitorLogFile> file) { logFile = std::move(file); }
+    void SetLogFileFailureHandler(std::function<void(const std::string& message)> handler) {
+        onLogFileFailure = std::move(handler);
+    }
+    MonitorLogFile* LogFile() const { return logFile.get(); }
+
+    // "SAVE LOG" asks this for the file to write, offering `suggestedName`;
+    // an empty answer cancels. By default it is the toolkit's save dialog;
+    // tests answer for the user.
+    using SavePathChooser = std::function<std::string(const std::string& suggestedName)>;
+    void SetSavePathChooser(SavePathChooser chooser) { savePathChooser = std::move(chooser); }
+    // What "SAVE LOG" does once it has a file: writes both logs there, then
+    // notes "LOG:SAVED <file>" in the monitor, or shows why it could not.
+    bool SaveLogTo(const std::string& path);
+
     wxTextCtrl* FrameLog() const { return frameLog; }
     wxTextCtrl* MeterLog() const { return meterLog; }
     wxToggleButton* StopButton() const { return stopButton; }
     wxButton* ClearButton() const { return clearButton; }
+    wxButton* SaveLogButton() const { return saveLogButton; }
 
 private:
     wxWindow* BuildTitleRow();
     wxSizer* BuildLogs();
     void AppendFrameLog(const std::string& text);
+    void ReportWrite(LogWrite outcome);
+    std::string AskSavePath(const std::string& suggestedName);
     void OnClear(wxCommandEvent& event);
+    void OnSaveLog(wxCommandEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
@@ -64,10 +92,14 @@ private:
     wxStaticText* titleText = nullptr;
     wxToggleButton* stopButton = nullptr;
     wxButton* clearButton = nullptr;
+    wxButton* saveLogButton = nullptr;
     wxTextCtrl* frameLog = nullptr;
     wxTextCtrl* meterLog = nullptr;
 
     ProgressColumn progressColumn;
+    std::unique_ptr<MonitorLogFile> logFile;
+    std::function<void(const std::string&)> onLogFileFailure;
+    SavePathChooser savePathChooser;
     bool dragging = false;
     wxPoint dragOffset; // window origin minus pointer, in screen coordinates
 };
