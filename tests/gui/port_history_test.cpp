@@ -91,7 +91,7 @@ TEST_F(PortHistoryTest, HasTheMonitorControls) {
         {"ID_STATICTEXT1", "COMMUNICATION MONITOR"},
         {"ID_STOPLOG", "STOP"},
         {"ID_CLEAR", "CLEAR"},
-        {"ID_SAVELOG", "SAVE LOG"},
+        {"ID_SAVELOG", "Save Log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

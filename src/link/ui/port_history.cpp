@@ -51,7 +51,7 @@ wxWindow* PortHistory::BuildTitleRow() {
                                wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
     SetSizeAtLeast(clearButton, wxSize(48, 24));
     saveLogButton =
-        new wxButton(titlePanel, wxWindow::NewControlId(), "SAVE LOG", wxDefaultPosition,
+        new wxButton(titlePanel, wxWindow::NewControlId(), "Save Log", wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "ID_SAVELOG");
     SetSizeAtLeast(saveLogButton, wxSize(48, 24));
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -3,7 +3,7 @@
 // meter log. The window drops everything while hidden or while STOP is
 // pressed, and that check comes first, so a monitor nobody looks at costs the
 // timer tick almost nothing. A log file (varnel --log) is the exception: it
-// takes every frame-log line whatever the window shows. "SAVE LOG" writes both
+// takes every frame-log line whatever the window shows. "Save Log" writes both
 // logs as shown to a file the user chooses.
 #pragma once
 
@@ -59,12 +59,12 @@ public:
     }
     MonitorLogFile* LogFile() const { return logFile.get(); }
 
-    // "SAVE LOG" asks this for the file to write, offering `suggestedName`;
+    // "Save Log" asks this for the file to write, offering `suggestedName`;
     // an empty answer cancels. By default it is the toolkit's save dialog;
     // tests answer for the user.
     using SavePathChooser = std::function<std::string(const std::string& suggestedName)>;
     void SetSavePathChooser(SavePathChooser chooser) { savePathChooser = std::move(chooser); }
-    // What "SAVE LOG" does once it has a file: writes both logs there, then
+    // What "Save Log" does once it has a file: writes both logs there, then
     // notes "LOG:SAVED <file>" in the monitor, or shows why it could not.
     bool SaveLogTo(const std::string& path);
 
