@@ -239,6 +239,25 @@ TEST_F(MainWindowPanels, StartsWithTheFrontPanelAloneCentredAboveTheBottom) {
     EXPECT_FALSE(window->Link().IsPortOpen()) << "no port without settings or --port";
 }
 
+TEST_F(MainWindowPanels, EveryWindowCarriesTheApplicationIconInItsThreeSizes) {
+    Start();
+    int windows = 0;
+    for (wxWindow* each : wxTopLevelWindows) {
+        auto* topLevel = dynamic_cast<wxTopLevelWindow*>(each);
+        if (!topLevel || topLevel->IsBeingDeleted())
+            continue;
+        ++windows;
+        const wxIconBundle& icons = topLevel->GetIcons();
+        ASSERT_EQ(icons.GetIconCount(), 3u) << topLevel->GetName();
+        for (int size : {48, 128, 256}) {
+            const wxIcon icon = icons.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
+            EXPECT_TRUE(icon.IsOk() && icon.GetWidth() == size)
+                << topLevel->GetName() << " " << size;
+        }
+    }
+    EXPECT_GE(windows, 2) << "the main window and the front panel at least";
+}
+
 TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheScreen) {
     Start();
     const wxRect screen = wxDisplay(0u).GetGeometry();

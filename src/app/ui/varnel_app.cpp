@@ -1,8 +1,10 @@
 #include "app/ui/varnel_app.h"
 
+#include "app/ui/app_icon.h"
 #include "app/ui/varnel_dialog.h"
 
 #include <wx/image.h>
+#include <wx/toplevel.h>
 
 #include <utility>
 
@@ -25,6 +27,12 @@ VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options,
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     auto* window = new VarnelDialog(nullptr, wxID_ANY, options, std::move(logFile));
+    // The front panel and the other floating windows are top-level windows of
+    // their own, each shown by the desktop with its own icon.
+    const wxIconBundle icons = AppIcons();
+    for (wxWindow* each : wxTopLevelWindows)
+        if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(each))
+            topLevel->SetIcons(icons);
     app.SetTopWindow(window);
     // Closing the window destroys it; the event loop ends with the last
     // top-level window, and the program with a clean exit status.

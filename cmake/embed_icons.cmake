@@ -1,0 +1,20 @@
+# Writes OUTPUT, a C++ source holding the application icon's PNG files as byte
+# arrays, so the program's windows carry the icon wherever it is installed.
+# cmake -DSOURCE_DIR=... -DOUTPUT=... -P embed_icons.cmake
+set(sizes 48 128 256)
+set(body "// Written by cmake/embed_icons.cmake from packaging/icons; do not edit.\n")
+string(APPEND body "#include \"app/ui/app_icon_data.h\"\n\nnamespace varnel {\nnamespace {\n")
+set(table "")
+foreach(size ${sizes})
+    file(READ "${SOURCE_DIR}/packaging/icons/hicolor/${size}x${size}/apps/varnel.png" hex HEX)
+    string(LENGTH "${hex}" hexLength)
+    math(EXPR byteCount "${hexLength} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND body "const unsigned char kIcon${size}[${byteCount}] = {\n    ${bytes}\n};\n")
+    string(APPEND table "    {kIcon${size}, sizeof kIcon${size}},\n")
+endforeach()
+string(APPEND body "} // namespace\n\nconst EmbeddedPng kAppIconPngs[] = {\n${table}};\n")
+string(APPEND body "const int kAppIconPngCount = sizeof kAppIconPngs / sizeof kAppIconPngs[0];\n\n} // namespace varnel\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
