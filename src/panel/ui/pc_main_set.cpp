@@ -55,6 +55,15 @@ wxBitmap Masked(const KeyedPicture& k, double zoom) {
 
 const int kRow = wxALL | wxALIGN_CENTER_VERTICAL;
 
+// The "Position" row every picture on the panel has: its centre's two spins.
+void AddPositionRow(wxSizer* grid, wxWindow* tab, wxWindow* horizontal, wxWindow* vertical) {
+    grid->Add(Label(tab, "Position"), 0, kRow, 4);
+    grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
+    grid->Add(horizontal, 0, kRow, 4);
+    grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
+    grid->Add(vertical, 0, kRow, 4);
+}
+
 } // namespace
 
 PcMainSet::PcMainSet(wxWindow* parent, PcSettingRecord& pcRecord)
@@ -155,11 +164,7 @@ wxWindow* PcMainSet::BuildPowerTab(wxNotebook* tabs) {
     grid->Add(select, 0, kRow, 4);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
-    grid->Add(Label(tab, "Position"), 0, kRow, 4);
-    grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
-    grid->Add(powerX, 0, kRow, 4);
-    grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
-    grid->Add(powerY, 0, kRow, 4);
+    AddPositionRow(grid, tab, powerX, powerY);
     tab->SetSizer(grid);
 
     powerSwitchBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
@@ -304,11 +309,7 @@ wxWindow* PcMainSet::BuildMuteTab(wxNotebook* tabs) {
     grid->Add(muteOffBox, 0, kRow, 4);
     grid->Add(offSelect, 0, kRow, 4);
     grid->AddSpacer(0);
-    grid->Add(Label(tab, "Position"), 0, kRow, 4);
-    grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
-    grid->Add(x, 0, kRow, 4);
-    grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
-    grid->Add(y, 0, kRow, 4);
+    AddPositionRow(grid, tab, x, y);
     tab->SetSizer(grid);
 
     muteOnBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
@@ -376,11 +377,7 @@ wxWindow* PcMainSet::BuildSelectorTab(wxNotebook* tabs) {
     }
     wxSpinCtrl* x = Spin(tab, "ID_SPINCTRL11", 0, 2000, 0);
     wxSpinCtrl* y = Spin(tab, "ID_SPINCTRL12", 0, 1500, 0);
-    grid->Add(Label(tab, "Position"), 0, kRow, 4);
-    grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
-    grid->Add(x, 0, kRow, 4);
-    grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
-    grid->Add(y, 0, kRow, 4);
+    AddPositionRow(grid, tab, x, y);
     unused.push_back(x);
     unused.push_back(y);
     for (wxWindow* w : unused)
