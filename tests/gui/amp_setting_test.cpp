@@ -219,6 +219,20 @@ std::vector<std::string> TabLabels(wxNotebook* book) {
 
 } // namespace
 
+// A page laid out in less room than it needs makes GTK print "assertion
+// failed" lines on the terminal of a user who opens the editor.
+TEST_F(AmpSettingTest, OpensWithoutAToolkitCriticalOnTheTerminal) {
+    const int before = ToolkitCriticalCount();
+    Open();
+    for (wxNotebook* book :
+         {dialog->OuterNotebook(), dialog->DisplaysNotebook(), dialog->PartsNotebook()})
+        for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
+            book->SetSelection(i);
+            PumpEvents(20);
+        }
+    EXPECT_EQ(ToolkitCriticalCount(), before);
+}
+
 TEST_F(AmpSettingTest, ComesUpCentredAndListsItsTabs) {
     Open();
     EXPECT_EQ(dialog->GetTitle(), "Varnel Amp Settings");

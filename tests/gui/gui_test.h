@@ -27,6 +27,10 @@ struct ModalSeen {
 };
 ModalSeen& LastModal();
 
+// How many critical messages the toolkit has logged since the tests began
+// (GTK's failed assertions: a control laid out smaller than it can be, say).
+int ToolkitCriticalCount();
+
 // Runs the event loop for about `ms` milliseconds.
 void PumpEvents(int ms = 50);
 

@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 
 #include <X11/Xlib.h>
+#include <glib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,9 +51,26 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+int toolkitCriticals = 0;
+
+// Every message of the toolkit still reaches the output as before; critical
+// ones (GTK's "assertion failed", which a user starting the program from a
+// terminal sees) are also counted, for the tests that keep a window free of
+// them.
+GLogWriterOutput CountCriticals(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                gpointer data) {
+    if (level & G_LOG_LEVEL_CRITICAL)
+        ++toolkitCriticals;
+    return g_log_writer_default(level, fields, count, data);
+}
+
 } // namespace
 
 namespace varnel::test {
+
+int ToolkitCriticalCount() {
+    return toolkitCriticals;
+}
 
 ModalSeen& LastModal() {
     static ModalSeen seen;
@@ -92,6 +110,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     ::testing::InitGoogleTest(&argc, argv);
+    g_log_set_writer_func(CountCriticals, nullptr, nullptr);
     if (listing)
         return RUN_ALL_TESTS();
 

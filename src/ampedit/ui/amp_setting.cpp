@@ -10,6 +10,7 @@
 #include "ampedit/ui/startup_display_setting.h"
 #include "ampedit/ui/volume_change_disp.h"
 #include "ampedit/ui/volume_setting.h"
+#include "common/ui/control_size.h"
 #include "common/utf8_text.h"
 
 #include <wx/button.h>
@@ -85,6 +86,7 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
                                wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE, "ID_STATUSLINE");
     status_->SetMinSize(wxSize(-1, status_->GetCharHeight() + 4));
     column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    FitChildrenToTheirSizers(this);
     SetSizerAndFit(column);
 
     if (!downloadHook_) {

@@ -18,4 +18,20 @@ inline void SetSizeAtLeast(wxWindow* control, wxSize minimum) {
     control->SetInitialSize(wxSize(std::max(minimum.x, best.x), std::max(minimum.y, best.y)));
 }
 
+// Gives every window under `top` that has a sizer its best size, innermost
+// first. Call it once the controls are built and before the first layout: a
+// panel made without a size starts at 20 x 20, and laying its children out in
+// that room (a hidden notebook page's, above all) makes GTK report negative
+// sizes as critical errors on the terminal. The parents' sizers place the
+// panels afterwards as before.
+inline void FitChildrenToTheirSizers(wxWindow* top) {
+    for (wxWindow* child : top->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        FitChildrenToTheirSizers(child);
+        if (child->GetSizer())
+            child->Fit();
+    }
+}
+
 } // namespace varnel
