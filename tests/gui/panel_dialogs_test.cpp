@@ -200,6 +200,13 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
     EXPECT_FALSE(dialog->IsShown());
 }
 
+TEST_F(PcSettingTest, OpensWithoutAToolkitCriticalOnTheTerminal) {
+    const int before = varnel::test::ToolkitCriticalCount();
+    ShowDialog();
+    varnel::test::PumpEvents(100);
+    EXPECT_EQ(varnel::test::ToolkitCriticalCount(), before);
+}
+
 TEST_F(PcSettingTest, PreviewZoomsTheDefaultPictureAndTheCheckSliderMovesTheKnobVolume) {
     ShowDialog();
     PcMainSet* main = dialog->MainPage();

@@ -18,20 +18,38 @@ inline void SetSizeAtLeast(wxWindow* control, wxSize minimum) {
     control->SetInitialSize(wxSize(std::max(minimum.x, best.x), std::max(minimum.y, best.y)));
 }
 
+namespace detail {
+inline void FitInnermostFirst(wxWindow* top) {
+    for (wxWindow* child : top->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        FitInnermostFirst(child);
+        if (child->GetSizer())
+            child->Fit();
+    }
+}
+
+inline void ForgetBestSizes(wxWindow* top) {
+    for (wxWindow* child : top->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        ForgetBestSizes(child);
+        child->InvalidateBestSize();
+    }
+}
+} // namespace detail
+
 // Gives every window under `top` that has a sizer its best size, innermost
 // first. Call it once the controls are built and before the first layout: a
 // panel made without a size starts at 20 x 20, and laying its children out in
 // that room (a hidden notebook page's, above all) makes GTK report negative
-// sizes as critical errors on the terminal. The parents' sizers place the
-// panels afterwards as before.
+// sizes as critical errors on the terminal. The best sizes are measured again
+// afterwards: a text box measured before it is shown comes out shorter than
+// the theme draws it, and the parents' sizers then place everything as
+// before.
 inline void FitChildrenToTheirSizers(wxWindow* top) {
-    for (wxWindow* child : top->GetChildren()) {
-        if (child->IsTopLevel())
-            continue;
-        FitChildrenToTheirSizers(child);
-        if (child->GetSizer())
-            child->Fit();
-    }
+    detail::FitInnermostFirst(top);
+    detail::ForgetBestSizes(top);
 }
 
 } // namespace varnel

@@ -1,5 +1,6 @@
 #include "panel/ui/pc_setting.h"
 
+#include "common/ui/control_size.h"
 #include "panel/pc_setting_record.h"
 #include "panel/ui/pc_com_set.h"
 #include "panel/ui/pc_main_set.h"
@@ -33,6 +34,7 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
     }
     pages->SetSelection(1);
     outer->Add(pages, 1, wxEXPAND | wxALL, 5);
+    FitChildrenToTheirSizers(this);
     SetSizerAndFit(outer);
 
     // Escape closes like the close box: nothing is thrown away.
