@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -230,8 +229,9 @@ TEST_F(PortHistoryTest, SaveLogWritesWhatTheMonitorShows) {
     const int modals = LastModal().count;
     Press(monitor->SaveLogButton());
 
-    EXPECT_TRUE(std::regex_match(offered, std::regex(R"(varnel-monitor-\d{8}-\d{6}\.log)")))
-        << offered;
+    // The name's digits are the unit tests' business: here, that it is the one offered.
+    EXPECT_EQ(offered.size(), SavedLogName(0).size()) << offered;
+    EXPECT_EQ(offered.rfind("varnel-monitor-", 0), 0u) << offered;
     const std::string saved = ReadFile(path);
     EXPECT_EQ(saved, SavedLogText(frames, meters));
     EXPECT_NE(saved.find(" S:03/32, 01\n"), std::string::npos) << saved;

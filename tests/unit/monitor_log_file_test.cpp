@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,8 +139,13 @@ TEST(SavedMonitorLog, FrameLogThenSeparatorThenMeterLog) {
 
 TEST(SavedMonitorLog, OffersANameWithTheDateAndTime) {
     const std::string name = SavedLogName(kMoment);
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(varnel-monitor-20231\d{3}-\d{6}\.log)")))
-        << name;
+    // '#' stands for any digit.
+    const std::string shape = "varnel-monitor-20231###-######.log";
+    bool fits = name.size() == shape.size();
+    for (std::size_t i = 0; fits && i < shape.size(); ++i)
+        fits = shape[i] == '#' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0
+                               : shape[i] == name[i];
+    EXPECT_TRUE(fits) << name;
     EXPECT_NE(SavedLogName(kMoment + 1), name) << "one save a second gets a name of its own";
 }
 
