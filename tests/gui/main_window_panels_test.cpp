@@ -742,39 +742,59 @@ TEST(VarnelProgramWindows, ExitApplInThePowerDialogEndsTheProgramWithStatusZero)
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0) << program;
     int status = -1;
-    auto exited = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+    bool reaped = false;
+    auto exited = [&] { return reaped || (reaped = waitpid(pid, &status, WNOHANG) == pid); };
+    // Whatever fails below, the program must not outlive the test: it would
+    // keep its port locked and the test's output open for every test after.
+    struct KillOnExit {
+        pid_t pid;
+        const bool& reaped;
+        ~KillOnExit() {
+            if (!reaped) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } killOnExit{pid, reaped};
 
     // The front panel: the program's only window as large as its picture.
-    wxRect face;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const wxRect& r : WindowsOf(pid))
-                if (r.width == 1000 && r.height == 200)
-                    face = r;
-            return !face.IsEmpty() || exited();
-        },
-        20000));
-    ASSERT_FALSE(face.IsEmpty()) << "the program showed no front panel";
+    auto findFace = [&] {
+        wxRect face;
+        for (const wxRect& r : WindowsOf(pid))
+            if (r.width == 1000 && r.height == 200)
+                face = r;
+        return face;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !findFace().IsEmpty() || exited(); }, 20000));
+    ASSERT_FALSE(findFace().IsEmpty()) << "the program showed no front panel";
     std::vector<wxRect> before = WindowsOf(pid);
-    ClickAt(face.GetPosition() + wxPoint(102, 141)); // the power switch
 
+    // A program still starting (slower under the sanitizers) may not take the
+    // first click yet, and places its front panel only once it is shown: find
+    // the panel afresh and click its power switch again until the dialog shows.
     wxRect dialog;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const wxRect& r : WindowsOf(pid))
-                if (std::find(before.begin(), before.end(), r) == before.end())
-                    dialog = r;
-            return !dialog.IsEmpty();
-        },
-        10000))
-        << "no power dialog";
-    ClickAt(dialog.GetPosition() + exitOffset);
-    const bool ended = WaitFor(exited, 10000);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    for (int attempt = 0; attempt < 5 && dialog.IsEmpty(); ++attempt) {
+        ClickAt(findFace().GetPosition() + wxPoint(102, 141));
+        WaitFor(
+            [&] {
+                for (const wxRect& r : WindowsOf(pid))
+                    if (std::find(before.begin(), before.end(), r) == before.end() &&
+                        r.GetSize() != wxSize(1000, 200))
+                        dialog = r;
+                return !dialog.IsEmpty();
+            },
+            2000);
     }
-    ASSERT_TRUE(ended) << "the program is still running";
+    ASSERT_FALSE(dialog.IsEmpty()) << "no power dialog";
+    // The dialog, too, may be placed after it first shows: aim at where it is.
+    for (int attempt = 0; attempt < 5 && !exited(); ++attempt) {
+        for (const wxRect& r : WindowsOf(pid))
+            if (r.GetSize() == dialog.GetSize())
+                dialog = r;
+        ClickAt(dialog.GetPosition() + exitOffset);
+        WaitFor(exited, 2000);
+    }
+    ASSERT_TRUE(exited()) << "the program is still running";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
