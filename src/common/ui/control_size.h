@@ -19,22 +19,14 @@ inline void SetSizeAtLeast(wxWindow* control, wxSize minimum) {
 }
 
 namespace detail {
-inline void FitInnermostFirst(wxWindow* top) {
+// Calls `visit` on every window under `top` but the top-level ones (dialogs
+// it owns), the innermost first.
+template <typename Visit> void VisitInnermostFirst(wxWindow* top, const Visit& visit) {
     for (wxWindow* child : top->GetChildren()) {
         if (child->IsTopLevel())
             continue;
-        FitInnermostFirst(child);
-        if (child->GetSizer())
-            child->Fit();
-    }
-}
-
-inline void ForgetBestSizes(wxWindow* top) {
-    for (wxWindow* child : top->GetChildren()) {
-        if (child->IsTopLevel())
-            continue;
-        ForgetBestSizes(child);
-        child->InvalidateBestSize();
+        VisitInnermostFirst(child, visit);
+        visit(child);
     }
 }
 } // namespace detail
@@ -48,8 +40,11 @@ inline void ForgetBestSizes(wxWindow* top) {
 // the theme draws it, and the parents' sizers then place everything as
 // before.
 inline void FitChildrenToTheirSizers(wxWindow* top) {
-    detail::FitInnermostFirst(top);
-    detail::ForgetBestSizes(top);
+    detail::VisitInnermostFirst(top, [](wxWindow* w) {
+        if (w->GetSizer())
+            w->Fit();
+    });
+    detail::VisitInnermostFirst(top, [](wxWindow* w) { w->InvalidateBestSize(); });
 }
 
 } // namespace varnel

@@ -97,12 +97,7 @@ void PortHistory::LogFrame(const uint8_t* frame, std::size_t count, char directi
     const bool shown = IsLogging();
     if (!shown && !logFile)
         return;
-    const std::string line =
-        FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr)));
-    if (shown)
-        AppendFrameLog(line);
-    if (logFile)
-        ReportWrite(logFile->AppendLine(line));
+    AppendFrameLog(FormatFrameLine(frame, count, direction, TimeStamp(std::time(nullptr))), shown);
 }
 
 void PortHistory::LogText(const std::string& text, const std::string& direction, bool timed) {
@@ -116,11 +111,7 @@ void PortHistory::LogText(const std::string& text, const std::string& direction,
             ReportWrite(logFile->AppendMark(text));
         return;
     }
-    const std::string line = FormatTextLine(text, direction, TimeStamp(std::time(nullptr)));
-    if (shown)
-        AppendFrameLog(line);
-    if (logFile)
-        ReportWrite(logFile->AppendLine(line));
+    AppendFrameLog(FormatTextLine(text, direction, TimeStamp(std::time(nullptr))), shown);
 }
 
 void PortHistory::LogMeterFrame(const uint8_t* frame) {
@@ -135,10 +126,15 @@ void PortHistory::LogMeterFrame(const uint8_t* frame, std::size_t count) {
     meterLog->AppendText(FromUtf8(FormatMeterLine(frame, count)));
 }
 
-void PortHistory::AppendFrameLog(const std::string& line) {
+// A complete line goes to the window when it shows the log, and to the log
+// file whatever the window shows.
+void PortHistory::AppendFrameLog(const std::string& line, bool shown) {
     // One append per line: the control inserts at its end and scrolls there,
     // which costs the same however long the log has grown.
-    frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
+    if (shown)
+        frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
+    if (logFile)
+        ReportWrite(logFile->AppendLine(line));
 }
 
 // Said once: after a failed write the file takes nothing more, so the

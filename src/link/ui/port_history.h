@@ -77,7 +77,7 @@ public:
 private:
     wxWindow* BuildTitleRow();
     wxSizer* BuildLogs();
-    void AppendFrameLog(const std::string& text);
+    void AppendFrameLog(const std::string& line, bool shown);
     void ReportWrite(LogWrite outcome);
     std::string AskSavePath(const std::string& suggestedName);
     void OnClear(wxCommandEvent& event);
