@@ -16,12 +16,15 @@ failed=0
 # Runs CTest in a build folder under Xvfb, tees its output to a log and adds
 # its counts to the totals. -noreset: an X server left without clients resets
 # itself and refuses connections meanwhile, which would fail whichever window
-# test starts then.
+# test starts then. With "wm" as the fourth argument the windows run under a
+# window manager (openbox), as users run them; without, under none.
 run_suite() {
-    local dir=$1 log=$2 timeout=$3
+    local dir=$1 log=$2 timeout=$3 wm=${4:-}
+    local under=()
+    [ "$wm" = wm ] && under=("$root/scripts/with-wm.sh")
     set +e
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-        ctest --output-on-failure --timeout "$timeout" -j2) 2>&1 | tee "$log"
+        "${under[@]}" ctest --output-on-failure --timeout "$timeout" -j2) 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     set -e
     local summary total bad
@@ -36,7 +39,9 @@ run_suite() {
     passed=$((passed + total - bad))
 }
 
-run_suite "$build" "$build/ctest.log" 300
+# The normal build's windows run under a window manager; the sanitized
+# build's under none, so the windows are proven both ways.
+run_suite "$build" "$build/ctest.log" 300 wm
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 if [ "${VARNEL_SKIP_SANITIZE:-0}" != 1 ]; then

@@ -82,7 +82,9 @@ Size DlgManager::BoundingSize() const {
     for (int i = 0; i < slotCount; ++i) {
         if (!(open[i] && docked[i]) || !panels[i])
             continue;
-        const Point p = panels[i]->ScreenPosition();
+        // Where the panel belongs, not where it stands: a window manager may
+        // not have put it there yet.
+        const Point p = positions[i];
         const Size s = panels[i]->OuterSize();
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
@@ -125,6 +127,17 @@ void DlgManager::LayOutApplyAndFit() {
     LayOut();
     Apply();
     FitOwner(BoundingSize());
+}
+
+bool DlgManager::PutBackMisplaced() {
+    bool moved = false;
+    for (int i = 0; i < slotCount; ++i) {
+        if (!panels[i] || !open[i] || panels[i]->ScreenPosition() == positions[i])
+            continue;
+        panels[i]->MoveTo(positions[i]);
+        moved = true;
+    }
+    return moved;
 }
 
 } // namespace varnel

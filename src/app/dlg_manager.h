@@ -77,6 +77,10 @@ public:
 
     // LayOut, Apply, then FitOwner(BoundingSize()).
     void LayOutApplyAndFit();
+    // A window manager may place a window where it likes when it first shows
+    // it, whatever position was asked for: open panels found elsewhere than
+    // their place are moved back. True when one was.
+    bool PutBackMisplaced();
 
 private:
     bool Valid(int slot) const { return slot >= 0 && slot < slotCount; }

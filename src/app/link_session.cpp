@@ -9,16 +9,30 @@ namespace varnel {
 
 LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {}
 
+Result LinkSession::MayChangePort() const {
+    const std::string running = portHolder ? portHolder() : std::string();
+    if (running.empty())
+        return Result::Success();
+    return Result::Failure(running + " is using the port " + PortName() +
+                           ". Wait until it ends, or cancel it in its progress window, before "
+                           "closing or changing the port.");
+}
+
 Result LinkSession::OpenPort(const std::string& name, int baud) {
+    if (Result held = MayChangePort(); !held)
+        return held;
     Result opened = ports.linkPort.Open(name, static_cast<unsigned>(baud));
     if (opened)
         state = LinkState::Closed;
     return opened;
 }
 
-void LinkSession::ClosePort() {
+Result LinkSession::ClosePort() {
+    if (Result held = MayChangePort(); !held)
+        return held;
     ports.linkPort.Close();
     state = LinkState::Closed;
+    return Result::Success();
 }
 
 PortList LinkSession::ListPorts(int baud) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace varnel {
@@ -84,11 +85,23 @@ public:
     // With recovery on, a closed port is reopened every 0.8 s.
     void SetAutoRecovery(bool on) { autoRecovery = on; }
 
+    // A transfer holds the port while it runs: closing or reopening it then
+    // would cut the transfer off, and a firmware write cut off leaves the
+    // flash half written. `runningTransfer` names what runs now ("" while
+    // nothing does); the session asks it before the user's open and close.
+    void SetPortHolder(std::function<std::string()> runningTransfer) {
+        portHolder = std::move(runningTransfer);
+    }
+    // Refused, with the running transfer's name, while one holds the port.
+    Result MayChangePort() const;
+
     // Opens the link port (closing it first if open); the hand-shake starts
-    // on the next tick. A failure says why, in words for the user.
+    // on the next tick. A failure says why, in words for the user; refused
+    // while a transfer holds the port.
     Result OpenPort(const std::string& name, int baud);
-    // Closes the link port; does nothing when it is not open.
-    void ClosePort();
+    // Closes the link port; nothing to do when it is not open. Refused while
+    // a transfer holds the port (a lost amplifier still closes it).
+    Result ClosePort();
     // The ports a user can pick for the link, probed at `baud`, with the ones
     // that refuse to open and why.
     PortList ListPorts(int baud);
@@ -146,6 +159,7 @@ private:
     bool sentMute = false;
     int meterGainTenthsDb = 0;
     MeterFilter meters;
+    std::function<std::string()> portHolder;
     uint8_t frameBuffer[kFrameCapacity] = {};
 };
 

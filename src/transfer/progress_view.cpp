@@ -1,5 +1,7 @@
 #include "transfer/progress_view.h"
 
+#include "transfer/mcs_file.h"
+
 #include <cstdio>
 
 namespace varnel {
@@ -50,6 +52,20 @@ std::string FirmwareCancelNote(bool eraseOnly, bool canCancel) {
                "whatever the program does.";
     return "Cancel is not offered: once the erase has begun, the flash must be written to the "
            "end, or the FPGA has nothing to boot from.";
+}
+
+std::string FirmwareWriteQuestion(const std::string& path, const FirmwareImage& image) {
+    const uint32_t blocks = (image.endAddress + 127) / 128;
+    const uint32_t eraseBytes = uint32_t(kFirmwareSectorCount) * kFlashSectorBytes;
+    char range[64];
+    std::snprintf(range, sizeof range, "0x%06X to 0x%06X", 0u,
+                  image.endAddress == 0 ? 0u : image.endAddress - 1);
+    return "Write this file into the FPGA's configuration flash?\n\n" + path + "\n" +
+           std::to_string(image.dataBytes) + " bytes, addresses " + range + ", in " +
+           std::to_string(blocks) + " blocks of 128 bytes.\n\nThe flash is erased first (" +
+           std::to_string(kFirmwareSectorCount) + " sectors, " + std::to_string(eraseBytes) +
+           " bytes). Once the erase has begun the update cannot be cancelled, and the FPGA has "
+           "nothing to boot from until the write ends.";
 }
 
 } // namespace varnel

@@ -31,4 +31,12 @@ std::string DurationText(int64_t ms);
 // Why a firmware command offers Cancel, or why it no longer does.
 std::string FirmwareCancelNote(bool eraseOnly, bool canCancel);
 
+struct FirmwareImage;
+// What a firmware write will do, asked before anything is sent: the file,
+// the bytes it sets, the address range, and the erase that cannot be undone.
+std::string FirmwareWriteQuestion(const std::string& path, const FirmwareImage& image);
+// The two answers to it.
+constexpr const char* kEraseAndWriteLabel = "Erase and write";
+constexpr const char* kFirmwareQuestionCaption = "FPGA Update";
+
 } // namespace varnel

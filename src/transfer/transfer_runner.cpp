@@ -72,7 +72,10 @@ int64_t TransferRunner::NextDeadlineMs() const {
 
 bool TransferRunner::MayStart(TransferKind wanted) {
     const TransferKind running = Running();
-    if (running == TransferKind::None || running == wanted)
+    // A download or read-back chosen again starts over, which rewrites the
+    // same bytes; a flash command chosen again would erase under a write.
+    const bool flash = running == TransferKind::Firmware || running == TransferKind::Erase;
+    if (running == TransferKind::None || (running == wanted && !flash))
         return true;
     refusal = TransferEnd();
     refusal.status = TransferStatus::Refused;

@@ -372,3 +372,60 @@ TEST_F(AmpSettingPages, CheckerShowsOnScreenWhatTheCoreDraws) {
     };
     EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
 }
+
+// The bar width lives on the volume-change page and shows on the operation
+// screen too: once the user has changed it there and clicked back to the
+// operation page, that page's checker shows the record as it is now.
+TEST_F(AmpSettingPages, EachCheckerShowsTheRecordAsItIsWhenItsPageIsShown) {
+    ConvertAllPictures(record);
+    Open();
+    dialog->OuterNotebook()->SetSelection(1);
+    wxNotebook* displays = dialog->DisplaysNotebook();
+    displays->SetSelection(1);
+    DisplayChecker* checker = Operation()->Checker();
+    ASSERT_TRUE(WaitFor([&] { return checker->IsShownOnScreen(); }));
+    displays->SetSelection(2);
+    auto* width = Named<wxSpinCtrl>(VolumeChange(), "ID_BARWIDTH");
+    ASSERT_TRUE(WaitFor([&] { return width->IsShownOnScreen(); }));
+    const int widthBefore = record.meterBarWidth;
+    const int widthAfter = widthBefore == 20 ? 12 : 20;
+
+    // Typed into the box, as a user types it.
+    ClickWithPointer(width);
+    TypeKey('A', wxMOD_CONTROL);
+    TypeText(std::to_string(widthAfter).c_str());
+    TypeKey(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return record.meterBarWidth == widthAfter; }))
+        << "the box holds " << width->GetValue();
+
+    // The operation page's tab, found where the notebook draws it.
+    wxPoint tab = wxDefaultPosition;
+    const wxSize area = displays->GetSize();
+    for (int y = 2; y < 60 && tab == wxDefaultPosition; y += 3)
+        for (int x = 2; x < area.x && tab == wxDefaultPosition; x += 3)
+            if (displays->HitTest(wxPoint(x, y)) == 1)
+                tab = displays->ClientToScreen(wxPoint(x + 6, y + 4));
+    ASSERT_NE(tab, wxDefaultPosition) << "no tab for the operation page";
+    ClickAt(tab);
+    ASSERT_TRUE(WaitFor([&] { return checker->IsShownOnScreen(); }));
+
+    DisplayBuffer expected;
+    DrawScreen(expected, record, false, checker->State());
+    DisplayBuffer stale;
+    AmpSettingRecord before = record;
+    before.meterBarWidth = widthBefore;
+    DrawScreen(stale, before, false, checker->State());
+    ASSERT_FALSE(stale.Dots() == expected.Dots()) << "the width must show on this screen";
+    auto differing = [&] {
+        const wxImage shown = ScreenPixels(checker->View(), kDisplayWidth, kDisplayHeight);
+        int count = 0;
+        for (int y = 0; y < kDisplayHeight; ++y)
+            for (int x = 0; x < kDisplayWidth; ++x) {
+                const Colour c = expected.At(x, y);
+                count += shown.GetRed(x, y) != c.Red() || shown.GetGreen(x, y) != c.Green() ||
+                         shown.GetBlue(x, y) != c.Blue();
+            }
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
+}

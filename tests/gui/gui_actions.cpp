@@ -1,13 +1,20 @@
 // The user's actions shared by the window tests (see gui_test.h).
 #include "gui_test.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
+#include <wx/app.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace varnel::test {
 
@@ -23,6 +30,13 @@ void Send(wxWindow* control, wxEventType type, int value) {
 wxMenuItem* Entry(wxMenu* menu, const wxString& label) {
     const int id = menu->FindItem(label);
     return id == wxNOT_FOUND ? nullptr : menu->FindItem(id);
+}
+
+// A connection of the tests' own: the X server sends what it is given on to
+// whichever window the pointer is over, as it does a mouse's.
+Display* OwnDisplay() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
 }
 
 // Notes the pointer events as the application takes them, so each step of
@@ -50,6 +64,21 @@ public:
     void MoveTo(wxPoint screen) {
         pointer.MouseMove(screen);
         WaitFor([&] { return lastType == wxEVT_MOTION && lastAt == screen; }, 1000);
+    }
+    // A click as a mouse makes it: press and release reach the X server
+    // together, so the program sees the release before anything the press
+    // starts (a dialog opened from the press would otherwise open under a
+    // held button, whose grab keeps the pointer from it).
+    void Click(unsigned button = 1) {
+        lastType = wxEVT_NULL;
+        Display* display = OwnDisplay();
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        if (button == 1)
+            WaitFor([&] { return lastType == wxEVT_LEFT_UP; }, 1000);
+        else
+            PumpEvents(30);
     }
     void LeftButton(bool down) {
         lastType = wxEVT_NULL;
@@ -107,10 +136,7 @@ bool IsMenuEntryEnabled(wxMenu* menu, const wxString& label) {
 
 void ClickWithPointer(wxWindow* control) {
     const wxRect area = control->GetScreenRect();
-    PointerWatch pointer;
-    pointer.MoveTo(area.GetPosition() + area.GetSize() / 2);
-    pointer.LeftButton(true);
-    pointer.LeftButton(false);
+    ClickAt(area.GetPosition() + area.GetSize() / 2);
 }
 
 void DragWithPointer(wxPoint start, wxPoint distance) {
@@ -121,6 +147,68 @@ void DragWithPointer(wxPoint start, wxPoint distance) {
     for (int step = 1; step <= kSteps; ++step)
         pointer.MoveTo(start + wxPoint(distance.x * step / kSteps, distance.y * step / kSteps));
     pointer.LeftButton(false);
+}
+
+void ClickAt(wxPoint screen) {
+    PointerWatch pointer;
+    pointer.MoveTo(screen);
+    pointer.Click();
+}
+
+void RightClickAt(wxPoint screen) {
+    PointerWatch pointer;
+    pointer.MoveTo(screen);
+    pointer.Click(3);
+}
+
+void WheelAt(wxPoint screen, int notches) {
+    PointerWatch pointer;
+    pointer.MoveTo(screen);
+    Display* display = OwnDisplay();
+    ASSERT_NE(display, nullptr);
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+        PumpEvents(20);
+    }
+}
+
+void TypeKey(int keyCode, int modifiers) {
+    wxUIActionSimulator keys;
+    keys.Char(keyCode, modifiers);
+    PumpEvents(30);
+}
+
+void TypeText(const char* text) {
+    wxUIActionSimulator keys;
+    keys.Text(text);
+    PumpEvents(30);
+}
+
+wxWindow* FocusedWindow() {
+    return wxWindow::FindFocus();
+}
+
+namespace {
+class OneShot : public wxTimer {
+public:
+    explicit OneShot(std::function<void()> s) : step(std::move(s)) {}
+    void Notify() override {
+        auto run = std::move(step);
+        // Gone before the step runs: the step may run a loop of its own.
+        wxTheApp->CallAfter([this] { delete this; });
+        run();
+    }
+
+private:
+    std::function<void()> step;
+};
+} // namespace
+
+void RunLater(int ms, std::function<void()> step) {
+    (new OneShot(std::move(step)))->StartOnce(ms);
 }
 
 } // namespace varnel::test

@@ -9,6 +9,7 @@
 
 class wxButton;
 class wxChoice;
+class wxDialog;
 class wxMenu;
 class wxToggleButton;
 class wxWindow;
@@ -26,6 +27,10 @@ struct ModalSeen {
     std::string message; // for message boxes
 };
 ModalSeen& LastModal();
+// The next modal dialog (a message box too) is shown for real instead of
+// being answered; `driver` runs inside its loop once it is up, and acts on it
+// as a user would (the functions below). Later ones are answered again.
+void DriveNextModal(std::function<void(wxDialog*)> driver);
 
 // How many critical messages the toolkit has logged since the tests began
 // (GTK's failed assertions: a control laid out smaller than it can be, say).
@@ -54,5 +59,20 @@ void ClickWithPointer(wxWindow* control);
 // Presses the left button at `start` (screen), moves by `distance` in steps,
 // and releases it there.
 void DragWithPointer(wxPoint start, wxPoint distance);
+// A left or right click at a point of the screen.
+void ClickAt(wxPoint screen);
+void RightClickAt(wxPoint screen);
+// Turns the wheel by `notches` (positive: away from the user) with the
+// pointer at `screen`: the X server's buttons 4 and 5, as a mouse sends them.
+void WheelAt(wxPoint screen, int notches);
+// Keys typed through the X server to whatever window has the focus now.
+// `modifiers` are wxMOD_SHIFT, wxMOD_CONTROL...
+void TypeKey(int keyCode, int modifiers = 0);
+void TypeText(const char* text);
+// The window that has the keyboard in this program, or null.
+wxWindow* FocusedWindow();
+// Runs `step` once, `ms` from now, from whatever loop is running then (a
+// pop-up menu's, a modal dialog's).
+void RunLater(int ms, std::function<void()> step);
 
 } // namespace varnel::test

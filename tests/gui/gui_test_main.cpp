@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include <X11/Xlib.h>
 #include <glib.h>
@@ -37,6 +38,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 // Modal boxes shown by code under test would block the run: answer them at
 // once with their default and note that they appeared.
+// A test that drives a modal dialog as a user does has it shown for real:
+// its steps run inside the dialog's own loop, once the dialog is up.
+std::function<void(wxDialog*)> nextModalDriver;
+
 class AnswerModals : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
@@ -46,6 +51,16 @@ protected:
         seen.message.clear();
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
             seen.message = box->GetMessage().utf8_string();
+        if (nextModalDriver) {
+            auto driver = std::move(nextModalDriver);
+            nextModalDriver = nullptr;
+            wxWeakRef<wxDialog> shown(dialog);
+            wxTheApp->CallAfter([driver, shown] {
+                if (shown)
+                    driver(shown.get());
+            });
+            return wxID_NONE;
+        }
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -70,6 +85,10 @@ namespace varnel::test {
 
 int ToolkitCriticalCount() {
     return toolkitCriticals;
+}
+
+void DriveNextModal(std::function<void(wxDialog*)> driver) {
+    nextModalDriver = std::move(driver);
 }
 
 ModalSeen& LastModal() {

@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         if (dialog)
             dialog->Destroy();
-        link.ClosePort();
+        (void)link.ClosePort();
     }
     void ShowDialog(std::function<void()> firmware = {}) {
         dialog = new PowerSwith(nullptr, ports, link, std::move(firmware));

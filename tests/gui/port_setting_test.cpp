@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         if (dialog)
             dialog->Destroy();
-        link.ClosePort();
+        (void)link.ClosePort();
     }
 
     // Shown without a modal loop so the test can drive it; showing sends the
@@ -123,7 +123,7 @@ TEST_F(PortSettingTest, CloseKeepsThePortClosedAndOpenKeepsItOpen) {
     Press(dialog->OpenButton());
     EXPECT_TRUE(link.AutoRecovery());
     ASSERT_TRUE(link.IsPortOpen()) << Result();
-    link.ClosePort(); // as a silence would
+    (void)link.ClosePort(); // as a silence would
     Ticks(LinkSession::kReopenTicks + 1);
     EXPECT_TRUE(link.IsPortOpen()) << "a port opened here is kept open";
 }
@@ -132,7 +132,7 @@ TEST_F(PortSettingTest, ButtonsFollowThePortsRealState) {
     ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
     ShowDialog();
     ExpectButtons(false, true);
-    link.ClosePort(); // the link closes behind the dialog's back
+    (void)link.ClosePort(); // the link closes behind the dialog's back
     EXPECT_TRUE(WaitFor([&] { return dialog->OpenButton()->IsEnabled(); }));
     ExpectButtons(true, false);
     ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());

@@ -11,6 +11,7 @@
 #include "gui_test.h"
 #include "link/ui/port_history.h"
 #include "scratch_dir.h"
+#include "sim_window.h"
 #include "shell_run.h"
 #include "sim_process.h"
 #include "transfer/ui/image_download_dlg.h"
@@ -39,17 +40,6 @@ using namespace varnel::test;
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Saves a window's client area when VARNEL_SCREENSHOT_DIR asks for pictures.
 void SaveShot(wxWindow* window, const std::string& name) {
     const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
@@ -62,78 +52,6 @@ void SaveShot(wxWindow* window, const std::string& name) {
                     .SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name), wxBITMAP_TYPE_PNG))
         << name;
 }
-
-// The main window as the program opens it, on the port of a varnel-sim
-// program, in a working directory of its own (the download writes its dump
-// there).
-class SimWindow {
-public:
-    bool Start(const std::vector<std::string>& simArgs) {
-        std::string error;
-        if (!sim.Start(simArgs, &error)) {
-            ADD_FAILURE() << "varnel-sim: " << error;
-            return false;
-        }
-        AppOptions options;
-        options.port = sim.LinkPath();
-        window = VarnelApp::OpenMainWindow(*wxTheApp, options);
-        // The default pictures need both EEPROMs, as a user is told on the
-        // first download; these tests are about the transfer, not the refusal.
-        if (window)
-            window->AmpSettings().eeprom2Type = 1;
-        return WaitFor([&] { return window && window->Link().State() == LinkState::Linked; },
-                       10000);
-    }
-    ~SimWindow() {
-        if (window)
-            window->Destroy();
-        PumpEvents(50);
-    }
-
-    bool Choose(const char* label) {
-        return ChooseMenuEntry(window, window->GetPopupMenu(), label);
-    }
-    wxWindow* Named(const char* name, wxWindow* parent = nullptr) {
-        return wxWindow::FindWindowByName(name, parent ? parent : window.get());
-    }
-    // The progress window on screen (not one being torn down).
-    wxWindow* Progress() {
-        for (wxWindow* child : window->GetChildren())
-            if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
-                !child->IsBeingDeleted())
-                return child;
-        return nullptr;
-    }
-    std::string Text(const char* name) {
-        wxWindow* progress = Progress();
-        auto* label = progress ? dynamic_cast<wxStaticText*>(Named(name, progress)) : nullptr;
-        // Wrapped lines read as the one text they are.
-        std::string text = label ? label->GetLabel().utf8_string() : std::string();
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        return text;
-    }
-    std::string Memory(const char* option, const std::string& name) {
-        (void)option;
-        const std::string path = sim.PathFor(name);
-        std::remove(path.c_str());
-        EXPECT_TRUE(sim.Command("save"));
-        EXPECT_TRUE(sim.WaitFile(path, 5000));
-        return ReadFile(path);
-    }
-    // The frames the simulator received, as hex text.
-    std::vector<std::string> Received() {
-        std::vector<std::string> frames;
-        for (const std::string& line : sim.LogLines())
-            if (const std::size_t rx = line.find(" rx "); rx != std::string::npos)
-                frames.push_back(line.substr(rx + 4));
-        return frames;
-    }
-
-    SimProcess sim;
-    ScratchDir dir;
-    WorkingDirectory cwd{dir.Path()};
-    wxWeakRef<VarnelDialog> window;
-};
 
 // The bytes of the dump a download writes: "0:000:00 000000  XX XX ...".
 std::string DumpBytes(const std::string& dump) {
@@ -211,15 +129,22 @@ TEST(TransferWindows, CancelStopsTheDownloadAfterTheBlockOnItsWayAndSaysWhere) {
     }));
     auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
     ASSERT_TRUE(cancel);
-    Press(cancel);
+    ClickWithPointer(cancel);
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Cancelled"; }, 5000));
     EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Download cancelled after block"))
         << w.Text("ID_TRANSFEROUTCOME");
-    // Nothing more goes out once it has stopped: the last 'D' is the last
-    // block written, and the closing frames are not sent.
+    // No block goes out once it has stopped, and the amplifier gets its N
+    // flag back: the last 'N' it received is 1, after the last 'D'.
     const std::vector<std::string> frames = w.Received();
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), "03 4E 01"), 1)
-        << "only the hand-shake's N flag, no download's end";
+    const auto lastBlock = std::find_if(frames.rbegin(), frames.rend(), [](const std::string& f) {
+        return f.size() > 5 && f.substr(3, 2) == "44";
+    });
+    const auto lastFlag = std::find_if(frames.rbegin(), frames.rend(), [](const std::string& f) {
+        return f.rfind("03 4E ", 0) == 0;
+    });
+    ASSERT_NE(lastFlag, frames.rend());
+    EXPECT_EQ(*lastFlag, "03 4E 01");
+    EXPECT_LT(lastFlag, lastBlock) << "the flag comes after the last block";
 }
 
 TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {

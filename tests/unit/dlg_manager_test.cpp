@@ -123,3 +123,23 @@ TEST_F(DlgManagerTest, OverOwnerIsStrictlyInside) {
         EXPECT_EQ(manager.IsOverOwner(c.p), c.inside);
     }
 }
+
+// A window manager that places a window where it likes when it first shows
+// it, as openbox does with a position asked for before the window is mapped.
+TEST_F(DlgManagerTest, PanelsAWindowManagerPutElsewhereAreMovedBackAndTheOwnerFitsTheirPlaces) {
+    manager.SetOpen(0, true);
+    manager.SetOpen(2, true);
+    manager.LayOutApplyAndFit();
+    panels[0].position = {527, 471}; // the window manager's choice
+    panels[2].position = {0, 0};
+    EXPECT_EQ(manager.BoundingSize(), (Size{400, 300})) << "sized from where they belong";
+
+    EXPECT_TRUE(manager.PutBackMisplaced());
+    EXPECT_EQ(panels[0].position, (Point{100, 100}));
+    EXPECT_EQ(panels[2].position, (Point{100, 250}));
+    EXPECT_FALSE(manager.PutBackMisplaced()) << "nothing more to move";
+
+    panels[4].position = {5, 5}; // closed panels stay where they are
+    EXPECT_FALSE(manager.PutBackMisplaced());
+    EXPECT_EQ(panels[4].position, (Point{5, 5}));
+}

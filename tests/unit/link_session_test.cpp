@@ -115,7 +115,7 @@ TEST_F(LinkSessionTest, AutomaticRecoveryReopensOnThe33rdTickAfterAClose) {
 
 TEST_F(LinkSessionTest, AFailedReopenSaysWhyInTheMonitor) {
     link.SetAutoRecovery(true);
-    link.ClosePort();
+    (void)link.ClosePort();
     SerialPort other; // another program takes the port meanwhile
     ASSERT_TRUE(other.Open(pty.SlavePath(), 115200));
     for (int t = 0; t < 33; ++t)
@@ -151,7 +151,7 @@ TEST_F(LinkSessionTest, AManualOpenAfterASilenceCloseGetsAFullHandshake) {
 }
 
 TEST_F(LinkSessionTest, WithoutRecoveryAClosedPortStaysClosed) {
-    link.ClosePort();
+    (void)link.ClosePort();
     for (int t = 0; t < 100; ++t)
         link.Tick();
     EXPECT_FALSE(link.IsPortOpen());
@@ -371,7 +371,7 @@ TEST_F(LinkSessionTest, StatusReportCommandSendsAndLogsTheRequest) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 0}}));
     ASSERT_EQ(rec.frames.size(), 1u);
     EXPECT_EQ(rec.frames[0].frame, (Bytes{3, '2', 0}));
-    link.ClosePort();
+    (void)link.ClosePort();
     EXPECT_FALSE(link.SendStatusReport());
     EXPECT_EQ(rec.frames.size(), 1u);
 }

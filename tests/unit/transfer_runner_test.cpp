@@ -189,3 +189,19 @@ TEST(JacketSize, TheOtherSideKeepsTheProportionsWithinTheDisplay) {
         EXPECT_EQ(RatioSide(c.changed, c.changedOriginal, c.otherOriginal, c.otherMax), c.want);
     }
 }
+
+// Chosen again while it runs, a flash command would start over with an
+// erase under the write: it is refused, and the one running goes on.
+TEST(TransferRunner, AFlashCommandChosenAgainWhileItRunsIsRefused) {
+    Rig rig;
+    ASSERT_TRUE(rig.runner.StartErase(rig.nowMs));
+    rig.runner.Advance(rig.nowMs);
+    const std::size_t sent = rig.sender.frames.size();
+    const Result again = rig.runner.StartErase(rig.nowMs);
+    EXPECT_FALSE(again);
+    EXPECT_NE(rig.runner.Refusal().message.find("Erase FPGA ROM is still running"),
+              std::string::npos)
+        << rig.runner.Refusal().message;
+    EXPECT_EQ(rig.sender.frames.size(), sent) << "a refusal sends nothing";
+    EXPECT_EQ(rig.runner.Running(), TransferKind::Erase);
+}

@@ -1,6 +1,7 @@
 #include "ampedit/ui/amp_setting.h"
 
 #include "ampconf/picture_convert.h"
+#include "ampconf/ui/display_checker.h"
 #include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"
@@ -98,6 +99,12 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
     SetEscapeId(close_->GetId());
 
     Bind(wxEVT_INIT_DIALOG, &AmpSetting::OnInitDialog, this);
+    // Both levels of tabs report here; the new page is shown once the
+    // toolkit is done switching.
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        CallAfter(&AmpSetting::RedrawShownCheckers);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &AmpSetting::OnCloseWindow, this);
     load_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLoad(); });
     save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
@@ -153,6 +160,18 @@ void AmpSetting::RefreshPages() {
     for (AmpSettingPage* page : pages_)
         if (page)
             page->LoadFromRecord();
+}
+
+void AmpSetting::RedrawShownCheckers() {
+    std::function<void(wxWindow*)> visit = [&](wxWindow* window) {
+        if (auto* checker = dynamic_cast<DisplayChecker*>(window))
+            checker->Redraw();
+        for (wxWindow* child : window->GetChildren())
+            visit(child);
+    };
+    for (AmpSettingPage* page : pages_)
+        if (page && page->IsShownOnScreen())
+            visit(page);
 }
 
 void AmpSetting::ShowStatus(const std::string& text) {

@@ -58,6 +58,9 @@ private:
     void BuildNotebooks();
     void ShowStatus(const std::string& text);
     void CentreOnPrimaryDisplay();
+    // The display checkers of the page the user now sees draw the record as
+    // it is: another page may have changed it since they last drew.
+    void RedrawShownCheckers();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnLoad();

@@ -43,6 +43,9 @@ constexpr int kStartupSpeed = 115200;
 // Ticks after the start-up has placed the windows before the screenshot, so
 // the toolkit has drawn them.
 constexpr int kScreenshotDelayTicks = 8;
+// How often the panels' places are checked against where the window
+// manager put them.
+constexpr int kPlacementCheckTicks = 4;
 // Panel slots.
 constexpr int kFrontSlot = 0;
 constexpr int kLeftMeterSlot = 2;
@@ -139,6 +142,7 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,
                                                   ampSettingRecord,
                                                   [this](bool lent) { link.LendToFirmware(lent); });
+    link.SetPortHolder([this] { return std::string(TransferTitle(transfers->Running())); });
 
     LoadSettings();
     HandleFramesOnArrival(true);
@@ -158,8 +162,10 @@ void VarnelDialog::BuildFloatingPanels() {
         FloatingPanel* panel = bySlot[slot];
         panelManager.RegisterPanel(slot, panel);
         panel->AttachTo(&panelManager, slot);
-        panel->SetMenuHandler(
-            [this](wxPoint screen) { PopupMenu(popupMenu.get(), ScreenToClient(screen)); });
+        panel->SetMenuHandler([this, panel](wxPoint screen) {
+            menuPanel = panel;
+            PopupMenu(popupMenu.get(), ScreenToClient(screen));
+        });
     }
     leftMeter->SetMeterGain(0);
     rightMeter->SetMeterGain(0);
@@ -194,7 +200,9 @@ VarnelDialog::~VarnelDialog() {
     }
     frontPanel->SetPowerPressHandler({});
     detector.reset();
-    link.ClosePort();
+    // The program is ending: the port closes whoever holds it.
+    link.SetPortHolder({});
+    (void)link.ClosePort();
     demo.reset();
     // The monitor outlives this window's members; what its log file reports
     // from here on has no window to show.
@@ -422,11 +430,16 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
     it->second(*this, item && item->IsCheckable() && item->IsChecked());
 }
 
-void VarnelDialog::ShowFirmwareRunningMessage() {
-    wxMessageBox(
-        "The FPGA update is writing the flash. Closing now would leave the FPGA nothing to "
-        "boot from; wait until it ends.",
-        "FPGA Update", wxOK | wxICON_WARNING | wxCENTRE, this);
+void VarnelDialog::ShowTransferRunningMessage() {
+    const TransferKind running = transfers->Running();
+    const std::string title = TransferTitle(running);
+    const std::string why =
+        running == TransferKind::Firmware || running == TransferKind::Erase
+            ? "The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
+              "to boot from; wait until it ends."
+            : title + " is running. Closing now would leave the amplifier's configuration "
+                      "half written; wait until it ends, or cancel it in its progress window.";
+    wxMessageBox(FromUtf8(why), FromUtf8(title), wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
 void VarnelDialog::ShowNotConnectedMessage() {
@@ -489,7 +502,8 @@ void VarnelDialog::OpenPowerDialog() {
     // keep from it.
     bool writeFirmware = false;
     PowerSwith* shown = nullptr;
-    PowerSwith dialog(this, portManager, link, [&] {
+    // Over the panel the user pressed, which takes the keyboard back after.
+    PowerSwith dialog(frontPanel, portManager, link, [&] {
         writeFirmware = true;
         if (shown->IsModal())
             shown->EndModal(wxID_CANCEL);
@@ -497,7 +511,9 @@ void VarnelDialog::OpenPowerDialog() {
             shown->Hide();
     });
     shown = &dialog;
+    dialog.CentreOnParent();
     const int result = dialog.ShowModal();
+    frontPanel->TakeKeyboard();
     // "EXIT Appl." ends the program.
     if (result == wxID_CLOSE)
         Close();
@@ -511,9 +527,11 @@ void VarnelDialog::OpenPcSetting() {
     const bool monitorShown = commHistoryItem->IsChecked();
     ToggleCommHistory(false);
     {
-        PcSetting dialog(this, pcSettingRecord, portManager, DefaultPcSettingFile());
+        PcSetting dialog(DialogParent(), pcSettingRecord, portManager, DefaultPcSettingFile());
+        dialog.CentreOnParent();
         dialog.ShowModal();
     }
+    GiveBackKeyboard();
     if (monitorShown)
         ToggleCommHistory(true);
 }
@@ -525,28 +543,59 @@ void VarnelDialog::OpenAmpSetting() {
     const bool monitorShown = commHistoryItem->IsChecked();
     ToggleCommHistory(false);
     {
-        AmpSetting dialog(this, ampSettingRecord,
+        AmpSetting dialog(DialogParent(), ampSettingRecord,
                           [this](AmpSettingRecord&) { transfers->Download(); });
         dialog.ShowModal();
     }
+    GiveBackKeyboard();
     if (monitorShown)
         ToggleCommHistory(true);
+}
+
+// Dialogs open over the panel whose menu opened them (the front panel when
+// that is gone), not over this window, which the user never sees.
+wxWindow* VarnelDialog::DialogParent() const {
+    if (menuPanel && menuPanel->IsShown())
+        return menuPanel;
+    if (frontPanel->IsShown())
+        return frontPanel;
+    return const_cast<VarnelDialog*>(this);
+}
+
+// Once a dialog has closed, the panel it opened over is active again, and
+// the front panel has the keyboard.
+void VarnelDialog::GiveBackKeyboard() {
+    wxWindow* parent = DialogParent();
+    if (parent == frontPanel)
+        frontPanel->TakeKeyboard();
+    else if (parent != this)
+        parent->Raise();
 }
 
 void VarnelDialog::Minimised(bool minimised) {
     if (minimised) {
         if (restingWhileMinimised || !pcSettingRecord.communication.autoClose || !link.IsPortOpen())
             return;
+        // A transfer keeps the port until it ends; the tick closes it then,
+        // if the program is still minimised.
+        if (const Result free = link.MayChangePort(); !free) {
+            if (!autoCloseWaiting)
+                LogText("AUTO CLOSE:WAITING " + free.Message(), "M", true);
+            autoCloseWaiting = true;
+            return;
+        }
+        autoCloseWaiting = false;
         restingWhileMinimised = true;
         portBeforeMinimise = link.PortName();
         speedBeforeMinimise = link.PortSpeed();
         recoveryBeforeMinimise = link.AutoRecovery();
         // Recovery would reopen it at once.
         link.SetAutoRecovery(false);
-        link.ClosePort();
+        (void)link.ClosePort(); // free, as just asked
         LogText("AUTO CLOSE:" + portBeforeMinimise + " CLOSED WHILE MINIMISED", "M", true);
         return;
     }
+    autoCloseWaiting = false;
     if (!restingWhileMinimised)
         return;
     restingWhileMinimised = false;
@@ -564,8 +613,12 @@ void VarnelDialog::SwitchCreditHeight() {
 }
 
 void VarnelDialog::OpenPortSetting() {
-    PortSetting dialog(this, link);
-    dialog.ShowModal();
+    {
+        PortSetting dialog(DialogParent(), link);
+        dialog.CentreOnParent();
+        dialog.ShowModal();
+    }
+    GiveBackKeyboard();
 }
 
 void VarnelDialog::UpdateFirmware() {
@@ -627,6 +680,7 @@ void VarnelDialog::MainTick() {
         blinkPhase = !blinkPhase;
     }
     CreditStep();
+    KeepPanelsInPlace();
     if (syncTicks++ > 4) {
         syncTicks = 0;
         SynchronisePanels();
@@ -634,8 +688,30 @@ void VarnelDialog::MainTick() {
     DetectStep();
     link.Tick();
     transfers->Tick();
+    if (autoCloseWaiting && IsIconized())
+        Minimised(true);
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
+}
+
+// A window manager places a window where it likes when it first shows it,
+// whatever position was asked for before, and tells of its moves late: every
+// few ticks the docked row is laid out again from where this window really
+// stands, and a panel found elsewhere than its place is moved back. Not
+// while the user drags a window.
+void VarnelDialog::KeepPanelsInPlace() {
+    if (!StartupDone() || dragging || ++placementTicks < kPlacementCheckTicks)
+        return;
+    placementTicks = 0;
+    for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
+        auto* panel = dynamic_cast<FloatingPanel*>(panelManager.Panel(slot));
+        if (panel && panel->IsDragging())
+            return;
+    }
+    FollowAnchor();
+    panelManager.LayOut();
+    if (panelManager.PutBackMisplaced())
+        ShapeToPanels();
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -880,7 +956,6 @@ Point VarnelDialog::AnchorWindowPosition() const {
 
 // Sent when the window is shown.
 void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
-    lastPosition = GetScreenPosition();
     panelManager.SetAnchor(AnchorWindowPosition());
     panelManager.SetMinOwnerWidth(toolPanel->GetSize().x);
     panelManager.MeasureAndLayout();
@@ -927,10 +1002,20 @@ void VarnelDialog::OnMove(wxMoveEvent& event) {
     event.Skip();
     if (closing)
         return;
-    const wxPoint now = GetScreenPosition();
-    panelManager.ShiftAll(now.x - lastPosition.x, now.y - lastPosition.y);
-    lastPosition = now;
-    panelManager.SetAnchor(AnchorWindowPosition());
+    FollowAnchor();
+}
+
+// The panels move with this window by as much as it moved. Where it stands
+// is asked of the X server, through the anchor's origin: under a window
+// manager the toolkit's own idea of its position lags behind (it reports
+// the position asked for, then the manager's placements one by one).
+void VarnelDialog::FollowAnchor() {
+    const Point anchor = AnchorWindowPosition();
+    const Point was = panelManager.Anchor();
+    if (anchor == was)
+        return;
+    panelManager.ShiftAll(anchor.x - was.x, anchor.y - was.y);
+    panelManager.SetAnchor(anchor);
 }
 
 void VarnelDialog::OnPaint(wxPaintEvent&) {
@@ -953,11 +1038,12 @@ void VarnelDialog::OnIconize(wxIconizeEvent& event) {
 
 // The program ends with this window: destroying it ends the event loop.
 void VarnelDialog::OnClose(wxCloseEvent& event) {
-    // Ending the program half way through a firmware write would leave the
-    // FPGA nothing to boot from.
-    if (event.CanVeto() && transfers->Running() == TransferKind::Firmware) {
+    // Ending the program half way through a transfer would leave its work
+    // half done: a firmware write leaves the FPGA nothing to boot from, a
+    // download a configuration half old and half new.
+    if (event.CanVeto() && transfers->Running() != TransferKind::None) {
         event.Veto();
-        ShowFirmwareRunningMessage();
+        ShowTransferRunningMessage();
         return;
     }
     closing = true;
@@ -969,3 +1055,4 @@ void VarnelDialog::OnClose(wxCloseEvent& event) {
 }
 
 } // namespace varnel
+

@@ -41,6 +41,7 @@ class SelectorDialog;
 class MeterDialog;
 class VolRoundDialog;
 class VolSlideDialog;
+class FloatingPanel;
 
 class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
 public:
@@ -136,6 +137,10 @@ private:
     void SynchronisePanels();
     void FitToPanels();
     void KeepOnScreen();
+    void KeepPanelsInPlace();
+    void FollowAnchor();
+    wxWindow* DialogParent() const;
+    void GiveBackKeyboard();
     void ShapeToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
@@ -174,7 +179,8 @@ private:
     void OpenPortSetting();
     // "FPGA Update": the file from mcsFileDialog, then the transfer.
     void UpdateFirmware();
-    void ShowFirmwareRunningMessage();
+    // Why closing the program is refused while a transfer runs.
+    void ShowTransferRunningMessage();
 
     AmpSettingRecord ampSettingRecord;
     PcSettingRecord pcSettingRecord;
@@ -203,8 +209,8 @@ private:
     MeterDialog* rightMeter = nullptr;
     VolRoundDialog* roundVolumeWindow = nullptr;
     VolSlideDialog* slideVolumeWindow = nullptr;
-    std::array<wxToggleButton*, 6> slotToggles{}; // the tool panel's, by slot
-    wxPoint lastPosition;
+    std::array<wxToggleButton*, 6> slotToggles{};
+    FloatingPanel* menuPanel = nullptr; // the panel that last showed the menu // the tool panel's, by slot
     bool closing = false;
     int creditHeight = 200;
     int creditLine = 0;
@@ -213,6 +219,7 @@ private:
     bool blinkPhase = false;
     int startupStep = 0;
     int syncTicks = 0;
+    int placementTicks = 0;
 
     std::atomic<bool> arrivalPosted{false};
     wxWindow* dragging = nullptr;
@@ -222,6 +229,8 @@ private:
     bool detectedRecovery = false; // recovery for the port Auto Detect finds
     // Auto Close: what the port was when minimising closed it.
     bool restingWhileMinimised = false;
+    // Auto Close was due while a transfer held the port.
+    bool autoCloseWaiting = false;
     std::string portBeforeMinimise;
     int speedBeforeMinimise = 0;
     bool recoveryBeforeMinimise = false;

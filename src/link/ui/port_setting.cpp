@@ -7,6 +7,7 @@
 #include "link/port_setting_logic.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -68,6 +69,15 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     SetSizerAndFit(outer);
 
     Bind(wxEVT_INIT_DIALOG, &PortSetting::OnInitDialog, this);
+    // The dialog has no button of its own to close it: Escape does what its
+    // close box does.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else
+            event.Skip();
+    });
     // Recovery, silence or an unplugged amplifier may open or close the port
     // while the dialog is up: the buttons follow on every idle pass.
     Bind(wxEVT_UPDATE_UI, &PortSetting::OnUpdateUI, this, GetId());
@@ -215,6 +225,8 @@ void PortSetting::OnOpen(wxCommandEvent&) {
         AppendResult(OpenFailedText("No port chosen."));
         return;
     }
+    if (!PortFree())
+        return;
     // As the power dialog does: keep trying this port even when it fails now.
     link.SetAutoRecovery(true);
     const Result opened = link.OpenPort(name, static_cast<int>(CurrentSpeed()));
@@ -225,11 +237,24 @@ void PortSetting::OnOpen(wxCommandEvent&) {
     UpdateButtons();
 }
 
+// A transfer holding the port keeps it: the refusal says which, in the
+// results and in a box the user must answer, and nothing changes.
+bool PortSetting::PortFree() {
+    const Result free = link.MayChangePort();
+    if (free)
+        return true;
+    AppendResult(free.Message());
+    wxMessageBox(FromUtf8(free.Message()), "Port in use", wxOK | wxICON_WARNING | wxCENTRE, this);
+    return false;
+}
+
 void PortSetting::OnClose(wxCommandEvent&) {
+    if (!PortFree())
+        return;
     // Off even when already closed: a port waiting to be reopened stays closed.
     link.SetAutoRecovery(false);
     if (link.IsPortOpen()) {
-        link.ClosePort();
+        (void)link.ClosePort(); // free, as just asked
         AppendResult(CloseSucceededText());
     } else {
         AppendResult(CloseNotOpenedText());

@@ -50,6 +50,8 @@ private:
     void OnRefresh(wxCommandEvent& event);
     void OnPortChoice(wxCommandEvent& event);
     void OnSpeedChoice(wxCommandEvent& event);
+    // False, after saying why, while a transfer holds the port.
+    bool PortFree();
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
     void AppendResult(const std::string& text);

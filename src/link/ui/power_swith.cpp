@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -108,7 +109,9 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
     outer->Add(shutdown, 0, wxEXPAND | wxALL, 2);
 
     SetSizerAndFit(outer);
-    SetEscapeId(wxID_CANCEL);
+    // Escape does what CLOSE WINDOW does (the toolkit looks for a button of
+    // this id).
+    SetEscapeId(cancelButton->GetId());
 
     openButton->Bind(wxEVT_BUTTON, &PowerSwith::OnOpen, this);
     closeButton->Bind(wxEVT_BUTTON, &PowerSwith::OnClose, this);
@@ -146,7 +149,19 @@ void PowerSwith::UpdateButtons() {
     closeButton->Enable(open);
 }
 
+// A transfer holding the port keeps it: the refusal says which, in a box the
+// user must answer, and nothing changes.
+bool PowerSwith::PortFree() {
+    const Result free = link.MayChangePort();
+    if (!free)
+        wxMessageBox(wxString::FromUTF8(free.Message()), "Port in use",
+                     wxOK | wxICON_WARNING | wxCENTRE, this);
+    return static_cast<bool>(free);
+}
+
 void PowerSwith::OnOpen(wxCommandEvent&) {
+    if (!PortFree())
+        return;
     const std::string name = portChoice->GetStringSelection().utf8_string();
     // Recovery goes on whatever the outcome: a port that is not there yet is
     // retried until it is.
@@ -164,8 +179,10 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
 }
 
 void PowerSwith::OnClose(wxCommandEvent&) {
+    if (!PortFree())
+        return;
     link.SetAutoRecovery(false);
-    link.ClosePort();
+    (void)link.ClosePort(); // free, as just asked
     statusText->SetLabel(wxEmptyString);
     UpdateButtons();
 }

@@ -42,6 +42,8 @@ public:
     wxStaticText* StatusText() const { return statusText; }
 
 private:
+    // False, after saying why, while a transfer holds the port.
+    bool PortFree();
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
     void Finish(int result);

@@ -95,10 +95,7 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
     autoCloseBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
         record.communication.autoClose = e.IsChecked();
     });
-    auto takePort = [this](wxCommandEvent&) {
-        record.communication.defaultPort =
-            portCombo->GetValue().Strip(wxString::both).utf8_string();
-    };
+    auto takePort = [this](wxCommandEvent&) { TakePortFromBox(); };
     portCombo->Bind(wxEVT_TEXT, takePort);
     portCombo->Bind(wxEVT_COMBOBOX, takePort);
     newListButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RefreshPorts(); });
@@ -126,10 +123,16 @@ void PcComSet::RefreshPorts() {
         portCombo->SetSelection(typedIndex);
     } else if (typed.empty() && list.selection >= 0) {
         portCombo->SetSelection(list.selection);
-        record.communication.defaultPort = list.names[list.selection];
     } else {
         portCombo->ChangeValue(typed); // Clear() emptied the text as well
     }
+    // Clear() told the text handler the box was empty while it still showed
+    // the port: the stored port is what the box shows now.
+    TakePortFromBox();
+}
+
+void PcComSet::TakePortFromBox() {
+    record.communication.defaultPort = portCombo->GetValue().Strip(wxString::both).utf8_string();
 }
 
 } // namespace varnel

@@ -34,6 +34,9 @@ public:
     wxCheckBox* AutoCloseBox() const { return autoCloseBox; }
 
 private:
+    // The stored default port is what the box shows.
+    void TakePortFromBox();
+
     PortManager& ports;
     PcSettingRecord& record;
 

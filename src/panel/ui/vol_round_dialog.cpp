@@ -50,21 +50,26 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent)
     });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WriteMuted(!muted); });
     zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
-    spin->Bind(wxEVT_SPIN_UP, &VolRoundDialog::OnSpinUp, this);
-    spin->Bind(wxEVT_SPIN_DOWN, &VolRoundDialog::OnSpinDown, this);
+    spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnSpin(+1); });
+    spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnSpin(-1); });
 
     SetVolume(-11200);
 }
 
 void VolRoundDialog::ShowValue(int value) {
     // The knob does not show the volume: only the controls change.
-    const int control = std::clamp(value, kMuteVolume, kTopVolume);
-    if (spin->GetValue() != control)
-        spin->SetValue(control);
+    if (!spinStepping)
+        ShowOnSpin(value);
     const wxString text = VolumeText(std::min(value, kTopVolume));
     if (valueBox->GetValue() != text)
         valueBox->ChangeValue(text);
     ColourMute();
+}
+
+void VolRoundDialog::ShowOnSpin(int value) {
+    const int control = std::clamp(value, kMuteVolume, kTopVolume);
+    if (spin->GetValue() != control)
+        spin->SetValue(control);
 }
 
 void VolRoundDialog::ColourMute() {
@@ -130,15 +135,22 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
         SetVolume(spin->GetValue() + step);
 }
 
-void VolRoundDialog::OnSpinUp(wxSpinEvent& event) {
-    // The step is the grid's, not the spin button's own.
-    event.Veto();
-    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) + kVolumeGrid);
-}
-
-void VolRoundDialog::OnSpinDown(wxSpinEvent& event) {
-    event.Veto();
-    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) - kVolumeGrid);
+// The step is the grid's, not the spin button's own one. The arrow has
+// already moved the button by one when this runs: vetoing that makes GTK put
+// it back, which it reports as a step the other way, and so on without end;
+// setting the button here leaves it out of step with what the toolkit thinks
+// it holds. So the button is put on the grid once the toolkit is done.
+void VolRoundDialog::OnSpin(int direction) {
+    spinStepping = true;
+    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) + direction * kVolumeGrid);
+    spinStepping = false;
+    if (!spinSyncPosted) {
+        spinSyncPosted = true;
+        CallAfter([this] {
+            spinSyncPosted = false;
+            ShowOnSpin(volume);
+        });
+    }
 }
 
 } // namespace varnel

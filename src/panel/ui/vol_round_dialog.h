@@ -34,15 +34,18 @@ public:
 
 private:
     void ShowValue(int value);
+    void ShowOnSpin(int value);
     void ColourMute();
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnWheel(wxMouseEvent& event);
-    void OnSpinUp(wxSpinEvent& event);
-    void OnSpinDown(wxSpinEvent& event);
+    // One arrow of the spin button: a grid step up (+1) or down (-1).
+    void OnSpin(int direction);
 
     int volume;
     bool muted = false;
+    bool spinStepping = false;   // the spin button's own event is being handled
+    bool spinSyncPosted = false; // the button is put on the grid after it
     int knobRadius = 50;
     wxButton* muteButton = nullptr;
     wxButton* zeroButton = nullptr;

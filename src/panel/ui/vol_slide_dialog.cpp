@@ -71,8 +71,8 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent)
             SetChannel(ch, 0, true);
             Controls(ch).slider->SetFocus();
         });
-        c.spin->Bind(wxEVT_SPIN_UP, [this, ch](wxSpinEvent& e) { OnSpin(ch, +1, e); });
-        c.spin->Bind(wxEVT_SPIN_DOWN, [this, ch](wxSpinEvent& e) { OnSpin(ch, -1, e); });
+        c.spin->Bind(wxEVT_SPIN_UP, [this, ch](wxSpinEvent&) { OnSpin(ch, +1); });
+        c.spin->Bind(wxEVT_SPIN_DOWN, [this, ch](wxSpinEvent&) { OnSpin(ch, -1); });
     }
     syncBox->Bind(wxEVT_CHECKBOX,
                   [this](wxCommandEvent& event) { volumes.sync = event.IsChecked(); });
@@ -92,7 +92,7 @@ void VolSlideDialog::ShowChannel(Channel ch, int value) {
     const int control = std::clamp(value, kMuteVolume, kTopVolume);
     if (c.slider->GetValue() != control)
         c.slider->SetValue(control);
-    if (c.spin->GetValue() != control)
+    if (!spinStepping && c.spin->GetValue() != control)
         c.spin->SetValue(control);
     const wxString text = VolumeText(std::min(value, kTopVolume));
     if (c.value->GetValue() != text)
@@ -122,10 +122,28 @@ void VolSlideDialog::SetMute(bool flag) {
     }
 }
 
-void VolSlideDialog::OnSpin(Channel ch, int direction, wxSpinEvent& event) {
-    event.Veto();
+// The step is the grid's, not the spin button's own one. The arrow has
+// already moved the button by one when this runs: vetoing that makes GTK put
+// it back, which it reports as a step the other way, and so on without end;
+// setting the button here leaves it out of step with what the toolkit thinks
+// it holds. So the buttons are put on the grid once the toolkit is done.
+void VolSlideDialog::OnSpin(Channel ch, int direction) {
     const int from = Controls(ch).slider->GetValue();
+    spinStepping = true;
     SetChannel(ch, from + direction * kVolumeGrid, true);
+    spinStepping = false;
+    if (spinSyncPosted)
+        return;
+    spinSyncPosted = true;
+    CallAfter([this] {
+        spinSyncPosted = false;
+        for (Channel c : {Channel::Left, Channel::Right}) {
+            const wxSpinButton* spin = Controls(c).spin;
+            const int control = std::clamp(volumes.Get(c), kMuteVolume, kTopVolume);
+            if (spin->GetValue() != control)
+                Controls(c).spin->SetValue(control);
+        }
+    });
 }
 
 } // namespace varnel

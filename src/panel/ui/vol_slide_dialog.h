@@ -45,10 +45,13 @@ public:
 private:
     ChannelControls MakeChannel(const char* side);
     void ShowChannel(Channel c, int value);
-    void OnSpin(Channel c, int direction, wxSpinEvent& event);
+    // One arrow of a channel's spin button: a grid step up (+1) or down (-1).
+    void OnSpin(Channel c, int direction);
 
     SlideVolumes volumes;
     bool muted = false;
+    bool spinStepping = false;   // a spin button's own event is being handled
+    bool spinSyncPosted = false; // the buttons are put on the grid after it
     ChannelControls left, right;
     wxButton* muteButton = nullptr;
     wxCheckBox* syncBox = nullptr;

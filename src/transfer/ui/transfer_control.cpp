@@ -3,6 +3,7 @@
 #include "ampconf/amp_down_data.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
+#include "transfer/mcs_file.h"
 #include "transfer/progress_view.h"
 #include "transfer/ui/image_download_dlg.h"
 
@@ -115,7 +116,7 @@ void TransferControl::Refresh() {
 }
 
 void TransferControl::UpdateFirmware(const std::string& mcsPath) {
-    if (!CheckConnected())
+    if (!CheckConnected() || !ConfirmFirmwareWrite(mcsPath))
         return;
     if (!Start(TransferKind::Firmware, [&] { return runner.StartFirmware(mcsPath, NowMs()); }))
         return;
@@ -128,6 +129,25 @@ void TransferControl::UpdateFirmware(const std::string& mcsPath) {
                            std::to_string(kFirmwareSectorCount) + " sectors.");
     // The erase goes out on the first Advance; the window shows first.
     CallAfter([this] { runner.Advance(NowMs()); });
+}
+
+// Nothing is sent before the user has seen what will be written and said
+// "Erase and write": the erase cannot be undone. A file that cannot be read,
+// or a transfer already running, is said at once instead.
+bool TransferControl::ConfirmFirmwareWrite(const std::string& mcsPath) {
+    if (runner.Running() != TransferKind::None)
+        return true; // the start refuses it, naming what runs
+    const ResultOf<FirmwareImage> read = ReadMcsFile(mcsPath);
+    if (!read)
+        return true; // the start refuses it, with the line at fault
+    wxMessageDialog question(owner, FromUtf8(FirmwareWriteQuestion(mcsPath, *read)),
+                             kFirmwareQuestionCaption,
+                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+    question.SetOKCancelLabels(kEraseAndWriteLabel, "Cancel");
+    if (question.ShowModal() == wxID_OK)
+        return true;
+    monitor.LogText("FPGA UPDATE:CANCELLED BEFORE THE ERASE, NOTHING SENT", "M", true);
+    return false;
 }
 
 void TransferControl::EraseFirmware() {

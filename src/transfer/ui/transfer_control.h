@@ -76,6 +76,8 @@ private:
 
     int64_t NowMs() const;
     bool CheckConnected();
+    // Shows what a firmware write will do; true when the user says to go on.
+    bool ConfirmFirmwareWrite(const std::string& mcsPath);
     // Starts a transfer of `kind`; false after showing its refusal.
     bool Start(TransferKind kind, const std::function<Result()>& start);
     void ShowRefusal();

@@ -44,6 +44,8 @@ TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::stri
     SetName("ID_TRANSFERPROGRESS");
     Build(title, detail, showVerifyAfter, verifyAfter);
     Bind(wxEVT_BUTTON, &TransferProgressDialog::OnButton, this, button->GetId());
+    // Escape does what the button does: Cancel while running, Close after.
+    SetEscapeId(button->GetId());
     Bind(wxEVT_CLOSE_WINDOW, &TransferProgressDialog::OnClose, this);
     redrawTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &TransferProgressDialog::OnRedrawTimer, this, redrawTimer.GetId());

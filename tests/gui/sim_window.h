@@ -1,0 +1,111 @@
+// The main window as the program opens it, connected to a varnel-sim
+// program, for window tests that watch what reaches the amplifier.
+#pragma once
+
+#include "app/ui/varnel_app.h"
+#include "app/ui/varnel_dialog.h"
+#include "gui_test.h"
+#include "scratch_dir.h"
+#include "sim_process.h"
+#include "working_directory.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace varnel::test {
+
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+
+// The main window as the program opens it, on the port of a varnel-sim
+// program, in a working directory of its own (the download writes its dump
+// there).
+class SimWindow {
+public:
+    // Starts the simulator with `simArgs`, then the main window on its port
+    // with `options` (their port is the simulator's), and waits for the link.
+    bool Start(const std::vector<std::string>& simArgs, AppOptions options = {}) {
+        std::string error;
+        if (!sim.Start(simArgs, &error)) {
+            ADD_FAILURE() << "varnel-sim: " << error;
+            return false;
+        }
+        options.port = sim.LinkPath();
+        window = VarnelApp::OpenMainWindow(*wxTheApp, options);
+        // The default pictures need both EEPROMs, as a user is told on the
+        // first download; these tests are about the transfer, not the refusal.
+        if (window)
+            window->AmpSettings().eeprom2Type = 1;
+        return WaitFor([&] { return window && window->Link().State() == LinkState::Linked; },
+                       10000);
+    }
+    ~SimWindow() {
+        if (window)
+            window->Destroy();
+        PumpEvents(50);
+    }
+
+    bool Choose(const char* label) {
+        return ChooseMenuEntry(window, window->GetPopupMenu(), label);
+    }
+    wxWindow* Named(const char* name, wxWindow* parent = nullptr) {
+        return wxWindow::FindWindowByName(name, parent ? parent : window.get());
+    }
+    // The progress window on screen (not one being torn down).
+    wxWindow* Progress() {
+        for (wxWindow* child : window->GetChildren())
+            if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
+                !child->IsBeingDeleted())
+                return child;
+        return nullptr;
+    }
+    std::string Text(const char* name) {
+        wxWindow* progress = Progress();
+        auto* label = progress ? dynamic_cast<wxStaticText*>(Named(name, progress)) : nullptr;
+        // Wrapped lines read as the one text they are.
+        std::string text = label ? label->GetLabel().utf8_string() : std::string();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+    std::string Memory(const char* option, const std::string& name) {
+        (void)option;
+        const std::string path = sim.PathFor(name);
+        std::remove(path.c_str());
+        EXPECT_TRUE(sim.Command("save"));
+        EXPECT_TRUE(sim.WaitFile(path, 5000));
+        return ReadFile(path);
+    }
+    // The frames the simulator received, as hex text.
+    std::vector<std::string> Received() {
+        std::vector<std::string> frames;
+        for (const std::string& line : sim.LogLines())
+            if (const std::size_t rx = line.find(" rx "); rx != std::string::npos)
+                frames.push_back(line.substr(rx + 4));
+        return frames;
+    }
+
+    SimProcess sim;
+    ScratchDir dir;
+    WorkingDirectory cwd{dir.Path()};
+    wxWeakRef<VarnelDialog> window;
+};
+
+} // namespace varnel::test

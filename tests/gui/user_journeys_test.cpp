@@ -1,0 +1,390 @@
+// What a user does with the program, done the way a user does it: the
+// pointer moved to a control's place on the screen and clicked, the wheel
+// turned, keys typed to whatever window has the focus as the user gave it,
+// all through the X server (and the window manager, when the suite runs
+// under one). The program runs from its real start-up against varnel-sim,
+// and each journey is judged by what reached the simulated amplifier.
+#include "gui_test.h"
+#include "link/frame_codec.h"
+#include "link/ui/port_history.h"
+#include "link/ui/power_swith.h"
+#include "panel/pc_setting_record.h"
+#include "panel/ui/amp_face.h"
+#include "panel/ui/pc_com_set.h"
+#include "panel/ui/vol_slide_dialog.h"
+#include "shell_run.h"
+#include "sim_window.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+std::vector<uint8_t> HexBytes(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    std::istringstream words(hex);
+    std::string word;
+    while (words >> word)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+    return bytes;
+}
+
+// The volumes (hundredths of a dB) of the 'V' frames the amplifier received.
+std::vector<int32_t> VolumesReceived(SimWindow& w) {
+    std::vector<int32_t> volumes;
+    for (const std::string& frame : w.Received()) {
+        const std::vector<uint8_t> bytes = HexBytes(frame);
+        int32_t hundredths = 0;
+        if (bytes.size() >= 2 && bytes[1] == cmd::Volume &&
+            DecodeVolumeFrame(bytes.data(), bytes.size(), &hundredths))
+            volumes.push_back(hundredths);
+    }
+    return volumes;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name)) {
+            previous = old;
+            hadValue = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+// The front panel's power switch on the screen, once the panel stands where
+// the program put it.
+wxPoint PowerSwitchOf(SimWindow& w) {
+    AmpFace* face = w.window->FrontPanel();
+    EXPECT_TRUE(WaitFor([&] {
+        return w.window->StartupDone() && face->IsShownOnScreen() &&
+               face->GetScreenPosition() == wxPoint(w.window->PanelManager().PanelPosition(0).x,
+                                                    w.window->PanelManager().PanelPosition(0).y);
+    }));
+    PumpEvents(100);
+    return face->GetScreenPosition() + wxPoint(102, 141);
+}
+
+// A spin button's "+" (direction > 0) or "-": GTK draws them side by side,
+// "-" on the left, where the control is wider than tall, else "+" above.
+wxPoint ArrowOf(wxSpinButton* spin, int direction) {
+    const wxRect r = spin->GetScreenRect();
+    if (r.width > r.height)
+        return {direction > 0 ? r.GetRight() - r.width / 4 : r.x + r.width / 4,
+                r.y + r.height / 2};
+    return {r.x + r.width / 2, direction > 0 ? r.y + r.height / 4 : r.GetBottom() - r.height / 4};
+}
+
+// Runs `action` (which opens a modal dialog) with the dialog driven by
+// `steps`; a dialog still open when they are done fails the test and is
+// closed, so a key that does nothing cannot hang the suite.
+void WithDialog(const std::function<void()>& action,
+                const std::function<void(wxDialog*)>& steps) {
+    auto driven = std::make_shared<bool>(false);
+    DriveNextModal([steps, driven](wxDialog* dialog) {
+        wxWeakRef<wxDialog> shown(dialog);
+        steps(dialog);
+        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            shown->EndModal(wxID_CANCEL);
+        }
+        *driven = true;
+    });
+    action();
+    // A press opens its dialog a moment later, once the press is handled.
+    if (!WaitFor([&] { return *driven; }, 10000)) {
+        ADD_FAILURE() << "no dialog opened";
+        DriveNextModal(nullptr);
+    }
+    PumpEvents(50);
+}
+
+} // namespace
+
+TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    AmpFace* face = w.window->FrontPanel();
+    ASSERT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == -3000; }));
+
+    bool dialogOverPanel = false;
+    WithDialog([&] { ClickAt(PowerSwitchOf(w)); },
+               [&](wxDialog* dialog) {
+                   // It opens over the panel that was pressed.
+                   PumpEvents(200);
+                   const wxRect area = dialog->GetScreenRect();
+                   dialogOverPanel = face->GetScreenRect().Contains(area.GetPosition() +
+                                                                    area.GetSize() / 2);
+                   auto* power = dynamic_cast<PowerSwith*>(dialog);
+                   ASSERT_NE(power, nullptr);
+                   ClickWithPointer(power->CancelButton());
+               });
+    EXPECT_TRUE(dialogOverPanel) << "the power dialog opens over the front panel";
+
+    // CLOSE WINDOW gives the keyboard back to the panel.
+    ASSERT_TRUE(WaitFor([] {
+        wxWindow* focus = FocusedWindow();
+        return focus && focus->GetName() == "ID_FACECANVAS";
+    })) << "focus is on " << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
+    TypeKey(WXK_UP);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto v = VolumesReceived(w);
+        return !v.empty() && v.back() == -2900;
+    })) << "Up: one dB louder at the amplifier";
+
+    WheelAt(face->GetScreenPosition() + wxPoint(500, 100), +1);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto v = VolumesReceived(w);
+        return !v.empty() && v.back() == -2800;
+    })) << "the wheel: one dB louder again";
+}
+
+TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLive) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    ASSERT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == -3000; }));
+    const wxPoint power = PowerSwitchOf(w);
+
+    // The menu at the pointer, and "Slider Volume" chosen from it with the
+    // keys: its second entry, once the pointer has left the menu (the entry
+    // under it would be the one selected).
+    RunLater(400, [] {
+        wxUIActionSimulator().MouseMove(wxPoint(2, 2));
+        PumpEvents(100);
+        TypeKey(WXK_DOWN);
+        TypeKey(WXK_DOWN);
+        TypeKey(WXK_RETURN);
+    });
+    RightClickAt(power + wxPoint(300, 0));
+    VolSlideDialog* slide = w.window->SlideVolumeWindow();
+    ASSERT_TRUE(WaitFor([&] { return slide->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return slide->LeftVolume() == -3000; }, 2000))
+        << "the window follows the PC's volume";
+    PumpEvents(300);
+
+    wxSpinButton* spin = slide->Controls(Channel::Left).spin;
+    const std::size_t before = VolumesReceived(w).size();
+    ClickAt(ArrowOf(spin, +1));
+    ASSERT_TRUE(WaitFor([&] { return VolumesReceived(w).size() > before; }));
+    PumpEvents(500); // a spinning loop would send more meanwhile
+    std::vector<int32_t> sent = VolumesReceived(w);
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(sent, std::vector<int32_t>{-2975}) << "one 'V' of +0.25 dB for one click";
+    EXPECT_EQ(slide->Controls(Channel::Left).value->GetValue(), "-29.75");
+
+    // The program answers the next click at once, the other arrow too.
+    ClickAt(ArrowOf(spin, +1));
+    EXPECT_TRUE(WaitFor([&] { return VolumesReceived(w).back() == -2950; }));
+    ClickAt(ArrowOf(spin, -1));
+    EXPECT_TRUE(WaitFor([&] { return VolumesReceived(w).back() == -2975; }));
+    EXPECT_EQ(spin->GetValue(), -2975) << "the arrow sits on the grid";
+}
+
+TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
+    ScratchDir config;
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.Path());
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}));
+    std::string port = sim.LinkPath();
+    {
+        wxWeakRef<VarnelDialog> window = VarnelApp::OpenMainWindow(*wxTheApp, {});
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(WaitFor([&] { return window->StartupDone(); }));
+        WithDialog([&] { ChooseMenuEntry(window, window->GetPopupMenu(), "PC Setting"); },
+                   [&](wxDialog* dialog) {
+                       auto* pages = dynamic_cast<wxNotebook*>(
+                           wxWindow::FindWindowByName("ID_NOTEBOOK1", dialog));
+                       ASSERT_NE(pages, nullptr);
+                       pages->SetSelection(0); // the Communication page
+                       PumpEvents(200);
+                       auto* page = dynamic_cast<PcComSet*>(
+                           wxWindow::FindWindowByName("ID_PCCOMSET", dialog));
+                       ASSERT_NE(page, nullptr);
+                       if (!page->DefaultPortBox()->IsChecked())
+                           ClickWithPointer(page->DefaultPortBox());
+                       ClickWithPointer(page->PortCombo());
+                       TypeKey('A', wxMOD_CONTROL);
+                       TypeText(port.c_str());
+                       ASSERT_TRUE(WaitFor(
+                           [&] { return page->PortCombo()->GetValue().utf8_string() == port; }));
+                       ClickWithPointer(page->NewListButton());
+                       PumpEvents(200);
+                       EXPECT_EQ(page->PortCombo()->GetValue().utf8_string(), port)
+                           << "New List keeps the typed port";
+                       TypeKey(WXK_ESCAPE);
+                   });
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->PcSettings().communication.defaultPort, port);
+        window->Destroy();
+        PumpEvents(100);
+    }
+    // Started again without a port: the saved one is opened.
+    wxWeakRef<VarnelDialog> again = VarnelApp::OpenMainWindow(*wxTheApp, {});
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(WaitFor([&] { return again->Link().State() == LinkState::Linked; }, 10000))
+        << "the port kept in the settings was not opened";
+    EXPECT_EQ(again->Link().PortName(), port);
+    again->Destroy();
+    PumpEvents(100);
+}
+
+TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
+    ScratchDir config;
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.Path());
+    PcSettingRecord settings;
+    settings.communication.autoClose = true;
+    ASSERT_TRUE(SavePcSettings(DefaultPcSettingFile(), settings));
+
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "150", "--program-ms",
+                         "2", "--flash-out", w.sim.PathFor("flash.bin")}));
+    std::mt19937 random(7);
+    std::string data(3000, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random());
+    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << data;
+    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
+                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
+                  .status,
+              0);
+    const wxPoint power = PowerSwitchOf(w);
+    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "CommHistory"));
+
+    // The question says what will be written before anything is erased.
+    const int before = LastModal().count;
+    w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs"));
+    ASSERT_EQ(LastModal().count, before + 1);
+    EXPECT_TRUE(Has(LastModal().message, "3000 bytes, addresses 0x000000 to 0x000BB7"))
+        << LastModal().message;
+    ASSERT_TRUE(WaitFor([&] { return w.Progress() && Has(w.Text("ID_TRANSFERPHASE"), "Erasing"); }));
+
+    // CLOSE in the power dialog is refused, naming the write.
+    WithDialog([&] { ClickAt(power); },
+               [&](wxDialog* dialog) {
+                   auto* powerDialog = dynamic_cast<PowerSwith*>(dialog);
+                   ASSERT_NE(powerDialog, nullptr);
+                   const int boxes = LastModal().count;
+                   ClickWithPointer(powerDialog->CloseButton());
+                   EXPECT_TRUE(WaitFor([&] { return LastModal().count > boxes; }));
+                   EXPECT_TRUE(Has(LastModal().message, "FPGA Update is using the port"))
+                       << LastModal().message;
+                   ClickWithPointer(powerDialog->CancelButton());
+               });
+    EXPECT_TRUE(w.window->Link().IsPortOpen());
+
+    // Minimised with Auto Close on: the port waits for the write.
+    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Minimize"));
+    const bool minimised = WaitFor([&] { return w.window->IsIconized(); }, 2000);
+    if (minimised) {
+        PumpEvents(300);
+        EXPECT_TRUE(w.window->Link().IsPortOpen()) << "Auto Close waits for the write";
+        EXPECT_TRUE(Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
+                        "AUTO CLOSE:WAITING"));
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done"; }, 60000))
+        << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
+    const std::string flash = w.Memory("--flash-out", "flash.bin");
+    ASSERT_GE(flash.size(), data.size());
+    EXPECT_TRUE(flash.compare(0, data.size(), data) == 0) << "the flash holds the file";
+    if (minimised) {
+        // Still minimised once the write is done, the port closes then (the
+        // end of a transfer may bring the windows back, which ends the wait).
+        EXPECT_TRUE(WaitFor(
+            [&] { return !w.window->IsIconized() || !w.window->Link().IsPortOpen(); }));
+        if (w.window->IsIconized())
+            EXPECT_FALSE(w.window->Link().IsPortOpen());
+        w.window->Iconize(false);
+    }
+}
+
+TEST(UserJourneys, CancelInTheFirmwareQuestionSendsNothing) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << std::string(512, '\x5A');
+    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
+                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
+                  .status,
+              0);
+    const std::size_t before = w.Received().size();
+    WithDialog([&] { w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs")); },
+               [](wxDialog*) { TypeKey(WXK_ESCAPE); });
+    PumpEvents(500);
+    EXPECT_EQ(w.Progress(), nullptr);
+    std::vector<std::string> after = w.Received();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    for (const std::string& frame : after)
+        EXPECT_NE(frame.substr(3, 2), "49") << "an erase went out: " << frame;
+    EXPECT_TRUE(w.window->Link().IsPortOpen());
+}
+
+// Every dialog closes with Escape as its close button would, and can be
+// worked with Tab and Space.
+TEST(UserJourneys, EscapeClosesEveryDialogAndTabReachesItsButtons) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    const wxPoint power = PowerSwitchOf(w);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"power and port dialog", [&] { ClickAt(power); }},
+        {"port settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "PortSetting"); }},
+        {"PC settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "PC Setting"); }},
+        {"amp settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Amp Setting"); }},
+        {"jacket download",
+         [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Jacket Download"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool closed = false;
+        WithDialog(c.open, [&](wxDialog* dialog) {
+            wxWeakRef<wxDialog> shown(dialog);
+            PumpEvents(200);
+            TypeKey(WXK_ESCAPE);
+            closed = WaitFor([&] { return !shown || !shown->IsModal(); }, 2000);
+        });
+        EXPECT_TRUE(closed) << "Escape left it open";
+    }
+
+    // Tab to CLOSE WINDOW and Space: the power dialog closes.
+    bool reached = false;
+    WithDialog([&] { ClickAt(power); },
+               [&](wxDialog* dialog) {
+                   auto* powerDialog = dynamic_cast<PowerSwith*>(dialog);
+                   ASSERT_NE(powerDialog, nullptr);
+                   PumpEvents(200);
+                   for (int i = 0; i < 20 && FocusedWindow() != powerDialog->CancelButton(); ++i)
+                       TypeKey(WXK_TAB);
+                   reached = FocusedWindow() == powerDialog->CancelButton();
+                   if (reached)
+                       TypeKey(WXK_SPACE);
+               });
+    EXPECT_TRUE(reached) << "Tab never reached CLOSE WINDOW";
+}
