@@ -48,17 +48,25 @@ void AddLinkOptions(CLI::App* command, LinkOptions& o, bool withSpeed) {
                       "Also print the lines the program's communication monitor would show");
 }
 
-// Ctrl-C asks the transfer to stop; a second one ends the program at once.
-volatile std::sig_atomic_t interruptRequested = 0;
+// Ctrl-C asks the transfer to stop. A download then waits for the block on
+// its way, and a second Ctrl-C stops it at once; either way it ends as
+// every end of a download does, with the amplifier's N flag set back. One
+// more Ctrl-C than the transfer takes (a second for a firmware write that
+// cannot stop, a third for a download) ends the program where it stands.
+volatile std::sig_atomic_t interruptsSeen = 0;
+volatile std::sig_atomic_t interruptsTaken = 1;
 
 extern "C" void OnInterrupt(int) {
-    interruptRequested = 1;
+    interruptsSeen = interruptsSeen + 1;
+    if (interruptsSeen > interruptsTaken) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
 }
 
 void CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }
@@ -121,8 +129,8 @@ private:
     std::chrono::steady_clock::time_point lastDrawn;
 };
 
-// The port's frames, with a look at Ctrl-C between waits: the first one asks
-// the transfer to stop where it safely can.
+// The port's frames, with a look at Ctrl-C between waits: each one the
+// transfer takes asks it to stop.
 class InterruptibleSource : public FrameSource {
 public:
     InterruptibleSource(SerialPort& port, TerminalListener& terminal)
@@ -131,13 +139,17 @@ public:
 
     bool WaitFrame(uint8_t* frame, std::size_t capacity, std::size_t* count,
                    int timeoutMs) override {
-        if (interruptRequested && !asked && transfer && transfer->Active()) {
-            asked = true;
+        const int seen = interruptsSeen;
+        if (seen > asked && transfer && transfer->Active()) {
+            asked = seen;
             const Result stopping = transfer->Cancel(NowMs());
-            if (!stopping)
+            if (!stopping) {
                 terminal.Say(stopping.Message() + " Press Ctrl-C again to abandon it anyway.");
-            else if (transfer->Active())
-                terminal.Say("stopping once the block on its way is written...");
+            } else if (transfer->Active()) {
+                interruptsTaken = seen + 1;
+                terminal.Say("stopping once the block on its way is written (Ctrl-C again stops "
+                             "at once)...");
+            }
             if (!transfer->Active())
                 return false;
         }
@@ -149,7 +161,7 @@ private:
     SerialFrameSource inner;
     TerminalListener& terminal;
     Transfer* transfer = nullptr;
-    bool asked = false;
+    int asked = 0;
 };
 
 // The open link of one command.
@@ -157,6 +169,10 @@ struct Link {
     explicit Link(const LinkOptions& o) : options(o), terminal(o.verbose) {}
 
     bool Open() {
+        // From here on a Ctrl-C is kept for the transfer, which sees it as
+        // soon as it runs: one that came while it started still stops it
+        // the way every stop does.
+        CatchInterrupt();
         const Result opened = port.Open(options.port, options.speed);
         if (!opened) {
             Failure("cannot open the port " + options.port + ": " + opened.Message());
@@ -167,7 +183,6 @@ struct Link {
 
     // Runs a started transfer to its end.
     const TransferEnd& Run(Transfer& transfer) {
-        CatchInterrupt();
         source.Watch(transfer);
         const TransferEnd& end = RunToEnd(transfer, source);
         terminal.ClearLine();

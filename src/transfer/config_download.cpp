@@ -102,7 +102,9 @@ Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options,
     Log("Configuration download start: " + std::to_string(blockCount) + " blocks (" +
         std::to_string(std::size_t(blockCount) * kBlockSize) + " bytes)");
     uint8_t frame[kShortFrameLength];
-    if (!Send(frame, BuildFlagFrame(frame, cmd::NFlag, false)) || !SendBlock(nowMs)) {
+    const bool lowered = Send(frame, BuildFlagFrame(frame, cmd::NFlag, false));
+    flagLowered = flagLowered || lowered;
+    if (!lowered || !SendBlock(nowMs)) {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
         failed.message = LinkLostText() + " before the first block was sent.";
@@ -186,8 +188,7 @@ void ConfigDownload::BlockDone(int64_t nowMs) {
                             " are written, the rest is not. Download again to complete the "
                             "configuration.";
         Log(cancelled.message);
-        step = Step::Idle;
-        Finish(cancelled, nowMs);
+        Conclude(cancelled, nowMs);
         return;
     }
     ++current;
@@ -225,8 +226,10 @@ void ConfigDownload::Retry(const std::string& why, int64_t nowMs) {
 
 void ConfigDownload::FinishDownload(int64_t nowMs) {
     uint8_t frame[kShortFrameLength];
-    if (!Send(frame, BuildShortFrame(frame, cmd::StatusRequest, 1)) ||
-        !Send(frame, BuildFlagFrame(frame, cmd::NFlag, true))) {
+    if (Send(frame, BuildShortFrame(frame, cmd::StatusRequest, 1)) &&
+        Send(frame, BuildFlagFrame(frame, cmd::NFlag, true))) {
+        flagLowered = false;
+    } else {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
         failed.message =
@@ -249,8 +252,7 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
     done.bytes = uint64_t(blockCount) * kBlockSize;
     done.message = "Downloaded " + std::to_string(blockCount) + " blocks (" +
                    std::to_string(done.bytes) + " bytes) in " + Seconds(downloadMs) + ".";
-    step = Step::Idle;
-    Finish(done, nowMs);
+    Conclude(done, nowMs);
 }
 
 void ConfigDownload::StartVerifyPhase(int64_t nowMs) {
@@ -353,8 +355,7 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
             cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
                                 "; everything before it matched.";
             Log(cancelled.message);
-            step = Step::Idle;
-            Finish(cancelled, nowMs);
+            Conclude(cancelled, nowMs);
             return;
         }
         if (!reader.NextGroup(nowMs)) {
@@ -380,8 +381,7 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
                               : "Downloaded " + range + " in " + Seconds(downloadMs) +
                                     " and verified them in " + Seconds(verifyMs) + ".";
     Log("Configuration verified: " + range);
-    step = Step::Idle;
-    Finish(done, nowMs);
+    Conclude(done, nowMs);
 }
 
 void ConfigDownload::Advance(int64_t nowMs) {
@@ -444,8 +444,29 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
                             "; everything before it matched.";
         Log(cancelled.message);
-        step = Step::Idle;
-        Finish(cancelled, nowMs);
+        Conclude(cancelled, nowMs);
+        return Result::Success();
+    }
+    if (cancelRequested) {
+        // Asked again while the block is still on its way: stop without it.
+        TransferEnd cancelled;
+        cancelled.status = TransferStatus::Cancelled;
+        cancelled.caption = kDownloadCaption;
+        cancelled.address = Address(current);
+        cancelled.blocks = blocksDone;
+        cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
+        const std::string written = current == 0 ? std::string()
+                                                 : EepromAddressText(0) + " to " +
+                                                       EepromAddressText(Address(current) - 1) +
+                                                       " are written, ";
+        cancelled.message = "Download cancelled at once at block " + std::to_string(current + 1) +
+                            " of " + std::to_string(blockCount) + ": " + written + "the block at " +
+                            EepromAddressText(Address(current)) +
+                            " may or may not be, and the rest is not. Download again to complete "
+                            "the configuration.";
+        confirmNext = true; // the block's answers may still come
+        Log(cancelled.message);
+        Conclude(cancelled, nowMs);
         return Result::Success();
     }
     cancelRequested = true;
@@ -465,8 +486,23 @@ void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
         failed.bytes = uint64_t(blocksDone) * kBlockSize;
     }
     Log(failed.message);
+    Conclude(failed, nowMs);
+}
+
+void ConfigDownload::Conclude(TransferEnd result, int64_t nowMs) {
     step = Step::Idle;
-    Finish(failed, nowMs);
+    if (flagLowered) {
+        uint8_t frame[kShortFrameLength];
+        if (Send(frame, BuildFlagFrame(frame, cmd::NFlag, true))) {
+            flagLowered = false;
+        } else {
+            const std::string note =
+                "The closing 'N' 1 could not be sent, so the amplifier's N flag may still read 0.";
+            Log(note);
+            result.message += " " + note;
+        }
+    }
+    Finish(result, nowMs);
 }
 
 } // namespace varnel

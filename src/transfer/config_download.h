@@ -4,7 +4,10 @@
 // Download: 'N' 0, then one 'D' block of 128 bytes at a time from address 0,
 // each sent when the amplifier has acknowledged the one before with 'd', then
 // '2' 1 and 'N' 1. Nothing goes out for an image the amplifier cannot hold:
-// no EEPROM chosen, or pictures reaching past the fitted EEPROMs.
+// no EEPROM chosen, or pictures reaching past the fitted EEPROMs. Once 'N' 0
+// has gone out, every end of the run sends 'N' 1 (a failure and a cancel as
+// much as the last block), so the amplifier is never left flagged as being
+// configured; only a lost link keeps it from going out, and the end says so.
 //
 // A 'd' carries no address, so acknowledgements are counted strictly: one
 // for the one block outstanding, and a 'd' with nothing outstanding is
@@ -59,7 +62,8 @@ public:
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
     void Advance(int64_t nowMs) override;
     // Download: stops once the block on the way is acknowledged (or has
-    // failed) and says where. Verify: stops at once.
+    // failed) and says where; asked again before that, stops at once.
+    // Verify: stops at once.
     Result Cancel(int64_t nowMs) override;
 
     // Changes the download's "verify after" while it runs; it counts when
@@ -93,6 +97,9 @@ private:
     void VerifyGroup(int64_t nowMs);
     void VerifyTimeout(int64_t nowMs);
     void Fail(TransferEnd failed, int64_t nowMs);
+    // Every end goes through here: 'N' 1 if the run lowered the flag, then
+    // the listener hears the end.
+    void Conclude(TransferEnd result, int64_t nowMs);
     uint32_t Address(uint32_t block) const { return block * 128; }
     std::string Where(uint32_t block) const;
     void DownloadProgress(int64_t nowMs);
@@ -110,6 +117,8 @@ private:
     bool verifyAfter = true;
     bool verifyOnly = false;
     bool cancelRequested = false;
+    // 'N' 0 went out and 'N' 1 has not yet.
+    bool flagLowered = false;
     int deviceWriteMs = 10;
     int64_t ackTimeoutMs = kShortestTimeoutMs;
     int64_t confirmTimeoutMs = kShortestTimeoutMs;

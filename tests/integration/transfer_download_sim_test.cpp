@@ -11,9 +11,11 @@
 #include "transfer/config_download.h"
 #include "transfer/read_back.h"
 #include "transfer_fakes.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace varnel;
@@ -270,4 +272,54 @@ TEST(TransferDownloadSim, VerifyCatchesABadCell) {
     ASSERT_TRUE(RunToEnd(second, source).Ok()) << second.End().message;
     ASSERT_TRUE(second.StartVerify(*config->image, source.NowMs()));
     EXPECT_EQ(RunToEnd(second, source).message, says);
+}
+
+// The download lowers the amplifier's N flag with its first frame; stopped
+// half-way by a cancel or by an amplifier gone quiet, it still raises it
+// again, as a finished download does.
+TEST(TransferDownloadSim, ADownloadStoppedHalfWayLeavesTheNFlagAtOne) {
+    struct Case {
+        const char* what;
+        std::function<void(ConfigDownload&, Link&)> halfWay;
+        TransferStatus status;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [](ConfigDownload& d, Link& link) { ASSERT_TRUE(d.Cancel(link.source.NowMs())); },
+         TransferStatus::Cancelled},
+        {"cancelled twice, so at once",
+         [](ConfigDownload& d, Link& link) {
+             ASSERT_TRUE(d.Cancel(link.source.NowMs()));
+             ASSERT_TRUE(d.Cancel(link.source.NowMs()));
+         },
+         TransferStatus::Cancelled},
+        {"the amplifier falls silent",
+         [](ConfigDownload&, Link& link) { link.client.Sim().SetSilent(true); },
+         TransferStatus::Failed},
+    };
+    auto config = BackgroundsOnly();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link link;
+        ASSERT_TRUE(link.client.started);
+        ConfigDownload download(link.sender, link.listener);
+        ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+        bool done = false;
+        const TransferEnd& end = RunToEnd(download, link.source, [&](const uint8_t*, std::size_t) {
+            if (done || download.BlocksAcknowledged() < download.BlockCount() / 2)
+                return;
+            done = true;
+            EXPECT_EQ(link.client.Sim().NFlag(), 0) << "lowered while the download runs";
+            c.halfWay(download, link);
+        });
+        ASSERT_TRUE(done);
+        EXPECT_EQ(end.status, c.status) << end.message;
+        EXPECT_LT(end.blocks, download.BlockCount());
+        EXPECT_TRUE(WaitUntil([&] { return link.client.Sim().NFlag() == 1; }));
+        const std::vector<Frame> got = link.Received();
+        const auto lastFlag = std::find_if(got.rbegin(), got.rend(),
+                                           [](const Frame& f) { return f[1] == cmd::NFlag; });
+        ASSERT_NE(lastFlag, got.rend());
+        EXPECT_EQ(*lastFlag, (Frame{3, 'N', 1}));
+    }
 }

@@ -8,10 +8,12 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -45,11 +47,15 @@ protected:
 
     // varnelctl in the work folder, with --port the simulator's link.
     ShellRun Ctl(const std::string& command, const std::vector<std::string>& args) {
+        return RunShell(CtlLine(command, sim, args));
+    }
+    std::string CtlLine(const std::string& command, const SimProcess& amp,
+                        const std::vector<std::string>& args) {
         std::string line = "cd " + ShellQuote(work.Path()) + " && exec " + ShellQuote(kCtl) + " " +
-                           command + " --port " + ShellQuote(sim.LinkPath());
+                           command + " --port " + ShellQuote(amp.LinkPath());
         for (const std::string& a : args)
             line += " " + ShellQuote(a);
-        return RunShell(line);
+        return line;
     }
 
     // What the simulator holds, written on request.
@@ -108,6 +114,36 @@ protected:
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// Counts the frames of one kind in a simulator's frame log as it grows,
+// reading each line once, so it can be asked again and again while a
+// transfer runs.
+class FrameLogCounter {
+public:
+    // `frameStart`: the first bytes of the frame as the log shows them ("86 44").
+    FrameLogCounter(const std::string& path, const std::string& frameStart)
+        : in(path), wanted(" rx " + frameStart) {}
+    std::size_t Count() {
+        in.clear(); // past the end last time; the file has grown since
+        char c;
+        while (in.get(c)) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line.find(wanted) != std::string::npos)
+                ++count;
+            line.clear();
+        }
+        return count;
+    }
+
+private:
+    std::ifstream in;
+    std::string wanted;
+    std::string line;
+    std::size_t count = 0;
+};
 
 } // namespace
 
@@ -298,4 +334,51 @@ TEST_F(VarnelCtlTransfer, EraseSaysWhatTheAmplifierAnswered) {
     const ShellRun r = RunShell(ShellQuote(kCtl) + " erase --port " + failing.LinkPath());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "error code 5")) << r.err;
+}
+
+// Ctrl-C half-way through a download stops it, and the amplifier is left as
+// after any download, its N flag back at 1. A second Ctrl-C stops it at once
+// the same way, rather than ending the program with the flag down.
+TEST_F(VarnelCtlTransfer, CtrlCHalfWayStopsTheDownloadWithTheNFlagBackAtOne) {
+    struct Case {
+        const char* what;
+        int interrupts;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"once: after the block on its way", 1, "Download cancelled after block "},
+        // The block on its way may be acknowledged before the second one
+        // lands, so either stop may be the one that ends it.
+        {"twice", 2, "Download cancelled "},
+    };
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    const std::size_t blocks = image.size() / 128;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess amp;
+        std::string error;
+        // A device write time keeps the download going long enough to stop.
+        ASSERT_TRUE(amp.Start({"--meter-rate", "0", "--eeprom-write-ms", "3"}, &error)) << error;
+        ShellJob ctl(CtlLine("download", amp, {"-d", definition}));
+        FrameLogCounter written(amp.LogPath(), "86 44");
+        ASSERT_TRUE(WaitUntil([&] { return written.Count() >= blocks / 2; }, 60000))
+            << "blocks written: " << written.Count() << "; varnelctl said: " << ctl.Err();
+        ASSERT_TRUE(ctl.Signal(SIGINT));
+        if (c.interrupts == 2) {
+            ASSERT_TRUE(WaitUntil([&] { return Has(ctl.Err(), "Ctrl-C again stops at once"); }))
+                << ctl.Err();
+            ASSERT_TRUE(ctl.Signal(SIGINT));
+        }
+        EXPECT_EQ(ctl.Wait(30000), 1) << ctl.Err();
+        EXPECT_TRUE(Has(ctl.Err(), c.said)) << ctl.Err();
+        EXPECT_LT(written.Count(), blocks) << "it stopped half-way";
+
+        FrameLogCounter lowered(amp.LogPath(), "03 4E 00");
+        FrameLogCounter raised(amp.LogPath(), "03 4E 01");
+        EXPECT_EQ(lowered.Count(), 1u);
+        EXPECT_EQ(raised.Count(), 1u);
+        ASSERT_TRUE(amp.Command("status"));
+        EXPECT_TRUE(amp.WaitOutput("nflag 1", 5000)) << amp.Output();
+    }
 }

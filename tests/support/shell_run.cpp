@@ -1,9 +1,13 @@
 #include "shell_run.h"
 
 #include "scratch_dir.h"
+#include "wait_until.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace varnel::test {
@@ -26,6 +30,54 @@ ShellRun RunShell(const std::string& command) {
     run.out = captures.Read("out");
     run.err = captures.Read("err");
     return run;
+}
+
+ShellJob::ShellJob(const std::string& command) {
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out =
+        ::open(captures.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err =
+        ::open(captures.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // The test process may have blocked signals for its own threads.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int fd : {in, out, err})
+        ::close(fd);
+}
+
+ShellJob::~ShellJob() {
+    if (Wait(0) < 0 && pid > 0) {
+        ::kill(pid, SIGKILL);
+        Wait(5000);
+    }
+}
+
+bool ShellJob::Signal(int signal) {
+    return pid > 0 && status < 0 && ::kill(pid, signal) == 0;
+}
+
+int ShellJob::Wait(int timeoutMs) {
+    if (status >= 0 || pid <= 0)
+        return status;
+    WaitUntil(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) != pid)
+                return false;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        },
+        timeoutMs);
+    return status;
 }
 
 std::pair<int, int> PngSize(const std::string& bytes) {

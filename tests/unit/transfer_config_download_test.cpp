@@ -112,6 +112,19 @@ struct Rig {
         const Frame d{3, cmd::WriteBlockAck, 0};
         download.OnFrame(d.data(), d.size(), ++nowMs);
     }
+    // Runs with the first 'd' of `block` lost, so that block is sent again
+    // and confirmed by reading it back.
+    void RunLosingTheAckOf(uint32_t block) {
+        uint32_t acks = 0;
+        Run([&](const Frame& a) { return a[1] != cmd::WriteBlockAck || acks++ != block; });
+    }
+    // The arguments of the 'N' frames sent, in order.
+    std::vector<int> NFlags() const {
+        std::vector<int> out;
+        for (const Frame& f : sender.With(cmd::NFlag))
+            out.push_back(f[2]);
+        return out;
+    }
 };
 
 bool ImageMatches(const AmpDownData& image, const std::vector<uint8_t>& eeprom, uint32_t bytes) {
@@ -343,7 +356,9 @@ TEST(ConfigDownload, CancelStopsAfterTheBlockOnItsWay) {
     EXPECT_TRUE(rig.download.Active()) << "block 11 is still on its way";
     const std::size_t sent = rig.sender.frames.size();
     rig.Ack();
-    EXPECT_EQ(rig.sender.frames.size(), sent);
+    // No block more: only the N flag set back.
+    EXPECT_EQ(rig.sender.frames.size(), sent + 1);
+    EXPECT_EQ(rig.sender.frames.back(), (Frame{3, 'N', 1}));
     EXPECT_FALSE(rig.download.Active());
     const TransferEnd& end = rig.download.End();
     EXPECT_EQ(end.status, TransferStatus::Cancelled);
@@ -431,6 +446,124 @@ TEST(ConfigDownload, LostLinkFailsAndSaysWhere) {
     EXPECT_NE(end.message.find("lost (write failed) at 0x000200 (block 5 of 964)"),
               std::string::npos)
         << end.message;
+    EXPECT_NE(end.message.find("The closing 'N' 1 could not be sent, so the amplifier's N flag "
+                               "may still read 0."),
+              std::string::npos)
+        << end.message;
+}
+
+// 'N' 0 marks the amplifier as being configured; however the download ends,
+// 'N' 1 follows once, after the last block of the run. A verify on its own
+// leaves the flag alone.
+TEST(ConfigDownload, EveryEndOfADownloadSetsTheNFlagBack) {
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> run;
+        TransferStatus status;
+        const char* says;
+        std::vector<int> flags;
+    };
+    auto download = [](Rig& rig, bool verify) {
+        ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(verify), rig.nowMs));
+    };
+    const Case cases[] = {
+        {"every block written",
+         [&](Rig& rig) {
+             download(rig, false);
+             rig.Run();
+         },
+         TransferStatus::Succeeded,
+         "Downloaded 964 blocks",
+         {0, 1}},
+        {"written and verified",
+         [&](Rig& rig) {
+             download(rig, true);
+             rig.Run();
+         },
+         TransferStatus::Succeeded,
+         "and verified them",
+         {0, 1}},
+        {"a verify that differs",
+         [&](Rig& rig) {
+             rig.amp.faultAddress = 0x1A2F3;
+             download(rig, true);
+             rig.Run();
+         },
+         TransferStatus::Failed,
+         "Verify failed at 0x01A2F3",
+         {0, 1}},
+        {"a block never acknowledged",
+         [&](Rig& rig) {
+             rig.amp.silentAt = 7 * 128;
+             download(rig, true);
+             rig.Run();
+         },
+         TransferStatus::Failed,
+         "block at 0x000380 (block 8 of 964) after 3 tries",
+         {0, 1}},
+        {"a resent block that keeps reading back wrong",
+         [&](Rig& rig) {
+             rig.amp.faultAddress = 0x10;
+             download(rig, false);
+             rig.RunLosingTheAckOf(0);
+         },
+         TransferStatus::Failed,
+         "read back",
+         {0, 1}},
+        {"cancelled, after the block on its way",
+         [&](Rig& rig) {
+             download(rig, true);
+             for (int i = 0; i < 10; ++i)
+                 rig.Ack();
+             ASSERT_TRUE(rig.download.Cancel(rig.nowMs));
+             rig.Ack();
+         },
+         TransferStatus::Cancelled,
+         "Download cancelled after block 11 of 964",
+         {0, 1}},
+        {"cancelled again before the block on its way is acknowledged",
+         [&](Rig& rig) {
+             download(rig, true);
+             for (int i = 0; i < 10; ++i)
+                 rig.Ack();
+             ASSERT_TRUE(rig.download.Cancel(rig.nowMs));
+             ASSERT_TRUE(rig.download.Cancel(rig.nowMs));
+         },
+         TransferStatus::Cancelled,
+         "Download cancelled at once at block 11 of 964: 0x000000 to 0x0004FF are written, the "
+         "block at 0x000500 may or may not be",
+         {0, 1}},
+        {"a verify on its own",
+         [&](Rig& rig) {
+             rig.image->BuildImage();
+             std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(),
+                       rig.amp.eeprom.begin());
+             ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+             rig.Run();
+         },
+         TransferStatus::Succeeded,
+         "Verified 964 blocks",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        c.run(rig);
+        ASSERT_FALSE(rig.download.Active());
+        ASSERT_EQ(rig.listener.ends.size(), 1u);
+        const TransferEnd& end = rig.listener.ends[0];
+        EXPECT_EQ(end.status, c.status) << end.message;
+        EXPECT_NE(end.message.find(c.says), std::string::npos) << end.message;
+        EXPECT_EQ(rig.NFlags(), c.flags);
+        if (c.flags.empty())
+            continue;
+        const std::vector<Frame>& sent = rig.sender.frames;
+        const auto raised = std::find(sent.begin(), sent.end(), Frame{3, 'N', 1});
+        const auto lastBlock = std::find_if(sent.rbegin(), sent.rend(), [](const Frame& f) {
+                                   return f[1] == cmd::WriteBlock;
+                               }).base();
+        EXPECT_TRUE(raised >= lastBlock) << "'N' 1 before the last block of the run";
+    }
 }
 
 TEST(ConfigDownload, WritesTheDumpOfTheImageBeforeSending) {
