@@ -152,6 +152,8 @@ std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
                  o->eepromFault = static_cast<int32_t>(
                      Take(ParseAddress("--eeprom-fault", text, SimDevice::kEepromSize - 1)));
              });
+    AddFlag(a, "--short-reads", &o->shortReads,
+            "answer EEPROM reads ('U') with the address echo only, no data");
     AddSeconds(a, "--hangup-after", &o->hangupAfter,
                "close the device end, as an unplugged device would");
     AddSeconds(a, "--return-after", &o->returnAfter,

@@ -52,7 +52,8 @@ std::string StatusText(const SimulatorState& s) {
     out << "faults: silent " << OnOff(s.silent) << ", drop-every " << s.dropEvery
         << ", corrupt-every " << s.corruptEvery << ", erase-error "
         << (s.eraseError >= 0 ? std::to_string(s.eraseError) : "off") << ", eeprom-fault "
-        << (s.eepromFault >= 0 ? AddressText(static_cast<uint32_t>(s.eepromFault)) : "off") << "\n";
+        << (s.eepromFault >= 0 ? AddressText(static_cast<uint32_t>(s.eepromFault)) : "off")
+        << ", short-reads " << OnOff(s.shortReads) << "\n";
     const SimEngine::Stats& t = s.stats;
     const SimDevice::Counters& c = s.counters;
     out << "frames: received " << t.framesReceived << ", sent " << t.framesSent
@@ -136,6 +137,8 @@ const Command kCommands[] = {
              [&] { return ParseAddress(name, argument, SimDevice::kEepromSize - 1, "off"); },
              [&](long address) { sim.SetEepromFault(static_cast<int32_t>(address)); });
      }},
+    {"short-reads", "on|off", "answer reads ('U') with the address echo alone",
+     Switch<&VarnelSimulator::SetShortReads>},
     {"hangup", "[seconds]", "unplug; come back after that long if given",
      [](VarnelSimulator& sim, const std::string& name, const std::string& argument) {
          if (argument.empty()) {

@@ -127,6 +127,10 @@ bool SimDevice::HandleReadBlock(const uint8_t* frame, std::size_t, Answer* answe
         block[i] = eeprom.Byte((address + i) % kEepromSize);
     ++counters.eepromReads;
     answer->length = BuildReadBlockAnswer(answer->bytes, address, block);
+    if (shortReads) {
+        answer->length = kReadBlockAnswerMinLength;
+        answer->bytes[0] = static_cast<uint8_t>(kReadBlockAnswerMinLength);
+    }
     return true;
 }
 

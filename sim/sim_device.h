@@ -65,6 +65,11 @@ public:
     // with bit 0 inverted, so a read-back that compares catches it. -1: none.
     void SetEepromFault(int32_t address) { eepromFault = address; }
     int32_t EepromFault() const { return eepromFault; }
+    // Answer 'U' with the address echo alone, no data: the bytes after the
+    // echo are nothing the PC may count on, and an amplifier may leave them
+    // out.
+    void SetShortReads(bool on) { shortReads = on; }
+    bool ShortReads() const { return shortReads; }
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
     // `size` bytes of the EEPROM from `address` (clipped to the parts).
@@ -94,6 +99,7 @@ private:
     std::size_t statusLength = kStatusFrameMinLength;
     int eraseError = -1;
     int32_t eepromFault = -1;
+    bool shortReads = false;
     int eepromWriteMs = 0;
     int eraseMsPerSector = 0;
     int programMs = 0;

@@ -38,6 +38,7 @@ VarnelSimulator::VarnelSimulator(SimulatorOptions opts)
     d.SetStatusLength(options.statusLength);
     d.SetEraseError(options.eraseError);
     d.SetEepromFault(options.eepromFault);
+    d.SetShortReads(options.shortReads);
     d.SetTiming(options.eepromWriteMs, options.eraseMsPerSector, options.programMs);
     engine.SetMeterRate(options.meterRate);
     engine.SetBaud(options.baud);
@@ -179,6 +180,7 @@ SimulatorState VarnelSimulator::State() const {
     s.corruptEvery = engine.CorruptEvery();
     s.eraseError = d.EraseError();
     s.eepromFault = d.EepromFault();
+    s.shortReads = d.ShortReads();
     s.stats = engine.Statistics();
     s.counters = d.Count();
     return s;
@@ -230,6 +232,10 @@ void VarnelSimulator::SetEraseError(int code) {
 
 void VarnelSimulator::SetEepromFault(int32_t address) {
     ChangeEngine([&] { engine.Device().SetEepromFault(address); });
+}
+
+void VarnelSimulator::SetShortReads(bool on) {
+    ChangeEngine([&] { engine.Device().SetShortReads(on); });
 }
 
 void VarnelSimulator::SetMeterRate(int perSecond) {

@@ -47,6 +47,7 @@ struct SimulatorOptions {
     unsigned corruptEvery = 0;
     int eraseError = -1;
     int32_t eepromFault = -1; // address of a bad EEPROM cell; -1: none
+    bool shortReads = false;  // 'u' answers end after the address echo
     double hangupAfter = -1;
     double returnAfter = -1;
     uint32_t seed = 1;
@@ -68,6 +69,7 @@ struct SimulatorState {
     unsigned corruptEvery = 0;
     int eraseError = -1;
     int32_t eepromFault = -1;
+    bool shortReads = false;
     SimEngine::Stats stats;
     SimDevice::Counters counters;
 };
@@ -125,6 +127,7 @@ public:
     void SetCorruptEvery(unsigned n);
     void SetEraseError(int code);         // -1: erase normally
     void SetEepromFault(int32_t address); // -1: every cell good
+    void SetShortReads(bool on);
     void SetMeterRate(int perSecond);
     void SetBaud(unsigned baud);
     // Unplugs the device; with returnAfterSeconds >= 0 it comes back that

@@ -303,17 +303,24 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
                            uint64_t(blockCount) * kBlockSize, nowMs, true);
             VerifyGroup(nowMs);
             return;
+        case EepromReader::Reply::NoData:
+            FailNoReadData(nowMs);
+            return;
         }
         return;
     }
     uint32_t address = 0;
-    if (step != Step::AwaitConfirm || count < 6 + kBlockSize ||
-        !DecodeReadBlockAddress(frame, count, &address) || address != Address(current)) {
+    if (step != Step::AwaitConfirm || !DecodeReadBlockAddress(frame, count, &address) ||
+        address != Address(current)) {
         Ignore();
         return;
     }
+    if (count < kReadBlockAnswerMinLength + kBlockSize) {
+        FailNoReadData(nowMs);
+        return;
+    }
     const uint8_t* want = bytes.data() + Address(current);
-    const uint8_t* got = frame + 6;
+    const uint8_t* got = frame + kReadBlockAnswerMinLength;
     if (std::memcmp(want, got, kBlockSize) == 0) {
         BlockDone(nowMs);
         return;
@@ -487,6 +494,31 @@ void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
     }
     Log(failed.message);
     Conclude(failed, nowMs);
+}
+
+void ConfigDownload::FailNoReadData(int64_t nowMs) {
+    TransferEnd failed;
+    failed.status = TransferStatus::Failed;
+    const std::string noData = kReadAnswersCarryNoData;
+    if (step == Step::Verifying) {
+        failed.address = reader.MissingAddress();
+        failed.blocks = blocksDone;
+        failed.message =
+            verifyOnly ? noData + ", so the configuration could not be verified. Nothing in the "
+                                  "amplifier was changed; to be sure it holds this configuration, "
+                                  "download it again without verify."
+                       : noData + ", so the download could not be verified. All " +
+                             std::to_string(blockCount) +
+                             " blocks were written and each was acknowledged; on this amplifier, "
+                             "download without verify.";
+    } else {
+        failed.message = noData + ", so the block at " + Where(current) +
+                         " could not be confirmed by reading it back, as the download does when "
+                         "an acknowledgement may have been lost. The download stopped there; "
+                         "the blocks before it are written. Download again; if acknowledgements "
+                         "keep going missing, check the cable and the line speed.";
+    }
+    Fail(failed, nowMs);
 }
 
 void ConfigDownload::Conclude(TransferEnd result, int64_t nowMs) {

@@ -22,7 +22,11 @@
 // asked, as a serial device does.
 //
 // Verify: the downloaded range read back with 'U' and compared with the image;
-// the first differing address is reported with both bytes.
+// the first differing address is reported with both bytes. The bytes are
+// taken from after the address echo of each 'u'; an amplifier whose answers
+// end after the echo cannot be verified, and the verify (or the read-back
+// confirming a block) ends saying so rather than naming a difference or
+// waiting for data that never comes.
 #pragma once
 
 #include "transfer/eeprom_reader.h"
@@ -97,6 +101,9 @@ private:
     void VerifyGroup(int64_t nowMs);
     void VerifyTimeout(int64_t nowMs);
     void Fail(TransferEnd failed, int64_t nowMs);
+    // An amplifier whose 'u' answers hold no bytes: the verify or the
+    // confirmation of the current block cannot be done.
+    void FailNoReadData(int64_t nowMs);
     // Every end goes through here: 'N' 1 if the run lowered the flag, then
     // the listener hears the end.
     void Conclude(TransferEnd result, int64_t nowMs);

@@ -13,6 +13,8 @@ void EepromReader::Prepare(uint32_t address, uint32_t length, unsigned baud) {
     blockCount = static_cast<uint32_t>((uint64_t(length) + kBlockSize - 1) / kBlockSize);
     blocksDone = 0;
     groupFirst = 0;
+    std::fill(std::begin(arrived), std::end(arrived), false);
+    std::fill(std::begin(answeredShort), std::end(answeredShort), false);
     tries = 0;
     deadlineMs = -1;
     data.assign(std::size_t(blockCount) * kBlockSize, 0);
@@ -50,13 +52,14 @@ bool EepromReader::SendGroup(int64_t nowMs) {
 bool EepromReader::NextGroup(int64_t nowMs) {
     groupFirst += GroupBlocks();
     std::fill(std::begin(arrived), std::end(arrived), false);
+    std::fill(std::begin(answeredShort), std::end(answeredShort), false);
     tries = 0;
     return SendGroup(nowMs);
 }
 
 EepromReader::Reply EepromReader::OnReply(const uint8_t* frame, std::size_t count) {
     uint32_t address = 0;
-    if (count < 6 + kBlockSize || !DecodeReadBlockAddress(frame, count, &address))
+    if (!DecodeReadBlockAddress(frame, count, &address))
         return Reply::Ignored;
     if (groupFirst >= blockCount || address < BlockAddress(groupFirst))
         return Reply::Ignored;
@@ -66,9 +69,18 @@ EepromReader::Reply EepromReader::OnReply(const uint8_t* frame, std::size_t coun
     const uint32_t slot = offset / kBlockSize;
     if (arrived[slot])
         return Reply::Ignored;
+    if (count < kReadBlockAnswerMinLength + kBlockSize) {
+        answeredShort[slot] = true;
+        for (uint32_t i = 0; i < GroupBlocks(); ++i)
+            if (arrived[i] || !answeredShort[i])
+                return Reply::Ignored;
+        deadlineMs = -1;
+        return Reply::NoData;
+    }
     arrived[slot] = true;
     ++blocksDone;
-    std::memcpy(data.data() + std::size_t(groupFirst + slot) * kBlockSize, frame + 6, kBlockSize);
+    std::memcpy(data.data() + std::size_t(groupFirst + slot) * kBlockSize,
+                frame + kReadBlockAnswerMinLength, kBlockSize);
     for (uint32_t i = 0; i < GroupBlocks(); ++i)
         if (!arrived[i])
             return Reply::Stored;

@@ -6,6 +6,12 @@
 // another address) is ignored. A group that stays incomplete is asked for
 // again (its missing blocks only) after a time-out, three tries in all.
 //
+// The bytes are read from where they follow the address echo (6 to 133).
+// An amplifier whose answers end after the echo has no data to give: once
+// every block of a group has been answered that way and none whole, the
+// reader says so (NoData) instead of waiting for bytes that never come. One
+// short answer among whole ones is taken for a damaged frame and ignored.
+//
 // Not a transfer of its own: the read-back and the verify drive it and
 // decide what a finished group means.
 #pragma once
@@ -17,6 +23,11 @@
 
 namespace varnel {
 
+// How every message about an amplifier whose read answers end after the
+// address echo begins; the caller adds what could not be done and what to do.
+inline constexpr const char* kReadAnswersCarryNoData =
+    "The amplifier's read answers ('u') carry no data";
+
 class EepromReader {
 public:
     static constexpr uint32_t kGroupBlocks = 4;
@@ -25,7 +36,7 @@ public:
 
     using SendFrame = std::function<bool(const uint8_t* frame, std::size_t count)>;
 
-    enum class Reply { Ignored, Stored, GroupComplete, AllComplete };
+    enum class Reply { Ignored, Stored, GroupComplete, AllComplete, NoData };
     enum class Timeout { NotYet, Resent, GaveUp, LinkLost };
 
     explicit EepromReader(SendFrame send) : send(std::move(send)) {}
@@ -59,6 +70,7 @@ private:
     uint32_t blocksDone = 0;
     uint32_t groupFirst = 0;
     bool arrived[kGroupBlocks] = {};
+    bool answeredShort[kGroupBlocks] = {};
     int tries = 0;
     int64_t timeoutMs = kShortestTimeoutMs;
     int64_t deadlineMs = -1;

@@ -57,6 +57,13 @@ void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
         }
         deadlineMs = reader.DeadlineMs();
         return;
+    case EepromReader::Reply::NoData:
+        Fail(std::string(kReadAnswersCarryNoData) +
+                 " (only the address each answer echoes), so the EEPROM could not be read from " +
+                 EepromAddressText(reader.MissingAddress()) +
+                 ". This amplifier does not give its EEPROM back.",
+             nowMs);
+        return;
     case EepromReader::Reply::AllComplete: {
         Progress(nowMs);
         TransferEnd done;

@@ -4,6 +4,8 @@
 // The menu's read-back asks for the first kilobyte in two groups of four
 // blocks (0x000 to 0x180, then 0x200 to 0x380) and leaves the bytes to the
 // monitor; the command line reads any range of the 256 KiB and keeps them.
+// Neither touches the amplifier's N flag. An amplifier whose read answers
+// carry no bytes ends the read-back with a message that says so.
 #pragma once
 
 #include "transfer/eeprom_reader.h"

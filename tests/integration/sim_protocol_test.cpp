@@ -180,6 +180,27 @@ TEST(SimProtocol, BadEepromCellInvertsBitZeroOfWhatIsWrittenThere) {
     EXPECT_EQ(s.Sim().Eeprom(0x000100, kBlockSize), Pattern(7));
 }
 
+// Short reads: every 'u' ends after the address echo, until switched off.
+TEST(SimProtocol, ShortReadsAnswerWithTheAddressEchoAlone) {
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.shortReads = true;
+    Started s(o);
+    ASSERT_TRUE(s.started);
+    ASSERT_FALSE(s.Ask(WriteBlock(0x000280, Pattern(9)), cmd::WriteBlockAck).empty());
+    const Frame u = s.Ask(ReadBlock(0x000280), cmd::ReadBlockAnswer);
+    ASSERT_EQ(u.size(), 6u);
+    EXPECT_EQ(u[0], 6);
+    uint32_t echoed = 0;
+    ASSERT_TRUE(DecodeReadBlockAddress(u.data(), u.size(), &echoed));
+    EXPECT_EQ(echoed, 0x000280u);
+    EXPECT_EQ(s.Sim().DeviceCounters().eepromReads, 1u);
+
+    s.Sim().SetShortReads(false);
+    const Frame whole = s.Ask(ReadBlock(0x000280), cmd::ReadBlockAnswer);
+    ASSERT_EQ(whole.size(), 6 + kBlockSize);
+    EXPECT_EQ(Frame(whole.begin() + 6, whole.end()), Pattern(9));
+}
+
 TEST(SimProtocol, FlashEraseThenProgramOnlyClearsBits) {
     Started s;
     ASSERT_TRUE(s.started);

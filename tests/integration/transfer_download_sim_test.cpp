@@ -323,3 +323,28 @@ TEST(TransferDownloadSim, ADownloadStoppedHalfWayLeavesTheNFlagAtOne) {
         EXPECT_EQ(*lastFlag, (Frame{3, 'N', 1}));
     }
 }
+
+// A block sent again is confirmed by reading it back; an amplifier whose
+// read answers stop after the address echo cannot confirm it, and the
+// download says so instead of trying the block again to no purpose.
+TEST(TransferDownloadSim, AConfirmingReadWithoutDataIsNamedAsTheReason) {
+    SimulatorOptions o = SimClient::QuietOptions();
+    o.shortReads = true;
+    o.dropEvery = 50; // the 'd' of block 50
+    Link link(o);
+    ASSERT_TRUE(link.client.started);
+    auto config = BackgroundsOnly();
+    ConfigDownload download(link.sender, link.listener);
+    ASSERT_TRUE(download.Start(*config->image, Quietly(false), link.source.NowMs()));
+    const TransferEnd& end = RunToEnd(download, link.source);
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_EQ(end.address, 49u * 128);
+    EXPECT_EQ(end.message.rfind(std::string(kReadAnswersCarryNoData) +
+                                    ", so the block at 0x001880 (block 50 of 964) could not be "
+                                    "confirmed",
+                                0),
+              0u)
+        << end.message;
+    EXPECT_EQ(download.Resends(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return link.client.Sim().NFlag() == 1; }));
+}

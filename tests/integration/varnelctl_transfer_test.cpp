@@ -8,6 +8,7 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "transfer/eeprom_reader.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -381,4 +382,54 @@ TEST_F(VarnelCtlTransfer, CtrlCHalfWayStopsTheDownloadWithTheNFlagBackAtOne) {
         ASSERT_TRUE(amp.Command("status"));
         EXPECT_TRUE(amp.WaitOutput("nflag 1", 5000)) << amp.Output();
     }
+}
+
+// An amplifier whose read answers end after the address echo: the download
+// itself works, but nothing that reads back can, and each command says why
+// rather than naming a difference or a read that was never answered.
+TEST_F(VarnelCtlTransfer, ReadAnswersWithoutDataAreNamedAsTheReason) {
+    StartSim({"--short-reads"});
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    const std::string noData = kReadAnswersCarryNoData;
+    struct Case {
+        const char* what;
+        const char* command;
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a download with verify",
+         "download",
+         {"-d", definition, "--verify"},
+         noData + ", so the download could not be verified. All " +
+             std::to_string(image.size() / 128) + " blocks were written"},
+        {"a verify",
+         "verify",
+         {"-d", definition},
+         noData + ", so the configuration could not be "
+                  "verified."},
+        {"a read-back",
+         "readback",
+         {"--length", "512", "-o", "read.bin"},
+         noData + " (only the address each answer echoes), so the EEPROM could not be read from "
+                  "0x000000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShellRun r = Ctl(c.command, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_FALSE(work.Exists("read.bin"));
+    const std::string eeprom = Memory("eeprom.bin");
+    ASSERT_GE(eeprom.size(), image.size());
+    EXPECT_TRUE(eeprom.compare(0, image.size(), std::string(image.begin(), image.end())) == 0)
+        << "the download itself went through";
+
+    // Answers with their data again, and the same verify passes.
+    ASSERT_TRUE(sim.Command("short-reads off"));
+    const ShellRun verify = Ctl("verify", {"-d", definition});
+    EXPECT_EQ(verify.status, 0) << verify.err;
 }

@@ -57,6 +57,7 @@ TEST(SimCommandLine, ReadsEveryOption) {
                                            "5",
                                            "--eeprom-fault",
                                            "0x1234",
+                                           "--short-reads",
                                            "--hangup-after",
                                            "2",
                                            "--return-after",
@@ -87,6 +88,7 @@ TEST(SimCommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.corruptEvery, 4u);
     EXPECT_EQ(o.eraseError, 5);
     EXPECT_EQ(o.eepromFault, 0x1234);
+    EXPECT_TRUE(o.shortReads);
     EXPECT_DOUBLE_EQ(o.hangupAfter, 2);
     EXPECT_DOUBLE_EQ(o.returnAfter, 0.5);
 }
@@ -198,6 +200,7 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
                              "--corrupt-every",
                              "--erase-error",
                              "--eeprom-fault ADDR",
+                             "--short-reads",
                              "--hangup-after",
                              "--return-after SECONDS",
                              "--demo-knob",
@@ -206,6 +209,7 @@ TEST(SimCommandLine, HelpNamesEveryOptionAndCommand) {
                              "mute on|off",
                              "silent on|off",
                              "eeprom-fault <addr>|off",
+                             "short-reads on|off",
                              "hangup",
                              "help",
                              "status",
@@ -253,6 +257,7 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
         {"corrupt-every 0", nullptr},
         {"erase-error 9", nullptr},
         {"eeprom-fault 0x2A", nullptr},
+        {"short-reads on", nullptr},
         {"meter-rate 5", nullptr},
         {"", nullptr},
         {"volume loud", "volume takes dB from -200 to 100 or none, not \"loud\""},
@@ -263,6 +268,7 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
         {"status now", "too many arguments"},
         {"erase-error 256", "erase-error takes a whole number from 0 to 255 or off"},
         {"eeprom-fault 0x40000", "eeprom-fault takes an address from 0 to 0x3FFFF"},
+        {"short-reads yes", "short-reads takes on or off"},
         {"hangup soon", "hangup takes a time in seconds"},
         {"teleport", "unknown command teleport"},
     };
@@ -280,8 +286,9 @@ TEST(SimCommands, ChangeTheDeviceOrSayWhatIsWrong) {
     EXPECT_EQ(sim.NFlag(), 1);
     const ResultOf<CommandReply> status = commands.Execute("status");
     ASSERT_TRUE(status);
-    for (const char* part : {"volume -12.500 dB", "mute on", "nflag 1", "drop-every 4",
-                             "erase-error 9", "eeprom-fault 0x2A", "meter-rate 5"})
+    for (const char* part :
+         {"volume -12.500 dB", "mute on", "nflag 1", "drop-every 4", "erase-error 9",
+          "eeprom-fault 0x2A", "short-reads on", "meter-rate 5"})
         EXPECT_NE(status->text.find(part), std::string::npos) << part << " in\n" << status->text;
 
     ASSERT_TRUE(commands.Execute("eeprom-fault off"));

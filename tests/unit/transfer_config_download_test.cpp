@@ -26,6 +26,7 @@ struct FakeAmp {
     std::size_t seen = 0;
     int32_t faultAddress = -1; // stores bit 0 inverted here
     int32_t silentAt = -1;     // stores, but never answers, a block here
+    bool shortReads = false;   // answers 'U' with the address echo alone
 
     std::vector<Frame> Answer(const RecordingSender& sender) {
         std::vector<Frame> out;
@@ -47,6 +48,10 @@ struct FakeAmp {
                     continue;
                 Frame u(6 + kBlockSize);
                 BuildReadBlockAnswer(u.data(), a, eeprom.data() + a);
+                if (shortReads) {
+                    u.resize(6);
+                    u[0] = 6;
+                }
                 out.push_back(u);
             }
         }
@@ -563,6 +568,81 @@ TEST(ConfigDownload, EveryEndOfADownloadSetsTheNFlagBack) {
                                    return f[1] == cmd::WriteBlock;
                                }).base();
         EXPECT_TRUE(raised >= lastBlock) << "'N' 1 before the last block of the run";
+    }
+}
+
+// The bytes of a 'u' answer are read after its address echo; an amplifier
+// whose answers end at the echo has none to compare. The verify says so at
+// its first group, instead of waiting out its tries on every read.
+TEST(ConfigDownload, ReadAnswersWithoutDataEndTheVerifyWithThatReason) {
+    struct Case {
+        const char* what;
+        bool download;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"verify after the download", true,
+         ", so the download could not be verified. All 964 blocks were written and each was "
+         "acknowledged; on this amplifier, download without verify."},
+        {"verify on its own", false,
+         ", so the configuration could not be verified. Nothing in the amplifier was changed; "
+         "to be sure it holds this configuration, download it again without verify."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.amp.shortReads = true;
+        if (c.download)
+            ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+        else
+            ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+        rig.Run();
+        const TransferEnd& end = rig.download.End();
+        EXPECT_EQ(end.status, TransferStatus::Failed);
+        EXPECT_FALSE(end.verified);
+        EXPECT_EQ(end.caption, "Verify Amp Configuration");
+        EXPECT_EQ(end.message, std::string(kReadAnswersCarryNoData) + c.says);
+        EXPECT_EQ(rig.sender.With(cmd::ReadBlock).size(), 4u) << "the first group, asked once";
+        if (c.download) {
+            EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
+        }
+    }
+}
+
+// A block sent again is confirmed by reading it back; an answer that names
+// the block but carries no data ends the download there, saying why.
+TEST(ConfigDownload, AConfirmingReadWithoutDataStopsTheDownloadAndSaysWhy) {
+    Rig rig;
+    rig.amp.shortReads = true;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+    rig.RunLosingTheAckOf(5);
+    const TransferEnd& end = rig.download.End();
+    EXPECT_EQ(end.status, TransferStatus::Failed);
+    EXPECT_EQ(end.caption, "Amp Configuration");
+    EXPECT_EQ(end.address, 5u * 128);
+    EXPECT_EQ(end.blocks, 5u);
+    EXPECT_EQ(end.message.rfind(std::string(kReadAnswersCarryNoData) +
+                                    ", so the block at 0x000280 (block 6 of 964) could not be "
+                                    "confirmed by reading it back",
+                                0),
+              0u)
+        << end.message;
+    EXPECT_NE(end.message.find("the blocks before it are written"), std::string::npos);
+    EXPECT_EQ(rig.WriteAddresses().size(), 7u) << "block 5 sent twice, not a third time";
+    EXPECT_EQ(rig.download.Resends(), 1u);
+}
+
+// A verify run again on the same download reads every block again.
+TEST(ConfigDownload, AVerifyRunAgainAsksForEveryBlockAgain) {
+    Rig rig;
+    rig.image->BuildImage();
+    std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(), rig.amp.eeprom.begin());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+        rig.Run();
+        EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+        EXPECT_EQ(rig.sender.With(cmd::ReadBlock).size(), run * 964u);
     }
 }
 

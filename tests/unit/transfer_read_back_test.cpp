@@ -106,6 +106,88 @@ TEST(ReadBack, UnansweredReadsAreAskedAgainThenNamed) {
     EXPECT_EQ(rig.Reads().size(), 6u);
 }
 
+// A 'u' answer's bytes follow its address echo. Answers that end before the
+// block is whole say the amplifier has no data to give, but only once every
+// block of the group has answered so and none whole: one short frame among
+// whole ones is damage on the line, waited out like a lost one.
+TEST(EepromReader, AGroupAnsweredWithoutDataIsNoDataAndAShortFrameAloneIsIgnored) {
+    using Reply = EepromReader::Reply;
+    struct Answer {
+        uint32_t address;
+        std::size_t count;
+        Reply reply;
+    };
+    struct Case {
+        const char* what;
+        uint32_t length; // read from address 0
+        std::vector<Answer> answers;
+    };
+    constexpr std::size_t kWhole = 6 + kBlockSize;
+    const Case cases[] = {
+        {"the echo alone for every block",
+         512,
+         {{0x000, 6, Reply::Ignored},
+          {0x080, 6, Reply::Ignored},
+          {0x100, 6, Reply::Ignored},
+          {0x180, 6, Reply::NoData}}},
+        {"short by any amount, in any order",
+         512,
+         {{0x180, 133, Reply::Ignored},
+          {0x000, 7, Reply::Ignored},
+          {0x100, 100, Reply::Ignored},
+          {0x080, 6, Reply::NoData}}},
+        {"a group of one block", 100, {{0x000, 6, Reply::NoData}}},
+        {"short answers for blocks not asked for do not count",
+         512,
+         {{0x200, 6, Reply::Ignored},
+          {0x040, 6, Reply::Ignored},
+          {0x000, 6, Reply::Ignored},
+          {0x080, 6, Reply::Ignored},
+          {0x100, 6, Reply::Ignored},
+          {0x180, 6, Reply::NoData}}},
+        {"one whole answer in the group",
+         512,
+         {{0x000, kWhole, Reply::Stored},
+          {0x080, 6, Reply::Ignored},
+          {0x100, 6, Reply::Ignored},
+          {0x180, 6, Reply::Ignored},
+          {0x080, kWhole, Reply::Stored}}},
+        {"a short answer for a block already whole",
+         256,
+         {{0x000, kWhole, Reply::Stored}, {0x000, 6, Reply::Ignored}, {0x080, 6, Reply::Ignored}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EepromReader reader([](const uint8_t*, std::size_t) { return true; });
+        reader.Prepare(0, c.length, 115200);
+        ASSERT_TRUE(reader.SendGroup(0));
+        for (const Answer& a : c.answers) {
+            SCOPED_TRACE(EepromAddressText(a.address) + ", " + std::to_string(a.count) + " bytes");
+            std::vector<uint8_t> block(kBlockSize, 0x5A);
+            Frame u(kWhole);
+            BuildReadBlockAnswer(u.data(), a.address, block.data());
+            u.resize(a.count);
+            u[0] = static_cast<uint8_t>(a.count);
+            EXPECT_EQ(reader.OnReply(u.data(), u.size()), a.reply);
+        }
+    }
+}
+
+TEST(ReadBack, AnswersWithoutDataEndItWithThatReason) {
+    Rig rig;
+    ASSERT_TRUE(rig.readBack.Start(0x20000, 300, rig.nowMs));
+    for (uint32_t a : {0x20000u, 0x20080u, 0x20100u})
+        rig.Answer(a, 6);
+    ASSERT_FALSE(rig.readBack.Active());
+    EXPECT_EQ(rig.readBack.End().status, TransferStatus::Failed);
+    EXPECT_EQ(rig.readBack.End().message,
+              "The amplifier's read answers ('u') carry no data (only the address each answer "
+              "echoes), so the EEPROM could not be read from 0x020000. This amplifier does not "
+              "give its EEPROM back.");
+    EXPECT_EQ(rig.Reads().size(), 3u);
+    EXPECT_TRUE(rig.sender.With(cmd::NFlag).empty()) << "a read-back leaves the N flag alone";
+}
+
 TEST(ReadBack, RefreshSendsRWhenConnected) {
     RecordingSender sender;
     RecordingListener listener;
