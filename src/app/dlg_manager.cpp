@@ -60,11 +60,17 @@ void DlgManager::LayOut() {
     }
 }
 
-void DlgManager::MeasureAndLayout() {
-    for (int i = 0; i < slotCount; ++i)
-        if (panels[i])
-            sizes[i] = panels[i]->OuterSize();
+bool DlgManager::MeasureAndLayout() {
+    bool changed = false;
+    for (int i = 0; i < slotCount; ++i) {
+        if (!panels[i])
+            continue;
+        const Size now = panels[i]->OuterSize();
+        changed = changed || !(now == sizes[i]);
+        sizes[i] = now;
+    }
     LayOut();
+    return changed;
 }
 
 void DlgManager::Apply() {
@@ -96,13 +102,17 @@ Size DlgManager::BoundingSize() const {
     return {width, height};
 }
 
+Size DlgManager::OwnerSizeFor(Size size) const {
+    size.width = std::max(size.width, minOwnerWidth);
+    if (size.height <= 99 && owner)
+        size.height = owner->CreditHeight();
+    return size;
+}
+
 void DlgManager::FitOwner(Size size) {
     if (!owner)
         return;
-    size.width = std::max(size.width, minOwnerWidth);
-    if (size.height <= 99)
-        size.height = owner->CreditHeight();
-    owner->SetClientSize(size);
+    owner->SetClientSize(OwnerSizeFor(size));
     anchor = owner->AnchorWindowPosition();
 }
 

@@ -68,10 +68,13 @@ public:
     // The front panel at the anchor; the open docked panels in a row from its
     // left edge, under it while it is open.
     void LayOut();
-    void MeasureAndLayout();
+    // Takes each panel's size afresh, then lays out; true when a size changed.
+    bool MeasureAndLayout();
     void Apply();
     Size BoundingSize() const;
     void FitOwner(Size size);
+    // The client size FitOwner gives the owner for a bounding size.
+    Size OwnerSizeFor(Size size) const;
     bool IsOverOwner(Point screen) const;
     void ShiftAll(int dx, int dy);
 

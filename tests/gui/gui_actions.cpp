@@ -3,18 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
-#include <wx/app.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 namespace varnel::test {
 
@@ -206,6 +208,101 @@ private:
     std::function<void()> step;
 };
 } // namespace
+
+bool WaitPlaced(wxWindow* topLevel, wxPoint screen) {
+    wxPoint last = topLevel->ClientToScreen(wxPoint(0, 0));
+    int still = 0;
+    return WaitFor(
+        [&] {
+            const wxPoint now = topLevel->ClientToScreen(wxPoint(0, 0));
+            still = now == last ? still + 1 : 0;
+            last = now;
+            PumpEvents(20);
+            return topLevel->GetScreenPosition() == screen && still >= 5;
+        },
+        3000);
+}
+
+bool UnderWindowManager() {
+    Display* display = OwnDisplay();
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &left, &data) == Success &&
+        data && items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+bool ActivateThroughWindowManager(wxWindow* topLevel) {
+    Display* display = OwnDisplay();
+    const Window root = DefaultRootWindow(display);
+    // Bottom to top: of windows with the same area, the one the user sees
+    // is the last.
+    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    const Atom activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    if (clientsAtom == None || pidAtom == None)
+        return false;
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &items, &left, &data) != Success ||
+        !data) {
+        return false;
+    }
+    // The client window of this program whose area is the window's: the
+    // smallest that holds it, the topmost of equals (the main window lies
+    // under the docked panels, as large as the front panel alone).
+    const wxPoint origin = topLevel->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = topLevel->GetClientSize();
+    Window found = None;
+    long foundArea = 0;
+    const auto* clients = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+        unsigned char* pid = nullptr;
+        unsigned long pidItems = 0;
+        if (XGetWindowProperty(display, clients[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &pidItems, &left, &pid) == Success &&
+            pid && pidItems == 1 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(pid)) == getpid()) {
+            XWindowAttributes a;
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(display, clients[i], &a) &&
+                XTranslateCoordinates(display, clients[i], root, 0, 0, &x, &y, &child) &&
+                wxRect(x, y, a.width, a.height).Contains(wxRect(origin, size)) &&
+                (found == None || long(a.width) * a.height <= foundArea)) {
+                found = clients[i];
+                foundArea = long(a.width) * a.height;
+            }
+        }
+        if (pid)
+            XFree(pid);
+    }
+    XFree(data);
+    if (found == None)
+        return false;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = found;
+    request.xclient.message_type = activeAtom;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2; // from a pager or task bar: the user's own choice
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    return true;
+}
 
 void RunLater(int ms, std::function<void()> step) {
     (new OneShot(std::move(step)))->StartOnce(ms);

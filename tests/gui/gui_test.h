@@ -69,8 +69,18 @@ void WheelAt(wxPoint screen, int notches);
 // `modifiers` are wxMOD_SHIFT, wxMOD_CONTROL...
 void TypeKey(int keyCode, int modifiers = 0);
 void TypeText(const char* text);
+// A window manager runs on the display.
+bool UnderWindowManager();
+// Asks the window manager to make `topLevel` the active window, as a task
+// bar or Alt+Tab does; false when no window manager runs (or it does not
+// list the window).
+bool ActivateThroughWindowManager(wxWindow* topLevel);
 // The window that has the keyboard in this program, or null.
 wxWindow* FocusedWindow();
+// Under a window manager a window moves a moment after it is told to: waits
+// until `topLevel` is at `screen` as the program knows it and stands still
+// there as the X server has it.
+bool WaitPlaced(wxWindow* topLevel, wxPoint screen);
 // Runs `step` once, `ms` from now, from whatever loop is running then (a
 // pop-up menu's, a modal dialog's).
 void RunLater(int ms, std::function<void()> step);

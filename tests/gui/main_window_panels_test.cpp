@@ -193,6 +193,21 @@ protected:
     void Start(const AppOptions& options = {}) {
         window = VarnelApp::OpenMainWindow(*wxTheApp, options);
         ASSERT_TRUE(WaitFor([&] { return window->StartupDone(); }));
+        Settle();
+    }
+    // Under a window manager a window moves a moment after it is told to,
+    // and gets its frame (which its size includes) a moment after it shows:
+    // the panels must have stood where they belong for a while.
+    void Settle() {
+        int inPlace = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                inPlace = window->PanelsInPlace() ? inPlace + 1 : 0;
+                PumpEvents(25);
+                return inPlace >= 10;
+            },
+            5000))
+            << "the panels are not where they belong";
     }
     void StartLinkedTo(const std::string& port) {
         AppOptions options;
@@ -266,6 +281,7 @@ TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheSc
     MeterDialog* left = window->LeftMeter();
     MeterDialog* right = window->RightMeter();
     ASSERT_TRUE(WaitFor([&] { return left->IsShown() && right->IsShown() && Slide()->IsShown(); }));
+    Settle();
     const wxRect face = Face()->GetScreenRect();
     // One row, from the front panel's left edge, under it.
     EXPECT_EQ(left->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1));
@@ -544,6 +560,7 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     SelectorDialog* selector = window->SelectorWindow();
     MeterDialog* left = window->LeftMeter();
     ASSERT_TRUE(WaitFor([&] { return selector->IsShownOnScreen() && left->IsShownOnScreen(); }));
+    Settle();
     const DlgManager& panels = window->PanelManager();
     auto lamp = [&](int slot) {
         wxBitmap bitmap(selector->GetClientSize());
@@ -567,6 +584,7 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     varnel::test::DragWithPointer(left->GetScreenPosition() + grip,
                                   dropAt - left->GetScreenPosition());
     ASSERT_TRUE(WaitFor([&] { return !panels.IsDocked(2); }));
+    Settle();
     EXPECT_EQ(left->GetScreenPosition(), dropAt);
     EXPECT_EQ(lamp(2), SelectorLampColour(false));
     EXPECT_FALSE(window->GetScreenRect().Intersects(left->GetScreenRect()))
@@ -672,39 +690,60 @@ TEST_F(MainWindowPanels, AutoCloseRestsThePortWhileMinimised) {
 
 namespace {
 
-// The viewable top-level windows of process `pid`, in screen pixels.
+// The viewable top-level windows of process `pid`, in screen pixels. Under
+// a window manager they are not the root's children (it puts each in a frame
+// of its own) but the clients it lists.
 std::vector<wxRect> WindowsOf(pid_t pid) {
     std::vector<wxRect> found;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return found;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST", True);
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> candidates;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    if (pidAtom != None && XQueryTree(display, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            Atom type;
-            int format;
-            unsigned long items, left;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                   &format, &items, &left, &data) == Success &&
-                data && items == 1 && format == 32 &&
-                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-                found.emplace_back(a.x, a.y, a.width, a.height);
-            if (data)
-                XFree(data);
-        }
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+        candidates.assign(children, children + count);
         XFree(children);
+    }
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (clientsAtom != None &&
+        XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &items, &left, &data) == Success &&
+        data && format == 32) {
+        const auto* clients = reinterpret_cast<const unsigned long*>(data);
+        candidates.insert(candidates.end(), clients, clients + items);
+    }
+    if (data)
+        XFree(data);
+    for (const Window w : pidAtom == None ? std::vector<Window>() : candidates) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable)
+            continue;
+        data = nullptr;
+        if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &left, &data) == Success &&
+            data && items == 1 && format == 32 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
+            found.emplace_back(x, y, a.width, a.height);
+        }
+        if (data)
+            XFree(data);
     }
     XCloseDisplay(display);
     return found;
 }
 
-void ClickAt(wxPoint screen) {
+// A click on another program's window: nothing of it reaches this one.
+void ClickOtherProgramAt(wxPoint screen) {
     wxUIActionSimulator pointer;
     pointer.MouseMove(screen);
     PumpEvents(50);
@@ -721,7 +760,10 @@ wxPoint ExitButtonOffset() {
     auto* dialog = new PowerSwith(nullptr, ports, link);
     ShowUnmodal(dialog);
     const wxRect exit = dialog->ExitButton()->GetScreenRect();
-    const wxPoint offset = exit.GetPosition() + exit.GetSize() / 2 - dialog->GetScreenPosition();
+    // From the client area's corner, which is what the other program's
+    // window is found by (a window manager's title bar lies outside it).
+    const wxPoint offset =
+        exit.GetPosition() + exit.GetSize() / 2 - dialog->ClientToScreen(wxPoint(0, 0));
     dialog->Destroy();
     return offset;
 }
@@ -774,7 +816,7 @@ TEST(VarnelProgramWindows, ExitApplInThePowerDialogEndsTheProgramWithStatusZero)
     // the panel afresh and click its power switch again until the dialog shows.
     wxRect dialog;
     for (int attempt = 0; attempt < 5 && dialog.IsEmpty(); ++attempt) {
-        ClickAt(findFace().GetPosition() + wxPoint(102, 141));
+        ClickOtherProgramAt(findFace().GetPosition() + wxPoint(102, 141));
         WaitFor(
             [&] {
                 for (const wxRect& r : WindowsOf(pid))
@@ -791,7 +833,7 @@ TEST(VarnelProgramWindows, ExitApplInThePowerDialogEndsTheProgramWithStatusZero)
         for (const wxRect& r : WindowsOf(pid))
             if (r.GetSize() == dialog.GetSize())
                 dialog = r;
-        ClickAt(dialog.GetPosition() + exitOffset);
+        ClickOtherProgramAt(dialog.GetPosition() + exitOffset);
         WaitFor(exited, 2000);
     }
     ASSERT_TRUE(exited()) << "the program is still running";

@@ -224,7 +224,9 @@ TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {
     EXPECT_EQ(manager.PanelPosition(4), (Point{dropped.x, dropped.y})) << "kept where dropped";
     EXPECT_EQ(lampColour(4), SelectorLampColour(false));
 
-    // And back over the owner: docked again.
+    // And back over the owner: docked again (once the window stands where
+    // it was dropped: under a window manager it gets there a moment later).
+    ASSERT_TRUE(varnel::test::WaitPlaced(round, dropped));
     Press(round, wxEVT_LEFT_DOWN, grip);
     DragTo(round, wxPoint(owner.rect.x + 50, owner.rect.y + 50));
     EXPECT_TRUE(manager.IsDocked(4));

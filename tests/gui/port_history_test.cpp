@@ -192,7 +192,7 @@ TEST_F(PortHistoryTest, ProgressMarksWrapAndLeaveRoomForTheNextLine) {
 TEST_F(PortHistoryTest, DragsByTheTitleRow) {
     ShowMonitor();
     monitor->Move(100, 100);
-    ASSERT_TRUE(WaitFor([&] { return monitor->GetScreenPosition() == wxPoint(100, 100); }));
+    ASSERT_TRUE(varnel::test::WaitPlaced(monitor, wxPoint(100, 100)));
     wxWindow* title = wxWindow::FindWindowByName("ID_PANEL1", monitor);
     ASSERT_NE(title, nullptr);
     const wxPoint start = title->ClientToScreen(wxPoint(200, 5));

@@ -34,7 +34,6 @@ inline std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
-
 // The main window as the program opens it, on the port of a varnel-sim
 // program, in a working directory of its own (the download writes its dump
 // there).

@@ -95,16 +95,14 @@ wxPoint PowerSwitchOf(SimWindow& w) {
 wxPoint ArrowOf(wxSpinButton* spin, int direction) {
     const wxRect r = spin->GetScreenRect();
     if (r.width > r.height)
-        return {direction > 0 ? r.GetRight() - r.width / 4 : r.x + r.width / 4,
-                r.y + r.height / 2};
+        return {direction > 0 ? r.GetRight() - r.width / 4 : r.x + r.width / 4, r.y + r.height / 2};
     return {r.x + r.width / 2, direction > 0 ? r.y + r.height / 4 : r.GetBottom() - r.height / 4};
 }
 
 // Runs `action` (which opens a modal dialog) with the dialog driven by
 // `steps`; a dialog still open when they are done fails the test and is
 // closed, so a key that does nothing cannot hang the suite.
-void WithDialog(const std::function<void()>& action,
-                const std::function<void(wxDialog*)>& steps) {
+void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps) {
     auto driven = std::make_shared<bool>(false);
     DriveNextModal([steps, driven](wxDialog* dialog) {
         wxWeakRef<wxDialog> shown(dialog);
@@ -138,8 +136,8 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
                    // It opens over the panel that was pressed.
                    PumpEvents(200);
                    const wxRect area = dialog->GetScreenRect();
-                   dialogOverPanel = face->GetScreenRect().Contains(area.GetPosition() +
-                                                                    area.GetSize() / 2);
+                   dialogOverPanel =
+                       face->GetScreenRect().Contains(area.GetPosition() + area.GetSize() / 2);
                    auto* power = dynamic_cast<PowerSwith*>(dialog);
                    ASSERT_NE(power, nullptr);
                    ClickWithPointer(power->CancelButton());
@@ -150,7 +148,8 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
     ASSERT_TRUE(WaitFor([] {
         wxWindow* focus = FocusedWindow();
         return focus && focus->GetName() == "ID_FACECANVAS";
-    })) << "focus is on " << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
+    })) << "focus is on "
+        << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
     TypeKey(WXK_UP);
     EXPECT_TRUE(WaitFor([&] {
         const auto v = VolumesReceived(w);
@@ -162,6 +161,29 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
         const auto v = VolumesReceived(w);
         return !v.empty() && v.back() == -2800;
     })) << "the wheel: one dB louder again";
+
+    // The keyboard taken by another window, then the panel's window made
+    // the active one through the window manager (a task bar, Alt+Tab): the
+    // panel has the keys again. (A click would open the power dialog.)
+    if (!UnderWindowManager())
+        return; // without one, a click gives no window the keyboard
+    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "CommHistory"));
+    wxTextCtrl* log = w.window->Monitor()->FrameLog();
+    ASSERT_TRUE(WaitFor([&] { return log->IsShownOnScreen(); }));
+    PumpEvents(200);
+    ClickWithPointer(log);
+    ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == log; }));
+    ASSERT_TRUE(ActivateThroughWindowManager(face));
+    EXPECT_TRUE(WaitFor([] {
+        wxWindow* focus = FocusedWindow();
+        return focus && focus->GetName() == "ID_FACECANVAS";
+    })) << "focus is on "
+        << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
+    TypeKey(WXK_DOWN);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto v = VolumesReceived(w);
+        return !v.empty() && v.back() == -2900;
+    })) << "Down: one dB quieter at the amplifier";
 }
 
 TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLive) {
@@ -215,29 +237,30 @@ TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
         wxWeakRef<VarnelDialog> window = VarnelApp::OpenMainWindow(*wxTheApp, {});
         ASSERT_TRUE(window);
         ASSERT_TRUE(WaitFor([&] { return window->StartupDone(); }));
-        WithDialog([&] { ChooseMenuEntry(window, window->GetPopupMenu(), "PC Setting"); },
-                   [&](wxDialog* dialog) {
-                       auto* pages = dynamic_cast<wxNotebook*>(
-                           wxWindow::FindWindowByName("ID_NOTEBOOK1", dialog));
-                       ASSERT_NE(pages, nullptr);
-                       pages->SetSelection(0); // the Communication page
-                       PumpEvents(200);
-                       auto* page = dynamic_cast<PcComSet*>(
-                           wxWindow::FindWindowByName("ID_PCCOMSET", dialog));
-                       ASSERT_NE(page, nullptr);
-                       if (!page->DefaultPortBox()->IsChecked())
-                           ClickWithPointer(page->DefaultPortBox());
-                       ClickWithPointer(page->PortCombo());
-                       TypeKey('A', wxMOD_CONTROL);
-                       TypeText(port.c_str());
-                       ASSERT_TRUE(WaitFor(
-                           [&] { return page->PortCombo()->GetValue().utf8_string() == port; }));
-                       ClickWithPointer(page->NewListButton());
-                       PumpEvents(200);
-                       EXPECT_EQ(page->PortCombo()->GetValue().utf8_string(), port)
-                           << "New List keeps the typed port";
-                       TypeKey(WXK_ESCAPE);
-                   });
+        WithDialog(
+            [&] { ChooseMenuEntry(window, window->GetPopupMenu(), "PC Setting"); },
+            [&](wxDialog* dialog) {
+                auto* pages =
+                    dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("ID_NOTEBOOK1", dialog));
+                ASSERT_NE(pages, nullptr);
+                pages->SetSelection(0); // the Communication page
+                PumpEvents(200);
+                auto* page =
+                    dynamic_cast<PcComSet*>(wxWindow::FindWindowByName("ID_PCCOMSET", dialog));
+                ASSERT_NE(page, nullptr);
+                if (!page->DefaultPortBox()->IsChecked())
+                    ClickWithPointer(page->DefaultPortBox());
+                ClickWithPointer(page->PortCombo());
+                TypeKey('A', wxMOD_CONTROL);
+                TypeText(port.c_str());
+                ASSERT_TRUE(
+                    WaitFor([&] { return page->PortCombo()->GetValue().utf8_string() == port; }));
+                ClickWithPointer(page->NewListButton());
+                PumpEvents(200);
+                EXPECT_EQ(page->PortCombo()->GetValue().utf8_string(), port)
+                    << "New List keeps the typed port";
+                TypeKey(WXK_ESCAPE);
+            });
         ASSERT_TRUE(window);
         EXPECT_EQ(window->PcSettings().communication.defaultPort, port);
         window->Destroy();
@@ -261,8 +284,8 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     ASSERT_TRUE(SavePcSettings(DefaultPcSettingFile(), settings));
 
     SimWindow w;
-    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "150", "--program-ms",
-                         "2", "--flash-out", w.sim.PathFor("flash.bin")}));
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "150", "--program-ms", "2",
+                         "--flash-out", w.sim.PathFor("flash.bin")}));
     std::mt19937 random(7);
     std::string data(3000, '\0');
     for (char& c : data)
@@ -281,7 +304,8 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     ASSERT_EQ(LastModal().count, before + 1);
     EXPECT_TRUE(Has(LastModal().message, "3000 bytes, addresses 0x000000 to 0x000BB7"))
         << LastModal().message;
-    ASSERT_TRUE(WaitFor([&] { return w.Progress() && Has(w.Text("ID_TRANSFERPHASE"), "Erasing"); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return w.Progress() && Has(w.Text("ID_TRANSFERPHASE"), "Erasing"); }));
 
     // CLOSE in the power dialog is refused, naming the write.
     WithDialog([&] { ClickAt(power); },
@@ -303,8 +327,8 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     if (minimised) {
         PumpEvents(300);
         EXPECT_TRUE(w.window->Link().IsPortOpen()) << "Auto Close waits for the write";
-        EXPECT_TRUE(Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
-                        "AUTO CLOSE:WAITING"));
+        EXPECT_TRUE(
+            Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(), "AUTO CLOSE:WAITING"));
     }
 
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done"; }, 60000))
@@ -315,10 +339,11 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     if (minimised) {
         // Still minimised once the write is done, the port closes then (the
         // end of a transfer may bring the windows back, which ends the wait).
-        EXPECT_TRUE(WaitFor(
-            [&] { return !w.window->IsIconized() || !w.window->Link().IsPortOpen(); }));
-        if (w.window->IsIconized())
+        EXPECT_TRUE(
+            WaitFor([&] { return !w.window->IsIconized() || !w.window->Link().IsPortOpen(); }));
+        if (w.window->IsIconized()) {
             EXPECT_FALSE(w.window->Link().IsPortOpen());
+        }
         w.window->Iconize(false);
     }
 }
@@ -355,9 +380,11 @@ TEST(UserJourneys, EscapeClosesEveryDialogAndTabReachesItsButtons) {
     };
     const Case cases[] = {
         {"power and port dialog", [&] { ClickAt(power); }},
-        {"port settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "PortSetting"); }},
+        {"port settings",
+         [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "PortSetting"); }},
         {"PC settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "PC Setting"); }},
-        {"amp settings", [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Amp Setting"); }},
+        {"amp settings",
+         [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Amp Setting"); }},
         {"jacket download",
          [&] { ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Jacket Download"); }},
     };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 using namespace varnel;
@@ -412,4 +413,34 @@ TEST(MeterFilter, PeakDecaysSlowlyAfterAHit) {
     const MeterFilter::Levels l = f.Update({48768, 48768, 1, 1}, 0);
     EXPECT_EQ(l.rightPeak, -(600 / 80)) << "an eightieth of the hold position";
     EXPECT_EQ(l.leftPeak, -(600 / 80));
+}
+
+// While a transfer holds the port, the user's close and reopen are refused
+// with its name and the port stays as it was; once it ends, both are free.
+TEST_F(LinkSessionTest, APortHeldByATransferIsNeitherClosedNorReopenedByTheUser) {
+    std::string running = "FPGA Update";
+    link.SetPortHolder([&] { return running; });
+    const std::string port = link.PortName();
+
+    const struct {
+        const char* what;
+        std::function<Result()> act;
+    } refused[] = {
+        {"close", [&] { return link.ClosePort(); }},
+        {"reopen", [&] { return link.OpenPort(pty.SlavePath(), 9600); }},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        const Result result = r.act();
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.Message().find("FPGA Update is using the port " + port), std::string::npos)
+            << result.Message();
+        EXPECT_TRUE(link.IsPortOpen());
+        EXPECT_EQ(link.PortSpeed(), 115200);
+    }
+
+    running.clear();
+    EXPECT_TRUE(link.MayChangePort());
+    EXPECT_TRUE(link.ClosePort());
+    EXPECT_FALSE(link.IsPortOpen());
 }

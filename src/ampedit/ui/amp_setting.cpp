@@ -1,4 +1,5 @@
 #include "ampedit/ui/amp_setting.h"
+#include "common/ui/dialog_focus.h"
 
 #include "ampconf/picture_convert.h"
 #include "ampconf/ui/display_checker.h"
@@ -97,6 +98,7 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
     }
     // Escape goes through the same question as "Close".
     SetEscapeId(close_->GetId());
+    TakeKeyboardWhenShown(this);
 
     Bind(wxEVT_INIT_DIALOG, &AmpSetting::OnInitDialog, this);
     // Both levels of tabs report here; the new page is shown once the

@@ -660,7 +660,7 @@ void VarnelDialog::KeepOnScreen() {
     if (now.GetRight() > screen.GetRight())
         to.x = std::max(screen.x, screen.GetRight() + 1 - now.width);
     if (to != now.GetPosition())
-        Move(to);
+        PlaceAt(to);
 }
 
 // ---------------------------------------------------------------------------
@@ -694,6 +694,13 @@ void VarnelDialog::MainTick() {
         TakeScreenshot();
 }
 
+// Moves this window and remembers where it was put, for a window manager
+// that places it elsewhere.
+void VarnelDialog::PlaceAt(wxPoint screen) {
+    placedAt = screen;
+    Move(screen);
+}
+
 // A window manager places a window where it likes when it first shows it,
 // whatever position was asked for before, and tells of its moves late: every
 // few ticks the docked row is laid out again from where this window really
@@ -708,10 +715,33 @@ void VarnelDialog::KeepPanelsInPlace() {
         if (panel && panel->IsDragging())
             return;
     }
+    if (placedAt && GetScreenPosition() != *placedAt)
+        Move(*placedAt);
     FollowAnchor();
-    panelManager.LayOut();
-    if (panelManager.PutBackMisplaced())
-        ShapeToPanels();
+    // A window manager may also give a window its frame only once it shows
+    // it, which changes the size the row was laid out with.
+    if (panelManager.MeasureAndLayout())
+        FitToPanels();
+    panelManager.PutBackMisplaced();
+    ShapeToPanels();
+}
+
+bool VarnelDialog::PanelsInPlace() const {
+    if (placedAt && GetScreenPosition() != *placedAt)
+        return false;
+    // The places a layout made now would give, from the sizes and the
+    // position the windows have now.
+    DlgManager now = panelManager;
+    now.SetAnchor(AnchorWindowPosition());
+    (void)now.MeasureAndLayout();
+    for (int slot = 0; slot < now.SlotCount(); ++slot) {
+        const PanelWindow* panel = now.Panel(slot);
+        if (panel && now.IsOpen(slot) && !(panel->ScreenPosition() == now.PanelPosition(slot)))
+            return false;
+    }
+    // And this window is fitted round them.
+    const wxSize client = GetClientSize();
+    return now.OwnerSizeFor(now.BoundingSize()) == Size{client.x, client.y};
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -746,8 +776,8 @@ void VarnelDialog::StartupStep() {
         Size s = panelManager.BoundingSize();
         if (s.width == 0 || s.height == 0)
             s = OuterSize();
-        Move(screen.x + (screen.width - s.width) / 2,
-             screen.y + screen.height - s.height - screen.height / 8);
+        PlaceAt(wxPoint(screen.x + (screen.width - s.width) / 2,
+                        screen.y + screen.height - s.height - screen.height / 8));
         RelayoutApplyAndFit();
     } else if (startupStep == 1) {
         startupStep = 2;
@@ -920,27 +950,38 @@ void VarnelDialog::SetClientSize(Size s) {
 // front panel, panels of different heights and the picture's keyed corners
 // let the desktop through instead of this window's red.
 void VarnelDialog::ShapeToPanels() {
+    // What the shape is made of: each docked panel's slot and rectangle in
+    // this window, counted from the places the panel manager keeps (the
+    // windows themselves may not stand there yet under a window manager).
+    std::vector<std::pair<int, wxRect>> parts;
     if (panelManager.OpenDockedCount() == 0) {
         // The credit roll fills the window. (An empty region would be the
         // toolkit's way to say so, but GTK keeps the last shape.)
-        SetShape(wxRegion(wxRect(GetSize())));
-        return;
+        parts.emplace_back(-1, wxRect(GetSize()));
+    } else {
+        const Point anchor = panelManager.Anchor();
+        const wxPoint origin = wxPoint(anchor.x, anchor.y) - creditPanel->GetPosition();
+        for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
+            if (!panelManager.IsOpen(slot) || !panelManager.IsDocked(slot))
+                continue;
+            auto* panel = dynamic_cast<wxWindow*>(panelManager.Panel(slot));
+            if (!panel)
+                continue;
+            const Point p = panelManager.PanelPosition(slot);
+            parts.emplace_back(slot, wxRect(wxPoint(p.x, p.y) - origin, panel->GetSize()));
+        }
     }
-    const wxPoint origin = GetScreenPosition();
+    if (parts == shapeParts)
+        return;
+    shapeParts = parts;
     wxRegion covered;
-    for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
-        if (!panelManager.IsOpen(slot) || !panelManager.IsDocked(slot))
-            continue;
-        auto* panel = dynamic_cast<wxWindow*>(panelManager.Panel(slot));
-        if (!panel)
-            continue;
-        const wxPoint at = panel->GetScreenPosition() - origin;
+    for (const auto& [slot, rect] : parts) {
         if (slot == kFrontSlot && !frontPanel->Outline().IsEmpty()) {
             wxRegion face = frontPanel->Outline();
-            face.Offset(at);
+            face.Offset(rect.GetPosition());
             covered.Union(face);
         } else {
-            covered.Union(wxRect(at, panel->GetSize()));
+            covered.Union(rect);
         }
     }
     SetShape(covered);
@@ -985,7 +1026,7 @@ void VarnelDialog::OnMouseMove(wxMouseEvent& event) {
         OnLeftUp(up);
         return;
     }
-    Move(wxGetMousePosition() - dragOffset);
+    PlaceAt(wxGetMousePosition() - dragOffset);
 }
 
 void VarnelDialog::OnLeftUp(wxMouseEvent&) {
@@ -1055,4 +1096,3 @@ void VarnelDialog::OnClose(wxCloseEvent& event) {
 }
 
 } // namespace varnel
-

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     AmpSettingRecord& AmpSettings() { return ampSettingRecord; }
     // The first two ticks have placed the window and fitted it.
     bool StartupDone() const { return startupStep == 2; }
+    // Every open panel stands at its place beside this window as the X
+    // server has it now (under a window manager, moves land a moment later).
+    bool PanelsInPlace() const;
     // Scroll position of the credit roll, in pixels.
     int CreditPosition() const { return creditLine; }
 
@@ -139,6 +143,7 @@ private:
     void KeepOnScreen();
     void KeepPanelsInPlace();
     void FollowAnchor();
+    void PlaceAt(wxPoint screen);
     wxWindow* DialogParent() const;
     void GiveBackKeyboard();
     void ShapeToPanels();
@@ -210,7 +215,8 @@ private:
     VolRoundDialog* roundVolumeWindow = nullptr;
     VolSlideDialog* slideVolumeWindow = nullptr;
     std::array<wxToggleButton*, 6> slotToggles{};
-    FloatingPanel* menuPanel = nullptr; // the panel that last showed the menu // the tool panel's, by slot
+    FloatingPanel* menuPanel =
+        nullptr; // the panel that last showed the menu // the tool panel's, by slot
     bool closing = false;
     int creditHeight = 200;
     int creditLine = 0;
@@ -220,6 +226,10 @@ private:
     int startupStep = 0;
     int syncTicks = 0;
     int placementTicks = 0;
+    std::optional<wxPoint> placedAt; // where this window was last put
+    // The docked panels' slots and rectangles the window's shape was last
+    // made of.
+    std::vector<std::pair<int, wxRect>> shapeParts;
 
     std::atomic<bool> arrivalPosted{false};
     wxWindow* dragging = nullptr;

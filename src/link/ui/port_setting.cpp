@@ -1,4 +1,5 @@
 #include "link/ui/port_setting.h"
+#include "common/ui/dialog_focus.h"
 
 #include "app/link_session.h"
 #include "common/ui/control_size.h"
@@ -7,8 +8,8 @@
 #include "link/port_setting_logic.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -72,6 +73,7 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     // The dialog has no button of its own to close it: Escape does what its
     // close box does.
     SetEscapeId(wxID_NONE);
+    TakeKeyboardWhenShown(this);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
             Close();

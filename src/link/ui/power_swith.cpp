@@ -1,4 +1,5 @@
 #include "link/ui/power_swith.h"
+#include "common/ui/dialog_focus.h"
 
 #include "app/link_session.h"
 #include "link/port_list.h"
@@ -112,6 +113,7 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
     // Escape does what CLOSE WINDOW does (the toolkit looks for a button of
     // this id).
     SetEscapeId(cancelButton->GetId());
+    TakeKeyboardWhenShown(this);
 
     openButton->Bind(wxEVT_BUTTON, &PowerSwith::OnOpen, this);
     closeButton->Bind(wxEVT_BUTTON, &PowerSwith::OnClose, this);

@@ -1,4 +1,5 @@
 #include "panel/ui/pc_setting.h"
+#include "common/ui/dialog_focus.h"
 
 #include "common/ui/control_size.h"
 #include "panel/pc_setting_record.h"
@@ -39,6 +40,7 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
 
     // Escape closes like the close box: nothing is thrown away.
     SetEscapeId(wxID_NONE);
+    TakeKeyboardWhenShown(this);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
             CloseKeeping();

@@ -98,6 +98,12 @@ void VolRoundDialog::WriteMuted(bool flag) {
     ColourMute();
 }
 
+// What the spin button shows once the toolkit has let it follow the last
+// step: steps start from it.
+int VolRoundDialog::SpinValue() const {
+    return std::clamp(volume, kMuteVolume, kTopVolume);
+}
+
 void VolRoundDialog::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
@@ -117,10 +123,10 @@ void VolRoundDialog::OnLeftDown(wxMouseEvent& event) {
         StartDrag(pointer);
         break;
     case KnobPress::Louder:
-        SetVolume(spin->GetValue() + kKnobClickStep);
+        SetVolume(SpinValue() + kKnobClickStep);
         break;
     case KnobPress::Quieter:
-        SetVolume(spin->GetValue() - kKnobClickStep);
+        SetVolume(SpinValue() - kKnobClickStep);
         break;
     case KnobPress::DeadBand:
         break;
@@ -132,7 +138,7 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
         return;
     const int step = RoundWheelStep(event.GetWheelRotation());
     if (step != 0)
-        SetVolume(spin->GetValue() + step);
+        SetVolume(SpinValue() + step);
 }
 
 // The step is the grid's, not the spin button's own one. The arrow has
@@ -142,7 +148,7 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
 // it holds. So the button is put on the grid once the toolkit is done.
 void VolRoundDialog::OnSpin(int direction) {
     spinStepping = true;
-    SetVolume(std::clamp(volume, kMuteVolume, kTopVolume) + direction * kVolumeGrid);
+    SetVolume(SpinValue() + direction * kVolumeGrid);
     spinStepping = false;
     if (!spinSyncPosted) {
         spinSyncPosted = true;

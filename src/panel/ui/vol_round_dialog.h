@@ -35,6 +35,7 @@ public:
 private:
     void ShowValue(int value);
     void ShowOnSpin(int value);
+    int SpinValue() const;
     void ColourMute();
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);

@@ -1,4 +1,5 @@
 #include "transfer/ui/image_download_dlg.h"
+#include "common/ui/dialog_focus.h"
 
 #include "ampconf/picture_decoder.h"
 #include "common/ui/control_size.h"
@@ -78,6 +79,7 @@ void ImageDownloadDlg::Build() {
     auto* end = new wxButton(this, wxID_CANCEL, "END", wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, "ID_END");
     SetEscapeId(wxID_CANCEL);
+    TakeKeyboardWhenShown(this);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     buttons->Add(browse, 0, wxEXPAND | wxBOTTOM, 6);
