@@ -26,6 +26,20 @@ using namespace varnel::test;
 
 namespace {
 
+// The dots of a checker's screen, as the X server shows them, that differ
+// from `expected`.
+int DotsDiffering(DisplayChecker* checker, const DisplayBuffer& expected) {
+    const wxImage shown = ScreenPixels(checker->View(), kDisplayWidth, kDisplayHeight);
+    int count = 0;
+    for (int y = 0; y < kDisplayHeight; ++y)
+        for (int x = 0; x < kDisplayWidth; ++x) {
+            const Colour c = expected.At(x, y);
+            count += shown.GetRed(x, y) != c.Red() || shown.GetGreen(x, y) != c.Green() ||
+                     shown.GetBlue(x, y) != c.Blue();
+        }
+    return count;
+}
+
 class AmpSettingPages : public AmpSettingWindowTest {
 protected:
     HardwareSetting* Hardware() const {
@@ -359,17 +373,7 @@ TEST_F(AmpSettingPages, CheckerShowsOnScreenWhatTheCoreDraws) {
     EXPECT_TRUE(checker->View()->Buffer().Dots() == expected.Dots());
 
     // One dot per pixel, as the X server shows it.
-    auto differing = [&] {
-        const wxImage shown = ScreenPixels(checker->View(), kDisplayWidth, kDisplayHeight);
-        int count = 0;
-        for (int y = 0; y < kDisplayHeight; ++y)
-            for (int x = 0; x < kDisplayWidth; ++x) {
-                const Colour c = expected.At(x, y);
-                count += shown.GetRed(x, y) != c.Red() || shown.GetGreen(x, y) != c.Green() ||
-                         shown.GetBlue(x, y) != c.Blue();
-            }
-        return count;
-    };
+    auto differing = [&] { return DotsDiffering(checker, expected); };
     EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
 }
 
@@ -416,16 +420,6 @@ TEST_F(AmpSettingPages, EachCheckerShowsTheRecordAsItIsWhenItsPageIsShown) {
     before.meterBarWidth = widthBefore;
     DrawScreen(stale, before, false, checker->State());
     ASSERT_FALSE(stale.Dots() == expected.Dots()) << "the width must show on this screen";
-    auto differing = [&] {
-        const wxImage shown = ScreenPixels(checker->View(), kDisplayWidth, kDisplayHeight);
-        int count = 0;
-        for (int y = 0; y < kDisplayHeight; ++y)
-            for (int x = 0; x < kDisplayWidth; ++x) {
-                const Colour c = expected.At(x, y);
-                count += shown.GetRed(x, y) != c.Red() || shown.GetGreen(x, y) != c.Green() ||
-                         shown.GetBlue(x, y) != c.Blue();
-            }
-        return count;
-    };
+    auto differing = [&] { return DotsDiffering(checker, expected); };
     EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
 }

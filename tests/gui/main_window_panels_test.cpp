@@ -23,6 +23,7 @@
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
 #include "pty_pair.h"
+#include "scoped_env.h"
 #include "scratch_dir.h"
 #include "varnel_simulator.h"
 
@@ -64,31 +65,10 @@ using varnel::test::ChooseMenuEntry;
 using varnel::test::IsMenuEntryChecked;
 using varnel::test::Press;
 using varnel::test::PumpEvents;
+using varnel::test::ScopedEnv;
 using varnel::test::WaitFor;
 
 namespace {
-
-// An environment variable set for as long as this lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        hadValue = std::getenv(name) != nullptr;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
 
 // The simulated amplifier, in this process; the program opens its device end.
 class SimAmp {

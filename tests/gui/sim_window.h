@@ -6,6 +6,7 @@
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "scratch_dir.h"
+#include "shell_run.h"
 #include "sim_process.h"
 #include "working_directory.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,22 @@ inline std::string ReadFile(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// `size` random bytes (from `seed`) written as an Intel HEX firmware file
+// `name` in `dir`, by srec_cat as a vendor's tools would; the bytes, or empty
+// when srec_cat failed.
+inline std::string WriteFirmwareFile(const ScratchDir& dir, const std::string& name,
+                                     std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random());
+    std::ofstream(dir.File(name + ".bin"), std::ios::binary) << data;
+    const int status = RunShell("cd " + ShellQuote(dir.Path()) + " && srec_cat " + name +
+                                ".bin -binary -o " + name + " -intel -address-length=4")
+                           .status;
+    return status == 0 ? data : std::string();
 }
 
 // The main window as the program opens it, on the port of a varnel-sim

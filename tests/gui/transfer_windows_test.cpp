@@ -11,9 +11,9 @@
 #include "gui_test.h"
 #include "link/ui/port_history.h"
 #include "scratch_dir.h"
-#include "sim_window.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "sim_window.h"
 #include "transfer/ui/image_download_dlg.h"
 #include "working_directory.h"
 
@@ -151,15 +151,8 @@ TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "250", "--program-ms", "1",
                          "--flash-out", w.sim.PathFor("flash.bin")}));
-    std::mt19937 random(9);
-    std::string data(3000, '\0');
-    for (char& c : data)
-        c = static_cast<char>(random());
-    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << data;
-    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
-                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
-                  .status,
-              0);
+    const std::string data = WriteFirmwareFile(w.dir, "fw.mcs", 3000, 9);
+    ASSERT_FALSE(data.empty()) << "srec_cat could not write the file";
 
     // The menu entry asks for the file first; the toolkit's chooser cannot
     // be given one without a user, so the test goes on from the chosen file.

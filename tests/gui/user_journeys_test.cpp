@@ -12,7 +12,7 @@
 #include "panel/ui/amp_face.h"
 #include "panel/ui/pc_com_set.h"
 #include "panel/ui/vol_slide_dialog.h"
-#include "shell_run.h"
+#include "scoped_env.h"
 #include "sim_window.h"
 
 #include <gtest/gtest.h>
@@ -55,27 +55,15 @@ std::vector<int32_t> VolumesReceived(SimWindow& w) {
     return volumes;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name)) {
-            previous = old;
-            hadValue = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
+// The front panel's picture has the keyboard.
+bool PanelHasTheKeys() {
+    wxWindow* focus = FocusedWindow();
+    return focus && focus->GetName() == "ID_FACECANVAS";
+}
 
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
+std::string FocusedName() {
+    return FocusedWindow() ? FocusedWindow()->GetName().utf8_string() : "nothing";
+}
 
 // The front panel's power switch on the screen, once the panel stands where
 // the program put it.
@@ -145,11 +133,7 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
     EXPECT_TRUE(dialogOverPanel) << "the power dialog opens over the front panel";
 
     // CLOSE WINDOW gives the keyboard back to the panel.
-    ASSERT_TRUE(WaitFor([] {
-        wxWindow* focus = FocusedWindow();
-        return focus && focus->GetName() == "ID_FACECANVAS";
-    })) << "focus is on "
-        << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
+    ASSERT_TRUE(WaitFor(PanelHasTheKeys)) << "focus is on " << FocusedName();
     TypeKey(WXK_UP);
     EXPECT_TRUE(WaitFor([&] {
         const auto v = VolumesReceived(w);
@@ -174,11 +158,7 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
     ClickWithPointer(log);
     ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == log; }));
     ASSERT_TRUE(ActivateThroughWindowManager(face));
-    EXPECT_TRUE(WaitFor([] {
-        wxWindow* focus = FocusedWindow();
-        return focus && focus->GetName() == "ID_FACECANVAS";
-    })) << "focus is on "
-        << (FocusedWindow() ? FocusedWindow()->GetName() : "nothing");
+    EXPECT_TRUE(WaitFor(PanelHasTheKeys)) << "focus is on " << FocusedName();
     TypeKey(WXK_DOWN);
     EXPECT_TRUE(WaitFor([&] {
         const auto v = VolumesReceived(w);
@@ -286,15 +266,8 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0", "--erase-ms-per-sector", "150", "--program-ms", "2",
                          "--flash-out", w.sim.PathFor("flash.bin")}));
-    std::mt19937 random(7);
-    std::string data(3000, '\0');
-    for (char& c : data)
-        c = static_cast<char>(random());
-    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << data;
-    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
-                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
-                  .status,
-              0);
+    const std::string data = WriteFirmwareFile(w.dir, "fw.mcs", 3000, 7);
+    ASSERT_FALSE(data.empty()) << "srec_cat could not write the file";
     const wxPoint power = PowerSwitchOf(w);
     ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "CommHistory"));
 
@@ -351,11 +324,7 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
 TEST(UserJourneys, CancelInTheFirmwareQuestionSendsNothing) {
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
-    std::ofstream(w.dir.File("fw.bin"), std::ios::binary) << std::string(512, '\x5A');
-    ASSERT_EQ(RunShell("cd " + ShellQuote(w.dir.Path()) +
-                       " && srec_cat fw.bin -binary -o fw.mcs -intel -address-length=4")
-                  .status,
-              0);
+    ASSERT_FALSE(WriteFirmwareFile(w.dir, "fw.mcs", 512, 3).empty());
     const std::size_t before = w.Received().size();
     WithDialog([&] { w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs")); },
                [](wxDialog*) { TypeKey(WXK_ESCAPE); });

@@ -65,9 +65,8 @@ bool ShellJob::Signal(int signal) {
     return pid > 0 && status < 0 && ::kill(pid, signal) == 0;
 }
 
-int ShellJob::Wait(int timeoutMs) {
-    if (status >= 0 || pid <= 0)
-        return status;
+int ReapChild(pid_t pid, int timeoutMs) {
+    int status = -1;
     WaitUntil(
         [&] {
             int raw = 0;
@@ -77,6 +76,13 @@ int ShellJob::Wait(int timeoutMs) {
             return true;
         },
         timeoutMs);
+    return status;
+}
+
+int ShellJob::Wait(int timeoutMs) {
+    if (status >= 0 || pid <= 0)
+        return status;
+    status = ReapChild(pid, timeoutMs);
     return status;
 }
 

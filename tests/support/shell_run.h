@@ -22,6 +22,10 @@ std::string ShellQuote(const std::string& text);
 // Runs `command` with sh, its standard input empty, and captures both outputs.
 ShellRun RunShell(const std::string& command);
 
+// Waits up to `timeoutMs` for the child `pid` to end and reaps it: its exit
+// status (128 + n for a signal n), or -1 while it is still running.
+int ReapChild(pid_t pid, int timeoutMs);
+
 // A command run with sh in the background, for tests that act on a program
 // while it runs (a signal half-way through). Its standard input is empty and
 // both outputs are captured, as RunShell's are. Start the program with

@@ -1,5 +1,6 @@
 #include "sim_process.h"
 
+#include "shell_run.h"
 #include "wait_until.h"
 
 #include <cerrno>
@@ -183,15 +184,7 @@ int SimProcess::WaitExit(int timeoutMs) {
         return exitStatus;
     if (pid <= 0)
         return -1;
-    WaitUntil(
-        [&] {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) != pid)
-                return false;
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        },
-        timeoutMs);
+    exitStatus = ReapChild(pid, timeoutMs);
     return exitStatus;
 }
 

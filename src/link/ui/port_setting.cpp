@@ -72,14 +72,8 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     Bind(wxEVT_INIT_DIALOG, &PortSetting::OnInitDialog, this);
     // The dialog has no button of its own to close it: Escape does what its
     // close box does.
-    SetEscapeId(wxID_NONE);
+    CloseOnEscape(this, [this] { Close(); });
     TakeKeyboardWhenShown(this);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE)
-            Close();
-        else
-            event.Skip();
-    });
     // Recovery, silence or an unplugged amplifier may open or close the port
     // while the dialog is up: the buttons follow on every idle pass.
     Bind(wxEVT_UPDATE_UI, &PortSetting::OnUpdateUI, this, GetId());

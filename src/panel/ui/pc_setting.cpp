@@ -39,14 +39,8 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
     SetSizerAndFit(outer);
 
     // Escape closes like the close box: nothing is thrown away.
-    SetEscapeId(wxID_NONE);
+    CloseOnEscape(this, [this] { CloseKeeping(); });
     TakeKeyboardWhenShown(this);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE)
-            CloseKeeping();
-        else
-            event.Skip();
-    });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseKeeping(); });
 }
 
