@@ -66,8 +66,13 @@ void Press(wxWindow* w, wxEventType type, wxPoint client, bool leftDown = true) 
 
 // Follows the pointer to a screen point and lets go, as a user's drag does:
 // each event is reported relative to where the window is by then.
+// Each step once the window stands where the last one put it: under a
+// window manager it gets there a moment later, and a step aimed from where
+// it was would land elsewhere.
 void DragTo(wxWindow* w, wxPoint screen) {
+    varnel::test::WaitPlaced(w, w->GetScreenPosition());
     Press(w, wxEVT_MOTION, w->ScreenToClient(screen));
+    varnel::test::WaitPlaced(w, w->GetScreenPosition());
     Press(w, wxEVT_LEFT_UP, w->ScreenToClient(screen), false);
 }
 

@@ -384,3 +384,21 @@ TEST(UserJourneys, EscapeClosesEveryDialogAndTabReachesItsButtons) {
                });
     EXPECT_TRUE(reached) << "Tab never reached CLOSE WINDOW";
 }
+
+// Closing the program half way through a download would leave the
+// amplifier's configuration half written: it is refused, saying why, and
+// the download goes on.
+TEST(UserJourneys, ClosingTheProgramDuringADownloadIsRefusedAndSaysWhy) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "115200", "--eeprom-write-ms", "3"}));
+    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Amp Configuration"));
+    ASSERT_TRUE(
+        WaitFor([&] { return w.Progress() && w.Text("ID_TRANSFERPHASE") == "Downloading"; }));
+    const int before = LastModal().count;
+    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Close"));
+    PumpEvents(100);
+    ASSERT_TRUE(w.window) << "the program closed under a download";
+    EXPECT_EQ(LastModal().count, before + 1);
+    EXPECT_TRUE(Has(LastModal().message, "Amp Configuration is running")) << LastModal().message;
+    EXPECT_EQ(w.Text("ID_TRANSFERPHASE"), "Downloading");
+}
