@@ -83,6 +83,16 @@ Fields Each(std::array<Element, N> S::*array, const std::vector<FieldOf<Element>
     return out;
 }
 
+// One field of `digits` for every value of an array of numbers.
+template <class T, std::size_t N> Fields EachValue(int digits, std::array<T, N> S::*array) {
+    Fields out;
+    for (std::size_t i = 0; i < N; ++i)
+        out.push_back({digits, Store::AsRead, false, false,
+                       [array, i](const S& s) { return static_cast<uint32_t>((s.*array)[i]); },
+                       [array, i](S& s, uint32_t v) { (s.*array)[i] = static_cast<T>(v); }});
+    return out;
+}
+
 Fields operator+(Fields a, const Fields& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -195,6 +205,13 @@ const std::vector<BlockLayout>& Layout() {
           Numbers(2, "size",
                   Fields{Hex(1, &S::freqSpace), Hex(1, &S::indicatorSuffix)} +
                       Each(&S::iconSizes, {Hex(2, &IconSize::width), Hex(2, &IconSize::height)}))}},
+        // Added after the first files were written: a file without it loads
+        // with these fields as they were, and a reader that does not know the
+        // number skips it by its length.
+        {14,
+         "JACK_REMO",
+         {Numbers(1, "jack", {Hex(2, &S::jacketWidth), Hex(2, &S::jacketHeight)}),
+          Numbers(2, "rfun", EachValue(2, &S::remoteFunctions))}},
         Picture(41, "DISP_SUP", &R::startupPixels, 0, kBackgroundDots, kBackgroundDots),
         Picture(42, "DISP_CIRC", &R::accentPixels, 0, kAccentSlotDots, kAccentSlotDots),
         Picture(43, "DISP_OPER", &R::operationPixels, 0, kBackgroundDots, kBackgroundDots),

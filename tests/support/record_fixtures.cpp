@@ -273,6 +273,9 @@ std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a,
         d.Check(at + "width", a.iconSizes[i].width, b.iconSizes[i].width);
         d.Check(at + "height", a.iconSizes[i].height, b.iconSizes[i].height);
     }
+    CHECK_FIELD(jacketWidth);
+    CHECK_FIELD(jacketHeight);
+    CHECK_FIELD(remoteFunctions);
     return d.names_;
 }
 
@@ -280,10 +283,7 @@ std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,
                                                 const AmpSettingRecord& b) {
     Differences d;
     CHECK_FIELD(modified);
-    CHECK_FIELD(jacketWidth);
-    CHECK_FIELD(jacketHeight);
     CHECK_FIELD(remoteCodes);
-    CHECK_FIELD(remoteFunctions);
     return d.names_;
 }
 

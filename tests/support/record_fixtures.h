@@ -37,7 +37,7 @@ std::string FirstDifference(const std::string& a, const std::string& b);
 
 // Names of the fields the definition file carries whose values differ.
 std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a, const AmpSettingRecord& b);
-// The same for the fields the file does not carry (modified, jackets, remote).
+// The same for the fields the file does not carry (modified, the remote keys' codes).
 std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,
                                                 const AmpSettingRecord& b);
 // Slot names with the first differing dot, comparing what is drawn (an unset

@@ -55,6 +55,13 @@ std::string BlockText(const std::string& text, int number) {
     return {};
 }
 
+std::size_t BlockOffset(const std::string& text, int number) {
+    for (const Block& b : Blocks(text))
+        if (b.number == number)
+            return b.offset;
+    return std::string::npos;
+}
+
 std::string MakeBlock(int number, const std::string& name, const std::string& body) {
     char header[32];
     std::snprintf(header, sizeof header, ":%06zu-%02d-%-9.9s\r\n", body.size() + 22, number,
@@ -75,6 +82,19 @@ std::string MakeRecord(int number, const std::string& name, const std::string& d
 
 std::string RecordBody(const std::string& block) {
     return block.substr(kBlockHeaderLength);
+}
+
+// What loading a saved `record` gives back: the values too wide for their
+// columns as the file holds them, and the reserved icon slots, which are
+// written but never read back, as `loaded` has them.
+std::unique_ptr<AmpSettingRecord> AsLoaded(const AmpSettingRecord& record,
+                                           const AmpSettingRecord& loaded) {
+    auto expected = std::make_unique<AmpSettingRecord>(record);
+    expected->operationItems[0].x &= 0xFF;
+    expected->startupTime &= 0xFF;
+    for (std::size_t i = kIconSlotDots * kIconsInUse; i < expected->iconPixels.size(); ++i)
+        expected->iconPixels[i] = loaded.iconPixels[i];
+    return expected;
 }
 
 } // namespace
@@ -109,10 +129,7 @@ TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
         // The file does not carry the unsaved fields nor the five reserved icon slots.
         auto expected = std::make_unique<AmpSettingRecord>(*source);
         expected->modified = before->modified;
-        expected->jacketWidth = before->jacketWidth;
-        expected->jacketHeight = before->jacketHeight;
         expected->remoteCodes = before->remoteCodes;
-        expected->remoteFunctions = before->remoteFunctions;
         for (std::size_t i = kIconSlotDots * kIconsInUse; i < expected->iconPixels.size(); ++i)
             expected->iconPixels[i] = before->iconPixels[i];
 
@@ -120,20 +137,70 @@ TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
         EXPECT_EQ(Join(DifferingUnsavedFields(*target, *expected)), "");
         EXPECT_EQ(Join(DifferingPictures(*target, *expected)), "");
         EXPECT_EQ(target->headphoneGain, source->headphoneGain);
+        EXPECT_EQ(target->jacketWidth, source->jacketWidth);
+        EXPECT_EQ(target->remoteFunctions, source->remoteFunctions);
     }
 }
 
-// The reference files were saved by the writer before it followed the layout
-// table: today's writer must give the same bytes, and loading them must give
-// back every saved field and picture of the records they came from.
+// The jacket size and key functions block of the defaults, written out by
+// hand: 64 x 64, then the factory functions 1, 2, 4, 8, 0, 0, 32, 33, 34, 16, 0, 0.
+const char kDefaultJacketAndKeysBlock[] = ":000082-14-JACK_REMO\r\n"
+                                          "*0020-01-jack-4040\r\n"
+                                          "*0040-02-rfun-010204080000202122100000\r\n";
+
+// The first reference files were saved by the writer before it followed the
+// layout table, and before the file carried the jacket size and the key
+// functions; definition_nondefault_block14.cnf is the non-default one with
+// that block added by hand. Today's writer must give the same bytes, and
+// loading must give back every saved field and picture of the records they
+// came from.
 TEST_F(DefinitionFile, SavesAndLoadsTheReferenceFilesByteForByte) {
     auto nonDefault = Defaults();
     MakeReferenceRecord(*nonDefault);
+    const auto defaults = Defaults();
+    std::string defaultsFile = ReadReferenceFile("definition_defaults.cnf");
+    ASSERT_FALSE(defaultsFile.empty());
+    defaultsFile.insert(BlockOffset(defaultsFile, 41), kDefaultJacketAndKeysBlock);
+    struct Case {
+        const char* what;
+        std::string reference;
+        const AmpSettingRecord& record;
+    };
+    const Case cases[] = {
+        {"definition_defaults.cnf with the defaults' block 14", defaultsFile, *defaults},
+        {"definition_nondefault_block14.cnf",
+         ReadReferenceFile("definition_nondefault_block14.cnf"), *nonDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.reference.empty());
+        EXPECT_EQ(FirstDifference(FormatDefinition(c.record), c.reference), "");
+        ASSERT_TRUE(SaveDefinition(c.record, path).Ok());
+        EXPECT_EQ(FirstDifference(dir.Read("varnelamp.cnf"), c.reference), "");
+
+        auto loaded = Defaults();
+        ChangeEveryField(*loaded); // so that fields the file left alone show
+        const auto result = LoadDefinitionFromBytes(*loaded, c.reference);
+        ASSERT_TRUE(result.Ok()) << result.Message();
+        EXPECT_EQ(result->blocksLoaded, 17);
+        EXPECT_FALSE(result->truncated);
+        const auto expected = AsLoaded(c.record, *loaded);
+        EXPECT_EQ(Join(DifferingSavedFields(*loaded, *expected)), "");
+        EXPECT_EQ(Join(DifferingPictures(*loaded, *expected)), "");
+        EXPECT_EQ(loaded->accentPoints[3].enabled, c.record.accentPoints[3].enabled);
+    }
+}
+
+// Files saved before the jacket size and key functions were kept load as
+// before: those three fields keep the values the record had.
+TEST_F(DefinitionFile, OlderReferenceFilesLoadAndKeepJacketSizeAndKeyFunctions) {
+    auto nonDefault = Defaults();
+    MakeReferenceRecord(*nonDefault);
+    const auto defaults = Defaults();
     struct Case {
         const char* file;
         const AmpSettingRecord& record;
     };
-    const auto defaults = Defaults();
     const Case cases[] = {
         {"definition_defaults.cnf", *defaults},
         {"definition_nondefault.cnf", *nonDefault},
@@ -142,26 +209,44 @@ TEST_F(DefinitionFile, SavesAndLoadsTheReferenceFilesByteForByte) {
         SCOPED_TRACE(c.file);
         const std::string reference = ReadReferenceFile(c.file);
         ASSERT_FALSE(reference.empty());
-        EXPECT_EQ(FirstDifference(FormatDefinition(c.record), reference), "");
-        ASSERT_TRUE(SaveDefinition(c.record, path).Ok());
-        EXPECT_EQ(FirstDifference(dir.Read("varnelamp.cnf"), reference), "");
+        ASSERT_EQ(BlockOffset(reference, 14), std::string::npos);
 
         auto loaded = Defaults();
         const auto result = LoadDefinitionFromBytes(*loaded, reference);
         ASSERT_TRUE(result.Ok()) << result.Message();
         EXPECT_EQ(result->blocksLoaded, 16);
         EXPECT_FALSE(result->truncated);
-        // What the file holds of the values too wide for their columns, and
-        // the reserved icon slots, which are written but never read back.
-        auto expected = std::make_unique<AmpSettingRecord>(c.record);
-        expected->operationItems[0].x &= 0xFF;
-        expected->startupTime &= 0xFF;
-        for (std::size_t i = kIconSlotDots * kIconsInUse; i < expected->iconPixels.size(); ++i)
-            expected->iconPixels[i] = loaded->iconPixels[i];
+        auto expected = AsLoaded(c.record, *loaded);
+        expected->jacketWidth = 64;
+        expected->jacketHeight = 64;
+        expected->remoteFunctions = defaults->remoteFunctions;
         EXPECT_EQ(Join(DifferingSavedFields(*loaded, *expected)), "");
         EXPECT_EQ(Join(DifferingPictures(*loaded, *expected)), "");
-        EXPECT_EQ(loaded->accentPoints[3].enabled, c.record.accentPoints[3].enabled);
     }
+}
+
+// A reader that does not know block 14 (one that came before it) steps over
+// it by its length and loads everything around it.
+TEST_F(DefinitionFile, ReaderThatDoesNotKnowTheJacketAndKeysBlockSkipsIt) {
+    std::string text = ReadReferenceFile("definition_nondefault_block14.cnf");
+    const std::size_t at = BlockOffset(text, 14);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 8, 2, "15"); // a number this reader has no layout for
+    auto nonDefault = Defaults();
+    MakeReferenceRecord(*nonDefault);
+
+    auto loaded = Defaults();
+    const auto result = LoadDefinitionFromBytes(*loaded, text);
+    ASSERT_TRUE(result.Ok()) << result.Message();
+    EXPECT_EQ(result->blocksLoaded, 16);
+    EXPECT_FALSE(result->truncated);
+    // Everything but the skipped block: the settings before it, the pictures after it.
+    auto expected = AsLoaded(*nonDefault, *loaded);
+    expected->jacketWidth = 64;
+    expected->jacketHeight = 64;
+    expected->remoteFunctions = Defaults()->remoteFunctions;
+    EXPECT_EQ(Join(DifferingSavedFields(*loaded, *expected)), "");
+    EXPECT_EQ(Join(DifferingPictures(*loaded, *expected)), "");
 }
 
 TEST_F(DefinitionFile, WritesHeadersWithTheirLengthsAndBlocksInOrder) {
@@ -198,6 +283,7 @@ TEST_F(DefinitionFile, WritesHeadersWithTheirLengthsAndBlocksInOrder) {
         {11, "VOLUME---", 0},
         {12, "METER----", 0},
         {13, "INDICATOR", 0},
+        {14, "JACK_REMO", 82},
         {41, "DISP_SUP-", picture + 6 * 20480},
         {42, "DISP_CIRC", picture + 6 * 1024},
         {43, "DISP_OPER", picture + 6 * 20480},
@@ -224,7 +310,7 @@ TEST_F(DefinitionFile, WritesHeadersWithTheirLengthsAndBlocksInOrder) {
     }
     EXPECT_EQ(total, text.size());
     // An unset dot is written as black.
-    EXPECT_EQ(text.substr(blocks[6].offset + 22, 12), "000000000000");
+    EXPECT_EQ(text.substr(BlockOffset(text, 41) + 22, 12), "000000000000");
 }
 
 TEST_F(DefinitionFile, RecordHeadersCountHeaderDataAndLineBreak) {
@@ -264,7 +350,7 @@ TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
     };
     const Case cases[] = {{"00", 12}, {"21", 12}, {"FF", 12}, {"20", 32}, {"01", 1}, {"05", 5}};
     const std::string text = FormatDefinition(*Defaults());
-    const std::size_t meter = Blocks(text)[4].offset;
+    const std::size_t meter = BlockOffset(text, 12);
     const std::size_t size = text.find("*0028-03-size-", meter);
     ASSERT_NE(size, std::string::npos);
     for (const Case& c : cases) {
@@ -299,7 +385,7 @@ TEST_F(DefinitionFile, PictureBlocksAreChosenByNumberNotName) {
 TEST_F(DefinitionFile, FileWithoutPictureBlocksKeepsThePictures) {
     const auto source = Changed(2);
     const std::string text = FormatDefinition(*source);
-    const std::string settingsOnly = text.substr(0, Blocks(text)[6].offset);
+    const std::string settingsOnly = text.substr(0, BlockOffset(text, 41));
     auto target = Defaults();
     FillEveryPicture(*target, 9);
     const auto before = std::make_unique<AmpSettingRecord>(*target);
@@ -315,7 +401,7 @@ TEST_F(DefinitionFile, TruncatedFileLoadsWhatIsCompleteAndKeepsTheRest) {
     const auto source = Changed(4);
     const std::string text = FormatDefinition(*source);
     const std::vector<Block> blocks = Blocks(text);
-    const std::size_t largeGlyphs = blocks[11].offset; // block 52
+    const std::size_t largeGlyphs = BlockOffset(text, 52);
     const std::size_t hardwareData = 22 + 14;
 
     struct Case {
