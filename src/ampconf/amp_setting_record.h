@@ -47,6 +47,8 @@ constexpr std::size_t kIconSlotDots = kIconMaxWidth * kIconMaxHeight; // 1536
 constexpr int kDisplayItemCount = 10;
 constexpr int kAccentPointCount = 5;
 constexpr int kRemoteKeyCount = 12;
+// The EEPROM keeps the volume-change display time in five bits.
+constexpr int kChangeDisplayTimeMax = 31;
 
 // Index of each display item in operationItems and changeItems.
 enum DisplayItemIndex : int {

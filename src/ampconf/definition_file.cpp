@@ -23,6 +23,7 @@ enum class Store {
     AsRead,
     Flag,       // any non-zero digit gives 1
     MeterWidth, // outside 1 to 32 gives 12
+    ChangeTime, // above what the amplifier keeps gives its largest, and a note
 };
 
 // One number at a fixed place in a record: `digits` hexadecimal characters
@@ -177,7 +178,8 @@ const std::vector<BlockLayout>& Layout() {
                       DisplayItems(&S::operationItems)),
           Text(3, "volF", &S::changeImageFile, "volume-change picture"),
           Numbers(4, "volD",
-                  Fields{Flag(&S::changeDisplayEnable), Hex(2, &S::changeDisplayTime),
+                  Fields{Flag(&S::changeDisplayEnable),
+                         Hex(2, &S::changeDisplayTime, Store::ChangeTime),
                          Hex(1, &S::changeBackground), Rgb(&S::changeColour)} +
                       DisplayItems(&S::changeItems))}},
         {11,
@@ -315,7 +317,10 @@ int64_t Decimal(std::string_view digits) {
     return v;
 }
 
-uint32_t ReadField(const Field& f, const char* at) {
+// Values the reader changed from what the file holds, in words for the user.
+using Notes = std::vector<std::string>;
+
+uint32_t ReadField(const Field& f, const char* at, Notes& notes) {
     uint32_t v = 0;
     if (f.colour) {
         uint32_t red, green, blue;
@@ -328,6 +333,16 @@ uint32_t ReadField(const Field& f, const char* at) {
         return v != 0 ? 1 : 0;
     case Store::MeterWidth:
         return (v >= 1 && v <= 32) ? v : 12;
+    case Store::ChangeTime:
+        // Written elsewhere, a larger time would reach the amplifier as its
+        // low five bits: 60 s would become 28 s.
+        if (v <= static_cast<uint32_t>(kChangeDisplayTimeMax))
+            return v;
+        notes.push_back("Exp. Time " + std::to_string(v) + " s in the file is more than the " +
+                        std::to_string(kChangeDisplayTimeMax) +
+                        " s the amplifier keeps; it was set to " +
+                        std::to_string(kChangeDisplayTimeMax) + " s.");
+        return kChangeDisplayTimeMax;
     case Store::AsRead:
         break;
     }
@@ -336,7 +351,7 @@ uint32_t ReadField(const Field& f, const char* at) {
 
 // Fields are read at fixed positions; one cut off by the end of the data is
 // not read, and neither is any after it, so their values stay as they were.
-void ReadFields(S& s, const Fields& fields, std::string_view data) {
+void ReadFields(S& s, const Fields& fields, std::string_view data, Notes& notes) {
     std::size_t pos = 0;
     for (const Field& f : fields) {
         const auto digits = static_cast<std::size_t>(f.digits);
@@ -344,7 +359,7 @@ void ReadFields(S& s, const Fields& fields, std::string_view data) {
             pos = data.size();
             continue;
         }
-        f.set(s, ReadField(f, data.data() + pos));
+        f.set(s, ReadField(f, data.data() + pos, notes));
         pos += digits;
     }
 }
@@ -371,18 +386,18 @@ std::string StringField(std::string_view data) {
 // `fields` runs to the end of the block body, since numbers are read by
 // position; `text` is what the record's length gives, for string records.
 void ReadRecord(S& s, const BlockLayout& block, int number, std::string_view fields,
-                std::string_view text) {
+                std::string_view text, Notes& notes) {
     for (const RecordLayout& record : block.records) {
         if (record.number != number)
             continue;
         if (record.text)
             s.*record.text = StringField(text);
         else
-            ReadFields(s, record.fields, fields);
+            ReadFields(s, record.fields, fields, notes);
     }
 }
 
-void ReadRecords(S& s, const BlockLayout& block, std::string_view body) {
+void ReadRecords(S& s, const BlockLayout& block, std::string_view body, Notes& notes) {
     std::size_t from = 0;
     bool first = true;
     for (;;) {
@@ -401,7 +416,8 @@ void ReadRecords(S& s, const BlockLayout& block, std::string_view body) {
         if (sound) {
             const std::string_view fields = body.substr(dataStart);
             ReadRecord(s, block, number, fields,
-                       fields.substr(0, static_cast<std::size_t>(length) - kRecordHeaderLength));
+                       fields.substr(0, static_cast<std::size_t>(length) - kRecordHeaderLength),
+                       notes);
         }
         // Go on after the record when its length is sound, so a "*" inside a
         // picture path is not taken for the next record's header.
@@ -473,7 +489,7 @@ DefinitionLoad ParseDefinition(AmpSettingRecord& r, std::string_view text) {
             if (block->slot)
                 ReadPicture(r, *block, body);
             else
-                ReadRecords(r, *block, body);
+                ReadRecords(r, *block, body, out.notes);
             ++out.blocksLoaded;
         }
         pos += available;
@@ -504,6 +520,8 @@ ResultOf<DefinitionLoad> LoadText(AmpSettingRecord& record, std::string_view tex
                    (load.truncated ? ", but it ends early: settings after that point keep "
                                      "their previous values."
                                    : ".");
+    for (const std::string& note : load.notes)
+        load.message += " " + note;
     return load;
 }
 

@@ -58,7 +58,10 @@ private:
 struct DefinitionLoad {
     int blocksLoaded = 0;
     bool truncated = false; // the file ended inside a block or a block header
-    std::string message;    // what was loaded, in a sentence the caller can show
+    // Values changed on the way in because the amplifier could not take them
+    // as the file holds them; each a sentence, also part of `message`.
+    std::vector<std::string> notes;
+    std::string message; // what was loaded, in a sentence the caller can show
 };
 
 // The file text for a record, exactly as SaveDefinition writes it.

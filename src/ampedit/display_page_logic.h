@@ -74,7 +74,7 @@ void SetRowPosition(DisplayItems& items, PositionRow row, bool horizontal, int v
 
 // The EEPROM keeps the volume-change time in five bits, so the spin stops at
 // what arrives unchanged.
-constexpr int kExpressionTimeMax = 31;
+constexpr int kExpressionTimeMax = kChangeDisplayTimeMax;
 constexpr int kExpressionTimeMin = 0;
 
 // What one of the two layout pages edits in the record.

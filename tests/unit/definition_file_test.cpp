@@ -364,6 +364,44 @@ TEST_F(DefinitionFile, MeterBarWidthOutsideOneToThirtyTwoLoadsAsTwelve) {
     }
 }
 
+// The amplifier keeps the volume-change time in five bits; a larger time from
+// a file written elsewhere would reach it as its low bits (60 s as 28 s).
+TEST_F(DefinitionFile, ChangeDisplayTimeAboveThirtyOneLoadsAsThirtyOneWithANote) {
+    struct Case {
+        const char* written;
+        int32_t expected;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"00", 0, false}, {"1F", 31, false}, {"20", 31, true},
+        {"3C", 31, true}, {"64", 31, true},  {"FF", 31, true},
+    };
+    const std::string text = FormatDefinition(*Defaults());
+    const std::size_t header = text.find("-04-volD-", BlockOffset(text, 3));
+    ASSERT_NE(header, std::string::npos);
+    const std::size_t time = header - 5 + kRecordHeaderLength + 1; // after the enable flag
+    ASSERT_EQ(text.substr(time, 2), "05");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string edited = text;
+        edited.replace(time, 2, c.written);
+        auto r = Defaults();
+        const auto result = LoadDefinitionFromBytes(*r, edited);
+        ASSERT_TRUE(result.Ok()) << result.Message();
+        EXPECT_EQ(r->changeDisplayTime, c.expected);
+        // The fields after it are read at their places.
+        EXPECT_EQ(r->changeBackground, 2);
+        EXPECT_EQ(r->changeItems[9].x, 80);
+        const std::string value = std::to_string(std::stoi(c.written, nullptr, 16));
+        const std::string note = "Exp. Time " + value +
+                                 " s in the file is more than the 31 s the amplifier keeps; "
+                                 "it was set to 31 s.";
+        EXPECT_EQ(result->notes,
+                  c.noted ? std::vector<std::string>{note} : std::vector<std::string>{});
+        EXPECT_EQ(result->message.find(note) != std::string::npos, c.noted) << result->message;
+    }
+}
+
 TEST_F(DefinitionFile, PictureBlocksAreChosenByNumberNotName) {
     auto source = Defaults();
     for (Colour& c : source->accentPixels)
