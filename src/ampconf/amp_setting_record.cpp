@@ -9,6 +9,7 @@ void AmpSettingRecord::ApplyDefaults() {
                             &jacketPixels,     &meterPixels,     &iconPixels};
     for (PictureSlot* slot : slots)
         slot->Clear();
+    loadedFromDefinition.fill(std::string());
 }
 
 } // namespace varnel

@@ -50,6 +50,19 @@ constexpr int kRemoteKeyCount = 12;
 // The EEPROM keeps the volume-change display time in five bits.
 constexpr int kChangeDisplayTimeMax = 31;
 
+// Every picture the record converts from a file of its own, numbered: the
+// three backgrounds, the accent, the small and the large glyphs, the two
+// meter bars and the icons in use.
+constexpr int kSourceStartup = 0;
+constexpr int kSourceOperation = 1;
+constexpr int kSourceChange = 2;
+constexpr int kSourceAccent = 3;
+constexpr int kSourceSmallGlyph = 4; // + glyph
+constexpr int kSourceLargeGlyph = kSourceSmallGlyph + kGlyphCount;
+constexpr int kSourceMeterBar = kSourceLargeGlyph + kGlyphCount; // + bar, 0 horizontal
+constexpr int kSourceIcon = kSourceMeterBar + 2;                 // + icon slot
+constexpr int kPictureSourceCount = kSourceIcon + kIconsInUse;
+
 // Index of each display item in operationItems and changeItems.
 enum DisplayItemIndex : int {
     kItemJacket = 0,
@@ -246,6 +259,13 @@ public:
     PictureSlot jacketPixels{kJacketDots};
     PictureSlot meterPixels{kMeterDots};
     PictureSlot iconPixels{kIconSlotDots * kIconSlotCount};
+
+    // For each picture source, the file name it had when a definition file
+    // filled its dots; empty once the picture is converted from a file. A
+    // definition file copied to another machine carries pictures whose files
+    // stay behind: converting from that same name then keeps the dots and the
+    // size rather than blackening them. Not saved.
+    std::array<std::string, kPictureSourceCount> loadedFromDefinition{};
 };
 
 } // namespace varnel

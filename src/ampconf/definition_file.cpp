@@ -1,5 +1,7 @@
 #include "ampconf/definition_file.h"
 
+#include "ampconf/picture_convert.h"
+
 #include "common/file_io.h"
 #include "common/hex.h"
 
@@ -130,13 +132,17 @@ struct BlockLayout {
     std::size_t first = 0;
     std::size_t count = 0;
     std::size_t loaded = 0;
+    // The picture sources whose dots the block carries.
+    int firstSource = 0;
+    int sources = 0;
 };
 
 constexpr int kHardwareBlock = 1;
 
 BlockLayout Picture(int number, const char* name, PictureSlot AmpSettingRecord::*slot,
-                    std::size_t first, std::size_t count, std::size_t loaded) {
-    return {number, name, {}, slot, first, count, loaded};
+                    std::size_t first, std::size_t count, std::size_t loaded, int firstSource = 0,
+                    int sources = 0) {
+    return {number, name, {}, slot, first, count, loaded, firstSource, sources};
 }
 
 const std::vector<BlockLayout>& Layout() {
@@ -214,20 +220,24 @@ const std::vector<BlockLayout>& Layout() {
          "JACK_REMO",
          {Numbers(1, "jack", {Hex(2, &S::jacketWidth), Hex(2, &S::jacketHeight)}),
           Numbers(2, "rfun", EachValue(2, &S::remoteFunctions))}},
-        Picture(41, "DISP_SUP", &R::startupPixels, 0, kBackgroundDots, kBackgroundDots),
-        Picture(42, "DISP_CIRC", &R::accentPixels, 0, kAccentSlotDots, kAccentSlotDots),
-        Picture(43, "DISP_OPER", &R::operationPixels, 0, kBackgroundDots, kBackgroundDots),
-        Picture(44, "DISP_CHNG", &R::changePixels, 0, kBackgroundDots, kBackgroundDots),
+        Picture(41, "DISP_SUP", &R::startupPixels, 0, kBackgroundDots, kBackgroundDots,
+                kSourceStartup, 1),
+        Picture(42, "DISP_CIRC", &R::accentPixels, 0, kAccentSlotDots, kAccentSlotDots,
+                kSourceAccent, 1),
+        Picture(43, "DISP_OPER", &R::operationPixels, 0, kBackgroundDots, kBackgroundDots,
+                kSourceOperation, 1),
+        Picture(44, "DISP_CHNG", &R::changePixels, 0, kBackgroundDots, kBackgroundDots,
+                kSourceChange, 1),
         Picture(51, "NUMBER_S", &R::smallGlyphPixels, 0, kSmallGlyphSlotDots * kGlyphCount,
-                kSmallGlyphSlotDots * kGlyphCount),
+                kSmallGlyphSlotDots * kGlyphCount, kSourceSmallGlyph, kGlyphCount),
         Picture(52, "NUMBER_L", &R::largeGlyphPixels, 0, kLargeGlyphSlotDots * kGlyphCount,
-                kLargeGlyphSlotDots * kGlyphCount),
+                kLargeGlyphSlotDots * kGlyphCount, kSourceLargeGlyph, kGlyphCount),
         // Named like block 42; the number tells them apart.
-        Picture(53, "DISP_CIRC", &R::meterPixels, 0, kMeterDots, kMeterDots),
+        Picture(53, "DISP_CIRC", &R::meterPixels, 0, kMeterDots, kMeterDots, kSourceMeterBar, 2),
         // All twenty icons are written; only the fifteen in use are read
         // back, so the reserved slots keep what they hold.
         Picture(54, "INDICATOR", &R::iconPixels, 0, kIconSlotDots * kIconSlotCount,
-                kIconSlotDots * kIconsInUse),
+                kIconSlotDots * kIconsInUse, kSourceIcon, kIconsInUse),
         Picture(81, "JACKET_1", &R::jacketPixels, 0, kJacketHalfDots, kJacketHalfDots),
         Picture(82, "JACKET_2", &R::jacketPixels, kJacketHalfDots, kJacketHalfDots,
                 kJacketHalfDots),
@@ -466,6 +476,7 @@ void DropImpossibleSizes(AmpSettingRecord& r) {
 
 DefinitionLoad ParseDefinition(AmpSettingRecord& r, std::string_view text) {
     DefinitionLoad out;
+    std::vector<const BlockLayout*> pictures;
     std::size_t pos = 0;
     for (;;) {
         const std::size_t colon = text.find(':', pos);
@@ -486,10 +497,12 @@ DefinitionLoad ParseDefinition(AmpSettingRecord& r, std::string_view text) {
         const std::size_t available = std::min<std::size_t>(wanted, text.size() - pos);
         if (const BlockLayout* block = FindBlock(number)) {
             const std::string_view body = text.substr(pos, available);
-            if (block->slot)
+            if (block->slot) {
                 ReadPicture(r, *block, body);
-            else
+                pictures.push_back(block);
+            } else {
                 ReadRecords(r, *block, body, out.notes);
+            }
             ++out.blocksLoaded;
         }
         pos += available;
@@ -500,6 +513,10 @@ DefinitionLoad ParseDefinition(AmpSettingRecord& r, std::string_view text) {
     }
     if (out.blocksLoaded > 0)
         DropImpossibleSizes(r);
+    // By the names the record holds once the whole file is read, wherever
+    // the name records stood.
+    for (const BlockLayout* block : pictures)
+        MarkLoadedFromDefinition(r, block->firstSource, block->sources);
     return out;
 }
 

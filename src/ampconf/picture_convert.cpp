@@ -62,6 +62,17 @@ std::shared_ptr<const PictureRead> Fetch(const std::string& storedPath, const Pi
     return read->Ok() ? read : nullptr;
 }
 
+// True when the source's dots came from a definition file under this very
+// name, so a conversion that cannot read the file leaves them and the size.
+bool KeepsDefinitionDots(const AmpSettingRecord& record, int source, const std::string& name) {
+    const std::string& loaded = record.loadedFromDefinition[static_cast<std::size_t>(source)];
+    return !loaded.empty() && loaded == name;
+}
+
+void Converted(AmpSettingRecord& record, int source) {
+    record.loadedFromDefinition[static_cast<std::size_t>(source)].clear();
+}
+
 } // namespace
 
 bool DecodePicture(const std::string& storedPath, DecodedPicture& out, PictureReport* report) {
@@ -112,9 +123,26 @@ bool LoadBackground(const std::string& storedPath, PictureSlot& slot, PictureRep
     return true;
 }
 
+bool LoadBackground(AmpSettingRecord& record, int source, PictureReport* report) {
+    PictureSlot* slot = source == kSourceStartup     ? &record.startupPixels
+                        : source == kSourceOperation ? &record.operationPixels
+                        : source == kSourceChange    ? &record.changePixels
+                                                     : nullptr;
+    if (!slot)
+        return false;
+    const std::string name = PictureSourceName(record, source);
+    if (KeepsDefinitionDots(record, source, name) && !Fetch(name, kCornerView, report))
+        return false;
+    Converted(record, source);
+    return LoadBackground(name, *slot, report);
+}
+
 bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath, PictureReport* report) {
     // The view is the scaled picture itself.
     std::shared_ptr<const PictureRead> read = Fetch(storedPath, kAccentView, report);
+    if (!read && KeepsDefinitionDots(record, kSourceAccent, storedPath))
+        return false;
+    Converted(record, kSourceAccent);
     record.accentWidth = 0;
     record.accentHeight = 0;
     if (!read)
@@ -141,6 +169,10 @@ bool LoadGlyph(AmpSettingRecord& record, int glyph, bool large, const std::strin
     std::size_t slotDots = large ? kLargeGlyphSlotDots : kSmallGlyphSlotDots;
     std::size_t start = slotDots * glyph;
     std::shared_ptr<const PictureRead> read = Fetch(storedPath, kCornerView, report);
+    const int source = (large ? kSourceLargeGlyph : kSourceSmallGlyph) + glyph;
+    if (!read && KeepsDefinitionDots(record, source, storedPath))
+        return false;
+    Converted(record, source);
     if (!read) {
         width = height = 0;
         FillBlack(slot, start, slotDots);
@@ -169,6 +201,9 @@ bool LoadMeterBar(AmpSettingRecord& record, int bar, const std::string& storedPa
     int32_t& height = bar == 0 ? record.meterBarHHeight : record.meterBarVHeight;
     std::size_t start = bar == 0 ? 0 : kMeterBarVStart;
     std::shared_ptr<const PictureRead> read = Fetch(storedPath, kCornerView, report);
+    if (!read && KeepsDefinitionDots(record, kSourceMeterBar + bar, storedPath))
+        return false;
+    Converted(record, kSourceMeterBar + bar);
     if (!read) {
         width = height = 0;
         FillBlack(record.meterPixels, start, kMeterBarSlotDots);
@@ -190,6 +225,12 @@ bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath,
     IconSize& size = record.iconSizes[slot];
     std::size_t start = kIconSlotDots * slot;
     std::shared_ptr<const PictureRead> read = Fetch(storedPath, kCornerView, report);
+    // The reserved slots have no source of their own.
+    if (slot < kIconsInUse) {
+        if (!read && KeepsDefinitionDots(record, kSourceIcon + slot, storedPath))
+            return false;
+        Converted(record, kSourceIcon + slot);
+    }
     if (!read) {
         size.width = size.height = 0;
         FillBlack(record.iconPixels, start, kIconSlotDots);
@@ -207,14 +248,58 @@ void LoadIcons(AmpSettingRecord& record, PictureReport* report) {
 }
 
 void ConvertAllPictures(AmpSettingRecord& record, PictureReport* report) {
-    LoadBackground(record.startupImageFile, record.startupPixels, report);
-    LoadBackground(record.operationImageFile, record.operationPixels, report);
-    LoadBackground(record.changeImageFile, record.changePixels, report);
+    LoadBackground(record, kSourceStartup, report);
+    LoadBackground(record, kSourceOperation, report);
+    LoadBackground(record, kSourceChange, report);
     LoadAccent(record, record.accentImageFile, report);
     LoadGlyphs(record, record.fontSuffix, report);
     LoadMeterBar(record, 0, record.meterBarHFile, report);
     LoadMeterBar(record, 1, record.meterBarVFile, report);
     LoadIcons(record, report);
+}
+
+std::string PictureSourceName(const AmpSettingRecord& record, int source) {
+    if (source == kSourceStartup)
+        return record.startupImageFile;
+    if (source == kSourceOperation)
+        return record.operationImageFile;
+    if (source == kSourceChange)
+        return record.changeImageFile;
+    if (source == kSourceAccent)
+        return record.accentImageFile;
+    if (source >= kSourceSmallGlyph && source < kSourceMeterBar) {
+        const bool large = source >= kSourceLargeGlyph;
+        const int glyph = source - (large ? kSourceLargeGlyph : kSourceSmallGlyph);
+        return GlyphFileName(record.fontDirectory, glyph, large, record.fontSuffix);
+    }
+    if (source == kSourceMeterBar)
+        return record.meterBarHFile;
+    if (source == kSourceMeterBar + 1)
+        return record.meterBarVFile;
+    if (source >= kSourceIcon && source < kPictureSourceCount)
+        return IconFileName(record.indicatorDirectory, source - kSourceIcon,
+                            record.indicatorSuffix);
+    return {};
+}
+
+void MarkLoadedFromDefinition(AmpSettingRecord& record, int firstSource, int count) {
+    for (int source = firstSource; source < firstSource + count && source < kPictureSourceCount;
+         ++source)
+        record.loadedFromDefinition[static_cast<std::size_t>(source)] =
+            PictureSourceName(record, source);
+}
+
+std::vector<std::string> KeptWithoutSource(const AmpSettingRecord& record) {
+    std::vector<std::string> names;
+    for (int source = 0; source < kPictureSourceCount; ++source) {
+        const std::string& name = record.loadedFromDefinition[static_cast<std::size_t>(source)];
+        // Read through the view the conversion uses, so it finds the file cached.
+        const PictureView& view = source == kSourceAccent ? kAccentView : kCornerView;
+        if (!name.empty() && name == PictureSourceName(record, source) &&
+            !Fetch(name, view, nullptr))
+            names.push_back(name);
+    }
+    return names;
 }
 
 } // namespace varnel

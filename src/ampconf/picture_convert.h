@@ -49,6 +49,11 @@ void FitAccentSize(int& width, int& height);
 bool LoadBackground(const std::string& storedPath, PictureSlot& slot,
                     PictureReport* report = nullptr);
 
+// The background of kSourceStartup, kSourceOperation or kSourceChange from
+// the record's file name. Where a definition file filled the slot under that
+// same name and the file cannot be read, the slot keeps what it holds.
+bool LoadBackground(AmpSettingRecord& record, int source, PictureReport* report = nullptr);
+
 // Accent: scaled to fit 24 x 24 (nearest dot). A missing or undecodable file
 // sets the size to 0 x 0 and leaves the slot as it was.
 bool LoadAccent(AmpSettingRecord& record, const std::string& storedPath,
@@ -76,9 +81,25 @@ bool LoadIcon(AmpSettingRecord& record, int slot, const std::string& storedPath,
 // Icons 0 to 14 from record.indicatorDirectory with record.indicatorSuffix.
 void LoadIcons(AmpSettingRecord& record, PictureReport* report = nullptr);
 
+// The accent, glyph, meter bar and icon conversions below keep a picture that
+// a definition file filled under the same file name when that file cannot be
+// read (see AmpSettingRecord::loadedFromDefinition); otherwise they behave as
+// described.
+
 // Converts every picture the record names: the three backgrounds, the accent,
 // all glyphs (fontSuffix), both meter bars and the 15 icons. Used after the
 // defaults are applied so the record holds what the editor would show.
 void ConvertAllPictures(AmpSettingRecord& record, PictureReport* report = nullptr);
+
+// The file name the record gives a picture source (kSourceStartup ...).
+std::string PictureSourceName(const AmpSettingRecord& record, int source);
+
+// Notes that a definition file filled the dots of `count` sources from
+// `firstSource`, under the file names the record now gives them.
+void MarkLoadedFromDefinition(AmpSettingRecord& record, int firstSource, int count);
+
+// The file names of the pictures a definition file filled whose files cannot
+// be read: conversion keeps these pictures as the file had them.
+std::vector<std::string> KeptWithoutSource(const AmpSettingRecord& record);
 
 } // namespace varnel

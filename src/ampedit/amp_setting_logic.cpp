@@ -1,7 +1,9 @@
 #include "ampedit/amp_setting_logic.h"
 
 #include "ampconf/definition_file.h"
+#include "ampconf/picture_convert.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -51,6 +53,21 @@ std::string Naming(const std::string& message, const std::string& path, const ch
 
 } // namespace
 
+std::string KeptPicturesNote(const std::vector<std::string>& names) {
+    if (names.empty())
+        return {};
+    constexpr std::size_t kNamesShown = 3;
+    std::string note = "Kept from the definition file: " + std::to_string(names.size()) +
+                       (names.size() == 1 ? " picture whose source file is missing: "
+                                          : " pictures whose source files are missing: ");
+    const std::size_t shown = std::min(names.size(), kNamesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        note += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > shown)
+        note += " and " + std::to_string(names.size() - shown) + " more";
+    return note + ".";
+}
+
 DefinitionOutcome SaveDefinitionFile(AmpSettingRecord& record, const std::string& path) {
     const Result saved = SaveDefinition(record, path);
     DefinitionOutcome out;
@@ -68,8 +85,14 @@ DefinitionOutcome LoadDefinitionFile(AmpSettingRecord& record, const std::string
     out.ok = loaded.Ok();
     out.status = out.ok ? Naming(loaded->message, path, "Loaded the definition from")
                         : Naming(loaded.Message(), path, "Could not load");
-    if (out.ok)
+    if (out.ok) {
         record.modified = 0;
+        // The pages convert the pictures again from their files; those whose
+        // files are not here keep the file's dots, and the user is told.
+        const std::string kept = KeptPicturesNote(KeptWithoutSource(record));
+        if (!kept.empty())
+            out.status += " " + kept;
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace varnel {
 
@@ -72,6 +73,11 @@ struct DefinitionOutcome {
     std::string status;
 };
 DefinitionOutcome SaveDefinitionFile(AmpSettingRecord& record, const std::string& path);
+// A load also names the pictures it keeps because their files are missing.
 DefinitionOutcome LoadDefinitionFile(AmpSettingRecord& record, const std::string& path);
+
+// "Kept from the definition file: 2 pictures whose source files are missing:
+// a.jpg, b.gif." with at most three names, then "and N more"; empty for none.
+std::string KeptPicturesNote(const std::vector<std::string>& names);
 
 } // namespace varnel

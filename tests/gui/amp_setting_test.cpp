@@ -440,6 +440,35 @@ TEST_F(AmpSettingTest, LoadShowsTheFileOfVarnelctlDefaultsOnEveryPage) {
     EXPECT_EQ(Join(DifferingPictures(fromFile, record)), "");
 }
 
+// A definition file copied from another machine, without the picture files:
+// the pages convert the pictures again as they show the record, and must
+// leave the file's dots alone, also at the next opening of the dialog.
+TEST_F(AmpSettingTest, LoadKeepsThePicturesWhosePictureFilesAreNotHere) {
+    AmpSettingRecord saved;
+    ChangeEveryField(saved);
+    FillEveryPicture(saved, 4);
+    ASSERT_TRUE(SaveDefinition(saved, dir.File("varnelamp.cnf")).Ok());
+    AmpSettingRecord fromFile;
+    ASSERT_TRUE(LoadDefinition(fromFile, dir.File("varnelamp.cnf")).Ok());
+    Open();
+
+    Press(dialog->LoadButton());
+    EXPECT_NE(Status().find("Kept from the definition file: 47 pictures whose source files are "
+                            "missing: pictures/other start.png, op.png, image/amp/change2.bmp and "
+                            "44 more."),
+              std::string::npos)
+        << Status();
+    EXPECT_EQ(Join(DifferingPictures(fromFile, record)), "");
+    EXPECT_EQ(Join(DifferingSavedFields(fromFile, record)), "");
+
+    Press(dialog->CloseButton());
+    dialog->Destroy();
+    PumpEvents(20);
+    Open();
+    EXPECT_EQ(Join(DifferingPictures(fromFile, record)), "");
+    EXPECT_EQ(Join(DifferingSavedFields(fromFile, record)), "");
+}
+
 TEST_F(AmpSettingTest, LoadOfAMissingFileSaysSoAndStillRefreshesThePages) {
     ChangeEveryField(record);
     Open();

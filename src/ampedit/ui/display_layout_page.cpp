@@ -230,8 +230,7 @@ void DisplayLayoutPage::Repaint() {
 }
 
 void DisplayLayoutPage::ConvertPicture() {
-    DisplayFields f = Fields();
-    LoadBackground(f.imageFile, f.pixels);
+    LoadBackground(*record_, traits_.volumeChange ? kSourceChange : kSourceOperation);
 }
 
 void DisplayLayoutPage::ShowItemBoxes() {

@@ -205,7 +205,7 @@ void StartupDisplaySetting::PreviewTick() {
 }
 
 void StartupDisplaySetting::ConvertStartupPicture() {
-    LoadBackground(record_->startupImageFile, record_->startupPixels);
+    LoadBackground(*record_, kSourceStartup);
 }
 
 void StartupDisplaySetting::ConvertAccentPicture() {
