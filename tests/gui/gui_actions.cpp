@@ -209,18 +209,33 @@ private:
 };
 } // namespace
 
-bool WaitPlaced(wxWindow* topLevel, wxPoint screen) {
-    wxPoint last = topLevel->ClientToScreen(wxPoint(0, 0));
+namespace {
+// Waits until the window's place, as the program knows it and as the X
+// server has it, has not changed for a while, and `also` holds.
+bool WaitSettled(wxWindow* topLevel, const std::function<bool()>& also) {
+    wxPoint lastReal = topLevel->ClientToScreen(wxPoint(0, 0));
+    wxPoint lastKnown = topLevel->GetScreenPosition();
     int still = 0;
     return WaitFor(
         [&] {
-            const wxPoint now = topLevel->ClientToScreen(wxPoint(0, 0));
-            still = now == last ? still + 1 : 0;
-            last = now;
+            const wxPoint real = topLevel->ClientToScreen(wxPoint(0, 0));
+            const wxPoint known = topLevel->GetScreenPosition();
+            still = real == lastReal && known == lastKnown ? still + 1 : 0;
+            lastReal = real;
+            lastKnown = known;
             PumpEvents(20);
-            return topLevel->GetScreenPosition() == screen && still >= 5;
+            return still >= 5 && also();
         },
         3000);
+}
+} // namespace
+
+bool WaitPlaced(wxWindow* topLevel, wxPoint screen) {
+    return WaitSettled(topLevel, [&] { return topLevel->GetScreenPosition() == screen; });
+}
+
+bool WaitStill(wxWindow* topLevel) {
+    return WaitSettled(topLevel, [] { return true; });
 }
 
 bool UnderWindowManager() {

@@ -81,6 +81,9 @@ wxWindow* FocusedWindow();
 // until `topLevel` is at `screen` as the program knows it and stands still
 // there as the X server has it.
 bool WaitPlaced(wxWindow* topLevel, wxPoint screen);
+// Waits until `topLevel` stands still, wherever that is (a window manager
+// may place a window it shows for the first time where it likes).
+bool WaitStill(wxWindow* topLevel);
 // Runs `step` once, `ms` from now, from whatever loop is running then (a
 // pop-up menu's, a modal dialog's).
 void RunLater(int ms, std::function<void()> step);

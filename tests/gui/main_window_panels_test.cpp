@@ -139,6 +139,7 @@ private:
 void ShowUnmodal(wxDialog* dialog) {
     dialog->Show();
     WaitFor([&] { return dialog->IsShownOnScreen(); });
+    varnel::test::WaitStill(dialog); // clicks are aimed by its place on the screen
 }
 
 void Key(AmpFace* face, int code, bool shift = false) {

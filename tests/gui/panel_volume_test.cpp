@@ -30,6 +30,7 @@ template <typename W> W* Shown(W* window, int x = 40, int y = 40) {
     window->Move(x, y);
     window->Show();
     EXPECT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+    varnel::test::WaitStill(window); // presses are aimed by its place on the screen
     return window;
 }
 

@@ -94,6 +94,7 @@ void WithDialog(const std::function<void()>& action, const std::function<void(wx
     auto driven = std::make_shared<bool>(false);
     DriveNextModal([steps, driven](wxDialog* dialog) {
         wxWeakRef<wxDialog> shown(dialog);
+        WaitStill(dialog); // the user clicks it where it stands
         steps(dialog);
         if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
             ADD_FAILURE() << "the dialog is still open";
