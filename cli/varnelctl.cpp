@@ -3,6 +3,7 @@
 //   varnelctl defaults -o FILE      the default definition with its pictures
 //   varnelctl image -d FILE -o OUT  the EEPROM image a download would send
 //   varnelctl render ...            what the amplifier's display will show
+//   varnelctl diff A B              two configurations compared, setting by setting
 //   varnelctl download|verify|readback|erase|firmware --port NAME ...
 //                                   the transfers to and from the amplifier
 //
@@ -11,6 +12,7 @@
 
 #include "config_commands.h"
 #include "ctl_command.h"
+#include "diff_command.h"
 #include "transfer_commands.h"
 
 #include "ampconf/picture_convert.h"
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     AddDefaultsCommand(app, action);
     AddImageCommand(app, action);
     AddRenderCommand(app, action);
+    AddDiffCommand(app, action);
     AddDownloadCommand(app, action);
     AddVerifyCommand(app, action);
     AddReadbackCommand(app, action);

@@ -20,7 +20,9 @@ constexpr uint32_t kImageHeaderSize = 512;
 constexpr uint32_t kImageBlockSize = 128; // one download frame
 constexpr const char* kRomDumpFileName = "romDump.txt";
 
-// Where each header field lives. Bytes not named here are never written.
+// Where each header field lives. The layout table (image_layout.h) names
+// every field, says how it is written and reads; bytes it leaves unused are
+// never written.
 namespace image_address {
 constexpr uint32_t kVolumeUpperLimit = 0; // 4 bytes each, mdB
 constexpr uint32_t kVolumeLowerLimit = 4;

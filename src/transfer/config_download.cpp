@@ -1,6 +1,7 @@
 #include "transfer/config_download.h"
 
 #include "ampconf/amp_down_data.h"
+#include "ampconf/image_layout.h"
 #include "common/hex.h"
 #include "link/frame_codec.h"
 
@@ -347,8 +348,9 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
         failed.caption = kVerifyCaption;
         failed.address = static_cast<uint32_t>(a);
         failed.blocks = blocksDone;
-        failed.message = "Verify failed at " + EepromAddressText(static_cast<uint32_t>(a)) +
-                         ": the amplifier holds " + ByteText(got[a]) + ", the configuration has " +
+        failed.message = "Verify failed at " + EepromAddressText(static_cast<uint32_t>(a)) + " (" +
+                         DescribeImageAddress(bytes, static_cast<uint32_t>(a)) +
+                         "): the amplifier holds " + ByteText(got[a]) + ", the configuration has " +
                          ByteText(bytes[a]) + ".";
         Fail(failed, nowMs);
         return;

@@ -241,7 +241,8 @@ TEST(TransferDownloadSim, VerifyCatchesABadCell) {
     auto config = BackgroundsOnly();
     config->image->BuildImage();
     const uint8_t want = config->image->imageBytes[kBad];
-    const std::string says = "Verify failed at 0x01A2F3: the amplifier holds 0x" +
+    const std::string says = "Verify failed at 0x01A2F3 (volume change display background, row "
+                             "77, column 89): the amplifier holds 0x" +
                              HexDigits(want ^ 1, 2) + ", the configuration has 0x" +
                              HexDigits(want, 2) + ".";
 

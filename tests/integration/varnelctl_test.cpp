@@ -263,3 +263,40 @@ TEST_F(VarnelCtl, RenderWritesTheFormatTheExtensionNames) {
         }
     }
 }
+
+// diff tells definition files and images apart by content, names each
+// difference, and answers with its status as cmp does.
+TEST_F(VarnelCtl, DiffNamesEachDifferenceAndAnswersWithItsStatus) {
+    auto record = std::make_unique<AmpSettingRecord>();
+    ASSERT_TRUE(SaveDefinition(*record, work.File("before.cnf")).Ok());
+    record->volumeMaxLevel = 6000;
+    record->smallGlyphPixels[0] = Colour::Rgb(255, 255, 255);
+    record->glyphSizes[0] = {4, 4, 0, 0};
+    ASSERT_TRUE(SaveDefinition(*record, work.File("after.cnf")).Ok());
+    ASSERT_EQ(Ctl({"image", "-d", "after.cnf", "-o", "after.img"}).status, 0);
+
+    const CtlRun differ = Ctl({"diff", "before.cnf", "after.img"});
+    EXPECT_EQ(differ.status, 1) << differ.err;
+    EXPECT_EQ(differ.out, "volume max level: 10 dB \xE2\x86\x92 6 dB\n"
+                          "volume font, small glyph '0': width: 0 \xE2\x86\x92 4\n"
+                          "volume font, small glyph '0': height: 0 \xE2\x86\x92 4\n");
+
+    const CtlRun alike = Ctl({"diff", "after.img", "after.cnf"});
+    EXPECT_EQ(alike.status, 0) << alike.out << alike.err;
+    EXPECT_EQ(alike.out, "");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case wrong[] = {
+        {{"diff", "before.cnf", "missing.cnf"}, "missing.cnf"},
+        {{"diff", "before.cnf"}, "B"},
+    };
+    for (const Case& c : wrong) {
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.back();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}

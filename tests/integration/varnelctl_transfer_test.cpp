@@ -206,9 +206,10 @@ TEST_F(VarnelCtlTransfer, VerifyCatchesABadCellAndNamesItsAddress) {
     ASSERT_EQ(Ctl("download", {"-d", definition}).status, 0);
     const ShellRun verify = Ctl("verify", {"-d", definition});
     EXPECT_EQ(verify.status, 1);
-    char expected[96];
+    char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "Verify failed at 0x000123: the amplifier holds 0x%02X, the configuration has "
+                  "Verify failed at 0x000123 (volume font, small glyph '1': start address): the "
+                  "amplifier holds 0x%02X, the configuration has "
                   "0x%02X",
                   image[0x123] ^ 1, image[0x123]);
     EXPECT_TRUE(Has(verify.err, expected)) << verify.err;

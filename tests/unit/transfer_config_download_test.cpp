@@ -404,7 +404,9 @@ TEST(ConfigDownload, VerifyNamesTheFirstDifferingAddressWithBothBytes) {
     EXPECT_EQ(end.caption, "Verify Amp Configuration");
     EXPECT_EQ(end.address, 0x1A2F3u);
     const uint8_t want = rig.image->imageBytes[0x1A2F3];
-    const std::string expected = "Verify failed at 0x01A2F3: the amplifier holds 0x" +
+    // The address is named by what lives there: a dot of the third background.
+    const std::string expected = "Verify failed at 0x01A2F3 (volume change display background, "
+                                 "row 77, column 89): the amplifier holds 0x" +
                                  HexDigits(want ^ 1, 2) + ", the configuration has 0x" +
                                  HexDigits(want, 2) + ".";
     EXPECT_EQ(end.message, expected);
