@@ -22,7 +22,7 @@ namespace varnel {
 
 namespace {
 
-// Speeds termios has a constant for; another speed leaves the device's own.
+// Speeds termios has a constant for; the port refuses any other.
 const struct {
     unsigned baud;
     speed_t constant;
@@ -53,7 +53,7 @@ std::string GroupOf(const std::string& path) {
     return std::to_string(st.st_gid);
 }
 
-void MakeRaw8N1(termios* tio, unsigned baud) {
+void MakeRaw8N1(termios* tio, speed_t speed) {
     cfmakeraw(tio);
     tio->c_cflag |= CLOCAL | CREAD;
     tio->c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
@@ -61,10 +61,8 @@ void MakeRaw8N1(termios* tio, unsigned baud) {
     tio->c_iflag &= ~(IXON | IXOFF | IXANY);
     tio->c_cc[VMIN] = 0;
     tio->c_cc[VTIME] = 0;
-    if (const speed_t s = SpeedConstant(baud)) {
-        cfsetispeed(tio, s);
-        cfsetospeed(tio, s);
-    }
+    cfsetispeed(tio, speed);
+    cfsetospeed(tio, speed);
 }
 
 // FTDI bridges otherwise hold short replies back for 16 ms.
@@ -108,6 +106,16 @@ SerialDevice::SerialDevice() {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
+Result SerialDevice::MakeWakeEvent() {
+    if (wakeFd >= 0)
+        return Result::Success();
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd >= 0)
+        return Result::Success();
+    return Result::Failure(ErrnoText("The port's reader cannot be set up (eventfd)", errno) +
+                           ". Close some programs or files and try again.");
+}
+
 SerialDevice::~SerialDevice() {
     Close();
     if (wakeFd >= 0)
@@ -127,6 +135,14 @@ std::string SerialDevice::FullName(const std::string& name) {
 
 Result SerialDevice::Open(const std::string& fullName, unsigned baud) {
     Close();
+    // Without its wake-up event the reader could never be pulled out of its
+    // wait, and closing the port would hang.
+    if (Result wake = MakeWakeEvent(); !wake)
+        return wake;
+    const speed_t speed = SpeedConstant(baud);
+    if (speed == 0)
+        return Result::Failure("Cannot open " + fullName + " at " + std::to_string(baud) +
+                               " baud: this system has no such line speed.");
     const int f = ::open(fullName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (f < 0)
         return Result::Failure(OpenErrorText(fullName, errno));
@@ -145,10 +161,18 @@ Result SerialDevice::Open(const std::string& fullName, unsigned baud) {
     termios tio;
     if (tcgetattr(f, &tio) != 0)
         return fail(ErrnoText("Cannot read the settings of " + fullName, errno) + ".");
-    MakeRaw8N1(&tio, baud);
-    // Failing to apply the settings, as on some pseudo-terminals, does not
-    // fail the open: the device is usable with what it has.
-    (void)tcsetattr(f, TCSANOW, &tio);
+    MakeRaw8N1(&tio, speed);
+    // tcsetattr succeeds when any of the settings took, so the speed is read
+    // back: a port left at another speed would only ever give garbage.
+    if (tcsetattr(f, TCSANOW, &tio) != 0)
+        return fail(ErrnoText("Cannot set " + fullName + " to " + std::to_string(baud) +
+                                  " baud, 8 data bits, no parity",
+                              errno) +
+                    ".");
+    termios set;
+    if (tcgetattr(f, &set) != 0 || cfgetospeed(&set) != speed || cfgetispeed(&set) != speed)
+        return fail("The port " + fullName + " did not take the line speed of " +
+                    std::to_string(baud) + " baud.");
 
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)ioctl(f, TIOCMBIS, &lines);
@@ -190,6 +214,8 @@ SerialDevice::Wait SerialDevice::WaitReadable(int timeoutMs) {
 }
 
 void SerialDevice::Wake() {
+    if (wakeFd < 0)
+        return;
     const uint64_t one = 1;
     (void)!::write(wakeFd, &one, sizeof one);
 }

@@ -25,7 +25,8 @@ public:
 
     // Opens exclusively (TIOCEXCL and flock, so even root cannot open it twice),
     // raw 8-N-1 at `baud`, no flow control, DTR and RTS on. A failure says
-    // what the user can do about it.
+    // what the user can do about it; a speed the system has no constant for,
+    // or settings the device does not take, fail the open.
     Result Open(const std::string& fullName, unsigned baud);
     void Close();
     bool IsOpen() const { return fd >= 0; }
@@ -46,6 +47,10 @@ public:
     void Purge();
 
 private:
+    // The event that wakes WaitReadable; made again at an open if it could
+    // not be made before.
+    Result MakeWakeEvent();
+
     int fd = -1;
     int wakeFd = -1; // eventfd that interrupts WaitReadable
 };

@@ -75,7 +75,11 @@ Result SerialPort::Open(const std::string& name, unsigned speed) {
     Result opened = Result::Success();
     {
         std::lock_guard<std::mutex> lk(deviceLock);
+        std::lock_guard<std::mutex> w(writeLock);
         opened = device.Open(full, speed);
+        // Emptied before the opening is published: from then on the reader
+        // may queue the new opening's first frame.
+        DiscardQueued();
         if (opened) {
             lost = false;
             ++openGeneration;
@@ -83,7 +87,8 @@ Result SerialPort::Open(const std::string& name, unsigned speed) {
         }
         stateChanged.notify_all();
     }
-    DiscardQueued();
+    if (afterOpen)
+        afterOpen();
     if (!opened) {
         std::lock_guard<std::mutex> lk(nameLock);
         lastError = opened.Message();
@@ -100,6 +105,8 @@ void SerialPort::Close() {
     device.Wake();
     {
         std::lock_guard<std::mutex> lk(deviceLock);
+        // A write on another thread finishes with the device first.
+        std::lock_guard<std::mutex> w(writeLock);
         device.Close();
     }
     DiscardQueued();
@@ -120,11 +127,15 @@ std::string SerialPort::GetLastError() const {
 }
 
 bool SerialPort::Write(const uint8_t* bytes, std::size_t count) {
-    if (!isOpen)
-        return false;
-    std::size_t written = 0;
-    const Result sent = device.Write(bytes, count, &written);
-    bytesWritten = static_cast<uint32_t>(written);
+    Result sent = Result::Success();
+    {
+        std::lock_guard<std::mutex> w(writeLock);
+        if (!isOpen)
+            return false;
+        std::size_t written = 0;
+        sent = device.Write(bytes, count, &written);
+        bytesWritten = static_cast<uint32_t>(written);
+    }
     if (!sent) {
         {
             std::lock_guard<std::mutex> lk(nameLock);
@@ -178,8 +189,9 @@ bool SerialPort::WaitFrame(uint8_t* destination, std::size_t capacity, std::size
 }
 
 void SerialPort::SetFrameNotifier(std::function<void()> n) {
+    auto shared = n ? std::make_shared<const std::function<void()>>(std::move(n)) : nullptr;
     std::lock_guard<std::mutex> lk(notifierLock);
-    notifier = std::move(n);
+    notifier = std::move(shared);
 }
 
 void SerialPort::DiscardQueued() {
@@ -271,9 +283,17 @@ bool SerialPort::QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembl
         receivedQueue.Append(b);
     }
     queueChanged.notify_all();
-    std::lock_guard<std::mutex> nl(notifierLock);
-    if (notifier)
-        notifier();
+    std::shared_ptr<const std::function<void()>> notify;
+    {
+        std::lock_guard<std::mutex> nl(notifierLock);
+        notify = notifier;
+    }
+    if (notify) {
+        // Outside every lock: the notifier may close or reopen the port.
+        lk.unlock();
+        (*notify)();
+        lk.lock();
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +55,8 @@ public:
     std::string GetLastError() const;
 
     // Writes and waits until the bytes have left; closes the port on failure.
+    // Any thread may write; a close or open on another thread waits for the
+    // write to finish with the device.
     bool Write(const uint8_t* bytes, std::size_t count);
     uint32_t GetBytesWritten() const { return bytesWritten; }
 
@@ -70,6 +73,10 @@ public:
 
     // How often the reader thread has woken up since construction (benchmarks).
     uint64_t ReaderWakeups() const { return wakeups.load(); }
+
+    // Runs at the end of every Open, once the opening is published (tests
+    // that need a frame to arrive just then).
+    void SetAfterOpen(std::function<void()> hook) { afterOpen = std::move(hook); }
 
 private:
     struct FrameBuffer {
@@ -117,8 +124,13 @@ private:
     std::atomic<bool> lost{false}; // the device went away under the reader
     std::atomic<uint64_t> openGeneration{0};
 
+    // Held while the device is written; Open and Close take it after
+    // deviceLock. Never held while waiting for deviceLock.
+    std::mutex writeLock;
+
     std::mutex notifierLock;
-    std::function<void()> notifier;
+    std::shared_ptr<const std::function<void()>> notifier;
+    std::function<void()> afterOpen;
     std::atomic<uint64_t> wakeups{0};
     std::thread reader;
 };

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -268,4 +271,89 @@ TEST(SerialDeviceErrors, SayWhatTheUserCanDo) {
         const std::string text = SerialDevice::OpenErrorText("/dev/null", c.err);
         EXPECT_NE(text.find(c.mustContain), std::string::npos) << text;
     }
+}
+
+// The notifier runs outside every lock, so it may close the port it hears
+// from (a link that gives up on an answer it did not expect).
+TEST_F(SerialPortTest, TheNotifierMayCloseThePort) {
+    std::atomic<int> calls{0};
+    port.SetFrameNotifier([&] {
+        ++calls;
+        port.Close();
+    });
+    pty.Write({3, 'A', 1});
+    ASSERT_TRUE(WaitUntil([&] { return calls.load() == 1 && !port.IsOpen(); }))
+        << "the reader is stuck in the notifier";
+    port.SetFrameNotifier({});
+    ASSERT_TRUE(port.Reopen().Ok());
+    pty.Write({3, 'B', 2});
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'B', 2}));
+}
+
+// A frame the amplifier sends the moment the port opens belongs to the new
+// opening and must not be swept away with the old one's.
+TEST_F(SerialPortTest, TheFirstFrameOfANewOpeningIsKept) {
+    pty.Write({3, 'O', 0});
+    ASSERT_TRUE(WaitUntil([&] { return port.QueuedFrames() == 1; }));
+    bool queued = false;
+    port.SetAfterOpen([&] {
+        pty.Write({3, 'N', 1});
+        queued = WaitUntil([&] { return port.QueuedFrames() == 1; });
+    });
+    ASSERT_TRUE(port.Reopen().Ok());
+    port.SetAfterOpen({});
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'N', 1}));
+}
+
+TEST_F(SerialPortTest, ASpeedTheSystemHasNoConstantForFailsTheOpen) {
+    const Result refused = port.Open(pty.SlavePath(), 123456);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Message().find("123456 baud"), std::string::npos) << refused.Message();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(port.Open(pty.SlavePath(), 230400).Ok());
+}
+
+// A close on another thread waits until a write in progress is done with the
+// device, rather than closing the descriptor under it.
+TEST_F(SerialPortTest, ACloseWaitsForTheWriteInProgress) {
+    // The master side never reads, so the write fills the line's buffer and
+    // waits for room until its own time-out.
+    const Bytes big(1 << 20, 0x55);
+    std::thread writer([&] { EXPECT_FALSE(port.Write(big.data(), big.size())); });
+    pollfd p{pty.MasterFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 3000), 1) << "the write never started";
+    std::thread closer([&] { port.Close(); });
+    writer.join();
+    closer.join();
+    // The write ended on its own time-out; closed under it, it would have
+    // failed on a descriptor that was no longer there.
+    EXPECT_NE(port.GetLastError().find("timed out"), std::string::npos) << port.GetLastError();
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// Without its wake-up event the reader could not be pulled out of a wait and
+// a close would hang; the open fails instead, and succeeds once the system
+// has a descriptor to spare.
+TEST(SerialPortDescriptors, NoWakeUpEventFailsTheOpenAndCloseStillReturns) {
+    PtyPair pty;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        held.push_back(fd);
+    auto port = std::make_unique<SerialPort>();
+    const Result refused = port->Open(pty.SlavePath(), 115200);
+    port->Close();
+    for (const int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Message().find("eventfd"), std::string::npos) << refused.Message();
+    const Result opened = port->Open(pty.SlavePath(), 115200);
+    EXPECT_TRUE(opened.Ok()) << opened.Message();
+    port.reset(); // the destructor wakes the reader and returns
 }
