@@ -46,7 +46,6 @@ void AmpDownData::PutWord(uint32_t value) {
 
 void AmpDownData::BuildImage() {
     const AmpSettingRecord& r = record_;
-    downloadAddress = 0;
     imageEnd = kImageHeaderSize;
     if (r.eeprom1Type == 0)
         imageLimit = 0;

@@ -137,7 +137,6 @@ public:
     Result DumpImage(const std::string& path = kRomDumpFileName) const;
 
     std::vector<uint8_t> imageBytes;      // kImageSize bytes, zero at construction
-    uint32_t downloadAddress = 0;         // next address the download sends
     uint32_t imageLimit = 0;              // 0, kEepromSize or kImageSize, from the EEPROM types
     uint32_t imageEnd = kImageHeaderSize; // bytes the image needs: header and pictures
 

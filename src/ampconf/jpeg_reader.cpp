@@ -1,6 +1,5 @@
 #include "ampconf/jpeg_reader.h"
 
-#if VARNEL_HAVE_LIBJPEG
 
 #include "ampconf/picture_header.h"
 #include "ampconf/picture_rows.h"
@@ -141,4 +140,3 @@ PictureRead ReadJpeg(std::FILE* file, const uint8_t* data, std::size_t size,
 
 } // namespace varnel
 
-#endif

@@ -11,13 +11,11 @@
 
 namespace varnel {
 
-#if VARNEL_HAVE_LIBJPEG
 // Reads from an open file positioned at its start, or from memory when file
 // is null. Dots come out as the toolkit's reader gives them (RGB for every
 // colour space but CMYK, which is taken as Adobe's inverted form), then as the
 // display shows them.
 PictureRead ReadJpeg(std::FILE* file, const uint8_t* data, std::size_t size,
                      const PictureView& view);
-#endif
 
 } // namespace varnel

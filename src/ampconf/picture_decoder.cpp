@@ -130,14 +130,10 @@ PictureRead ReadCheckedBytes(const uint8_t* data, std::size_t size, PictureForma
     switch (format) {
     case PictureFormat::Gif:
         return ReadGif(data, size, view);
-#if VARNEL_HAVE_LIBJPEG
     case PictureFormat::Jpeg:
         return ReadJpeg(nullptr, data, size, view);
-#endif
-#if VARNEL_HAVE_LIBPNG
     case PictureFormat::Png:
         return ReadPng(nullptr, data, size, view);
-#endif
     default:
         return ReadWithToolkit(data, size, format, view);
     }
@@ -238,14 +234,10 @@ PictureRead ReadPictureFile(const std::string& path, const PictureView& view) {
         return checked;
     if (fseeko(file.get(), 0, SEEK_SET) != 0)
         return Failed(PictureRead::Status::Undecodable, ErrnoText("cannot be read", errno));
-#if VARNEL_HAVE_LIBJPEG
     if (header.format == PictureFormat::Jpeg)
         return ReadJpeg(file.get(), nullptr, 0, view);
-#endif
-#if VARNEL_HAVE_LIBPNG
     if (header.format == PictureFormat::Png)
         return ReadPng(file.get(), nullptr, 0, view);
-#endif
     // The other formats are decoded from memory, read from the file already
     // open (its size checked above; it may have grown since).
     std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);

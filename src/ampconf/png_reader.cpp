@@ -1,6 +1,5 @@
 #include "ampconf/png_reader.h"
 
-#if VARNEL_HAVE_LIBPNG
 
 #include "ampconf/picture_header.h"
 #include "ampconf/picture_rows.h"
@@ -140,4 +139,3 @@ PictureRead ReadPng(std::FILE* file, const uint8_t* data, std::size_t size,
 
 } // namespace varnel
 
-#endif

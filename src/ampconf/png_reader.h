@@ -10,13 +10,11 @@
 
 namespace varnel {
 
-#if VARNEL_HAVE_LIBPNG
 // Reads from an open file positioned at its start, or from memory when file
 // is null. Dots are what the toolkit's reader gives (palette and grey
 // expanded, 16-bit samples cut to their high byte, no gamma applied), with
 // alpha and tRNS transparency shown as the display shows it.
 PictureRead ReadPng(std::FILE* file, const uint8_t* data, std::size_t size,
                     const PictureView& view);
-#endif
 
 } // namespace varnel

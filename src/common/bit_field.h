@@ -1,15 +1,11 @@
 // Flags packed into bytes, as the EEPROM header and the status frame keep
-// them: one helper to read a bit and one to place it, so no caller spells the
+// them: helpers to read a field and to place a bit or a field, so no caller spells the
 // shifts and masks itself.
 #pragma once
 
 #include <cstdint>
 
 namespace varnel {
-
-inline bool BitAt(uint32_t value, int bit) {
-    return ((value >> bit) & 1u) != 0;
-}
 
 // value with the bit set or cleared.
 inline uint8_t WithBit(uint8_t value, int bit, bool on) {

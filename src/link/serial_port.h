@@ -28,7 +28,6 @@ class SerialPort {
 public:
     static constexpr std::size_t kBufferCount = 256;
     static constexpr std::size_t kFrameDataSize = 264;
-    static constexpr int kSilenceDropMs = 110;
 
     SerialPort();
     ~SerialPort();

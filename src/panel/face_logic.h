@@ -4,7 +4,7 @@
 // forwards its events here and repaints what it is told.
 #pragma once
 
-#include "app/dlg_manager.h"
+#include "common/geometry.h"
 
 #include <cstdint>
 #include <vector>

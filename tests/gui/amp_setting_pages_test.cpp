@@ -4,7 +4,7 @@
 #include "amp_setting_test_support.h"
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/amp_setting.h"
 #include "ampedit/ui/display_layout_page.h"

@@ -11,6 +11,7 @@
 #include "gui_test.h"
 #include "scratch_dir.h"
 #include "sim_process.h"
+#include "text_helpers.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,6 @@ using namespace varnel;
 using namespace varnel::test;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Shows the settings dialog as its modal run would (so it loads its pages),
 // presses "Save Definition" and "Download" as a user does, and closes it.

@@ -6,7 +6,7 @@
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
 #include "ampconf/picture_path.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/amp_setting.h"

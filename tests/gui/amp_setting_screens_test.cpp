@@ -4,7 +4,7 @@
 // (docs/screenshots/ keeps them).
 #include "amp_setting_test_support.h"
 #include "ampconf/picture_convert.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_setting.h"
 #include "ampedit/ui/amp_setting_page.h"
 #include "scratch_dir.h"

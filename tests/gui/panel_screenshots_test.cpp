@@ -1,7 +1,7 @@
 // Pictures of each front panel window as a user sees it, for looking at:
 // written only when VARNEL_SCREENSHOT_DIR names a folder.
 #include "ampconf/amp_setting_record.h"
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "gui_test.h"
 #include "link/port_manager.h"
 #include "link/ui/power_swith.h"

@@ -4,6 +4,7 @@
 #include "link/monitor_log_file.h"
 #include "link/ui/port_history.h"
 #include "scratch_dir.h"
+#include "text_helpers.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -21,8 +22,10 @@
 #include <vector>
 
 using namespace varnel;
+using varnel::test::Has;
 using varnel::test::LastModal;
 using varnel::test::Press;
+using varnel::test::ReadFile;
 using varnel::test::ScratchDir;
 using varnel::test::WaitFor;
 
@@ -44,13 +47,6 @@ std::vector<std::string> Lines(const wxTextCtrl* log) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::string Shown(const wxTextCtrl* log) {

@@ -1,6 +1,6 @@
 // The port settings dialog, driven as a user would, against pseudo-terminals
 // and the simulated amplifier; the link is observed through the session.
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "gui_test.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_setting.h"

@@ -8,6 +8,7 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "text_helpers.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@
 #include <vector>
 
 namespace varnel::test {
-
-inline bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // `size` random bytes (from `seed`) written as an Intel HEX firmware file
 // `name` in `dir`, by srec_cat as a vendor's tools would; the bytes, or empty

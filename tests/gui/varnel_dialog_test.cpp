@@ -8,6 +8,7 @@
 #include "panel/ui/amp_face.h"
 #include "pty_pair.h"
 #include "scratch_dir.h"
+#include "text_helpers.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -25,9 +26,11 @@
 
 using namespace varnel;
 using varnel::test::ChooseMenuEntry;
+using varnel::test::Has;
 using varnel::test::IsMenuEntryChecked;
 using varnel::test::LastModal;
 using varnel::test::PumpEvents;
+using varnel::test::ReadFile;
 using varnel::test::WaitFor;
 
 namespace {
@@ -53,10 +56,6 @@ struct MainWindow {
 
     wxWeakRef<VarnelDialog> window;
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 
@@ -123,7 +122,7 @@ void UseTheMonitor(MainWindow& w, varnel::test::PtyPair& amp) {
     PortHistory* monitor = w->Monitor();
     ASSERT_TRUE(w.Choose("CommHistory"));
     ASSERT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); }));
-    ASSERT_TRUE(WaitFor([&] { return Contains(w.FrameLog(), "S:03/32, 01"); }, 8000))
+    ASSERT_TRUE(WaitFor([&] { return Has(w.FrameLog(), "S:03/32, 01"); }, 8000))
         << "the status requests are logged";
 
     varnel::test::ClickWithPointer(monitor->StopButton());
@@ -229,7 +228,7 @@ TEST(MainWindow, DemoConnectsAndTheMonitorShowsTheHandshakeAndMeters) {
     PortHistory* monitor = w->Monitor();
     EXPECT_TRUE(monitor->IsShown());
     EXPECT_TRUE(w.Checked("CommHistory"));
-    ASSERT_TRUE(WaitFor([&] { return Contains(w.FrameLog(), "S:03/4E, 01"); }));
+    ASSERT_TRUE(WaitFor([&] { return Has(w.FrameLog(), "S:03/4E, 01"); }));
     ASSERT_TRUE(WaitFor([&] { return !monitor->MeterLog()->IsEmpty(); }));
     const std::string log = w.FrameLog();
     const std::size_t request = log.find("S:03/32, 01");
@@ -269,8 +268,8 @@ TEST(MainWindow, APortThatCannotBeOpenedShowsWhyInTheMonitor) {
         EXPECT_TRUE(w->Monitor()->IsShown());
         EXPECT_TRUE(w.Checked("CommHistory"));
         const std::string log = w.FrameLog();
-        EXPECT_TRUE(Contains(log, "M:OPEN:FAILED " + c.port)) << log;
-        EXPECT_TRUE(Contains(log, c.reason)) << log;
+        EXPECT_TRUE(Has(log, "M:OPEN:FAILED " + c.port)) << log;
+        EXPECT_TRUE(Has(log, c.reason)) << log;
         EXPECT_FALSE(w->IsModal());
     }
 }

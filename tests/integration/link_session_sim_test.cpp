@@ -1,7 +1,7 @@
 // The program's link against the simulated amplifier over a real
 // pseudo-terminal: the hand-shake as the amplifier sees it, loss and
 // recovery, and a line that corrupts frames.
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "link_recorder.h"
 #include "sim_process.h"
 

@@ -4,6 +4,7 @@
 // must still exist, and the page must format without a warning.
 
 #include "shell_run.h"
+#include "text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,6 @@ const Program kPrograms[] = {
     {"varnel-sim", "commands:", true},
     {"varnelctl", "Subcommands:", false},
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The page as a reader sees its words: roff's escaped hyphens made plain and
 // font changes dropped.

@@ -8,6 +8,7 @@
 #include "scratch_dir.h"
 #include "sim_client.h"
 #include "sim_process.h"
+#include "sim_transfer_link.h"
 #include "transfer/config_download.h"
 #include "transfer/read_back.h"
 #include "transfer_fakes.h"
@@ -23,15 +24,8 @@ using namespace varnel::test;
 
 namespace {
 
-// A started simulator with the transfer's sender, source and listener on its port.
-struct Link {
-    explicit Link(SimulatorOptions o = SimClient::QuietOptions()) : client(o) {}
-    Started client;
-    SerialPortSender sender{client.Port()};
-    SerialFrameSource source{client.Port()};
-    RecordingListener listener;
-
-    std::vector<Frame> Received() { return client.Sim().ReceivedFrames(); }
+struct Link : SimTransferLink<SerialFrameSource> {
+    using SimTransferLink::SimTransferLink;
     // Everything sent before has been handled once the simulator answers a
     // read sent after it (a read, since its answer names its address).
     void Settle() {

@@ -4,6 +4,7 @@
 // they should, within the time limits (run on virtual time).
 #include "scratch_dir.h"
 #include "sim_client.h"
+#include "sim_transfer_link.h"
 #include "transfer/firmware_update.h"
 #include "transfer_fakes.h"
 #include "wait_until.h"
@@ -20,15 +21,7 @@ namespace {
 
 constexpr uint32_t kArea = 8 * kFlashSectorBytes;
 
-struct Link {
-    explicit Link(SimulatorOptions o = SimClient::QuietOptions()) : client(o) {}
-    Started client;
-    SerialPortSender sender{client.Port()};
-    VirtualTimeSource source{client.Port()};
-    RecordingListener listener;
-
-    std::vector<Frame> Received() { return client.Sim().ReceivedFrames(); }
-};
+using Link = SimTransferLink<VirtualTimeSource>;
 
 std::string Bytes(std::size_t count, uint32_t seed) {
     std::mt19937 random(seed);

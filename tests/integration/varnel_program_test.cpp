@@ -6,6 +6,7 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,6 @@ protected:
     ScratchDir work;
 };
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -60,7 +57,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // The index of the first line holding `part` at or after `from`; -1 if none.
 int FindLine(const std::vector<std::string>& lines, const std::string& part, int from = 0) {
     for (int i = from; i < static_cast<int>(lines.size()); ++i)
-        if (Contains(lines[i], part))
+        if (Has(lines[i], part))
             return i;
     return -1;
 }
@@ -70,8 +67,8 @@ int FindLine(const std::vector<std::string>& lines, const std::string& part, int
 TEST_F(VarnelProgram, CommandLineAnswersWithoutADisplay) {
     const ShellRun help = WithoutDisplay("--help");
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_TRUE(Contains(help.out, "Usage: varnel")) << help.out;
-    EXPECT_TRUE(Contains(help.out, "--screenshot FILE")) << help.out;
+    EXPECT_TRUE(Has(help.out, "Usage: varnel")) << help.out;
+    EXPECT_TRUE(Has(help.out, "--screenshot FILE")) << help.out;
     EXPECT_EQ(help.err, "");
 
     const ShellRun version = WithoutDisplay("--version");
@@ -94,8 +91,8 @@ TEST_F(VarnelProgram, CommandLineAnswersWithoutADisplay) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("varnel: ", 0), 0u) << r.err;
-        EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
-        EXPECT_FALSE(Contains(r.err, "cannot open display")) << "it reached the toolkit";
+        EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+        EXPECT_FALSE(Has(r.err, "cannot open display")) << "it reached the toolkit";
     }
 }
 
@@ -119,15 +116,15 @@ TEST_F(VarnelProgram, APortThatCannotBeOpenedIsReportedOnTheTerminal) {
         const ShellRun r =
             OnOwnDisplay("\"$VARNEL\" --port " + ShellQuote(c.port) + " --close-after 0.5");
         EXPECT_EQ(r.status, 0) << "the program goes on and closes cleanly\n" << r.err;
-        EXPECT_TRUE(Contains(r.err, "varnel: cannot open " + c.port + ": ")) << r.err;
-        EXPECT_TRUE(Contains(r.err, c.reason)) << r.err;
+        EXPECT_TRUE(Has(r.err, "varnel: cannot open " + c.port + ": ")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.reason)) << r.err;
     }
 }
 
 TEST_F(VarnelProgram, DemoStartsAndClosesCleanly) {
     const ShellRun r = OnOwnDisplay("\"$VARNEL\" --demo --close-after 1.5");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(Contains(r.err, "varnel:")) << r.err;
+    EXPECT_FALSE(Has(r.err, "varnel:")) << r.err;
 }
 
 // Alone, --screenshot takes its picture once the windows are placed and the
@@ -139,7 +136,7 @@ TEST_F(VarnelProgram, ScreenshotAloneOrBeforeClosing) {
                      " & pid=$!; i=0; while [ ! -s " + ShellQuote(alone) +
                      " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done;"
                      " kill -0 $pid && echo still running; kill $pid; wait $pid; true");
-    EXPECT_TRUE(Contains(running.out, "still running")) << running.err;
+    EXPECT_TRUE(Has(running.out, "still running")) << running.err;
     EXPECT_EQ(PngSize(work.Read("alone.png")), std::make_pair(1280, 1024));
 
     const std::string closing = work.File("closing.png");
@@ -176,7 +173,7 @@ TEST_F(VarnelProgram, LogFileTakesTheHandshakeWhileTheMonitorIsHidden) {
     EXPECT_GT(volume, answer) << work.Read("session.log");
     // Meter frames come many times a second: they stay out of the file.
     EXPECT_EQ(FindLine(lines, "12/6E"), -1) << work.Read("session.log");
-    EXPECT_FALSE(Contains(r.err, "varnel:")) << r.err;
+    EXPECT_FALSE(Has(r.err, "varnel:")) << r.err;
 }
 
 // Messages of the program's own go in as well: here the start-up port's failure.

@@ -8,6 +8,7 @@
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
+#include "text_helpers.h"
 #include "transfer/eeprom_reader.h"
 #include "wait_until.h"
 
@@ -67,18 +68,6 @@ protected:
         EXPECT_TRUE(sim.WaitFile(path, 5000)) << name;
         return ReadFile(path);
     }
-    static std::string ReadFile(const std::string& path) {
-        std::string out;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buffer[65536];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                out.append(buffer, n);
-            std::fclose(f);
-        }
-        return out;
-    }
-
     // Frames the simulator received, as hex text ("03 4E 00").
     std::vector<std::string> Received() {
         std::vector<std::string> frames;
@@ -111,10 +100,6 @@ protected:
     SimProcess sim;
     ScratchDir work;
 };
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Counts the frames of one kind in a simulator's frame log as it grows,
 // reading each line once, so it can be asked again and again while a

@@ -2,7 +2,7 @@
 // observe the session the way the windows do.
 #pragma once
 
-#include "app/link_session.h"
+#include "link/link_session.h"
 
 #include <algorithm>
 #include <array>

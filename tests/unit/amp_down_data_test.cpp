@@ -71,7 +71,6 @@ TEST(AmpDownData, HeaderOfTheDefaultRecord) {
         EXPECT_EQ(BytesAt(image, c.address, c.bytes.size()), c.bytes);
     }
     EXPECT_EQ(image.imageLimit, kEepromSize);
-    EXPECT_EQ(image.downloadAddress, 0u);
     EXPECT_TRUE(image.Fits());
 }
 

@@ -1,6 +1,6 @@
 // The link supervision and frame handling, tick by tick, against a device
 // played by the test on a real pseudo-terminal.
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "link_recorder.h"
 #include "pty_pair.h"
 #include "wait_until.h"

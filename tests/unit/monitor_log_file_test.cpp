@@ -1,6 +1,7 @@
 #include "link/monitor_log_file.h"
 
 #include "scratch_dir.h"
+#include "text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,11 @@
 #include <unistd.h>
 
 using namespace varnel;
+using varnel::test::Has;
+using varnel::test::ReadFile;
 using varnel::test::ScratchDir;
 
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A fixed moment, so the started line can be compared whole.
 constexpr std::time_t kMoment = 1700000000;
@@ -134,7 +133,7 @@ TEST(SavedMonitorLog, FrameLogThenSeparatorThenMeterLog) {
         EXPECT_EQ(SavedLogText(c.frames, c.meters), c.expected);
     }
     EXPECT_EQ(separator.back(), '\n');
-    EXPECT_FALSE(Contains(separator.substr(0, separator.size() - 1), "\n"));
+    EXPECT_FALSE(Has(separator.substr(0, separator.size() - 1), "\n"));
 }
 
 TEST(SavedMonitorLog, OffersANameWithTheDateAndTime) {
@@ -161,7 +160,7 @@ TEST(SavedMonitorLog, ReplacesTheFileWholeOrSaysWhyNot) {
         SCOPED_TRACE(path);
         const Result saved = SaveMonitorText(path, "T M:x\n", "");
         ASSERT_FALSE(saved);
-        EXPECT_TRUE(Contains(saved.Message(), "Cannot save the log to " + path + ": "))
+        EXPECT_TRUE(Has(saved.Message(), "Cannot save the log to " + path + ": "))
             << saved.Message();
     }
     EXPECT_EQ(dir.Read("saved.log"), SavedLogText("T M:x\n", "12/6E\n"));

@@ -2,7 +2,7 @@
 #include "common/ui/dialog_focus.h"
 
 #include "ampconf/picture_convert.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_indicators.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"

@@ -1,7 +1,7 @@
 #include "ampedit/ui/display_layout_page.h"
 
 #include "ampconf/picture_convert.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "common/utf8_text.h"
 

@@ -1,6 +1,6 @@
 #include "ampedit/ui/jacket_list.h"
 
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 
 #include <wx/sizer.h>

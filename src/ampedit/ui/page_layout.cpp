@@ -12,7 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "ampconf/picture_path.h"
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 #include "common/utf8_text.h"
 
 #include <algorithm>

@@ -217,9 +217,7 @@ void VarnelDialog::BuildMenu() {
             continue;
         }
         wxMenuItem* item = popupMenu->Append(wxWindow::NewControlId(), e.label, "", e.kind);
-        item->Enable(e.handler != nullptr);
-        if (e.handler)
-            menuHandlers[item->GetId()] = e.handler;
+        menuHandlers[item->GetId()] = e.handler;
         if (e.keep)
             this->*e.keep = item;
     }
@@ -253,7 +251,7 @@ void VarnelDialog::BuildToolPanel() {
         const char* name;
         wxSize minimum;
         bool toggle;
-        Action action; // nullptr: its feature is not built yet, so disabled
+        Action action; // nullptr for a panel toggle, which its slot serves
         int slot;      // the panel slot the toggle opens and closes, or -1
     };
     const Tool row[] = {
@@ -295,7 +293,6 @@ void VarnelDialog::BuildToolPanel() {
                      : new wxButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
                                     wxBU_EXACTFIT, wxDefaultValidator, t.name);
         SetSizeAtLeast(control, t.minimum);
-        control->Enable(t.action != nullptr || t.slot >= 0);
         if (t.action)
             control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,
                           [this, action = t.action](wxCommandEvent& e) { action(*this, e); });

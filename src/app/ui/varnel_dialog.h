@@ -7,8 +7,8 @@
 
 #include "ampconf/amp_setting_record.h"
 #include "app/app_options.h"
-#include "app/dlg_manager.h"
-#include "app/link_session.h"
+#include "panel/dlg_manager.h"
+#include "link/link_session.h"
 #include "link/monitor_log_file.h"
 #include "link/port_manager.h"
 #include "panel/pc_setting_record.h"
@@ -97,8 +97,7 @@ public:
     void HandleFramesOnArrival(bool on);
 
 private:
-    // One entry of the pop-up menu. Entries whose feature is not built yet
-    // have no handler and are disabled.
+    // One entry of the pop-up menu.
     using MenuHandler = void (*)(VarnelDialog& window, bool checked);
     struct MenuEntry {
         const char* label; // nullptr: a separator

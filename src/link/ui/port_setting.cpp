@@ -1,7 +1,7 @@
 #include "link/ui/port_setting.h"
 #include "common/ui/dialog_focus.h"
 
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "common/ui/control_size.h"
 #include "common/utf8_text.h"
 #include "link/port_list.h"

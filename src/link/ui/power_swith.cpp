@@ -1,7 +1,7 @@
 #include "link/ui/power_swith.h"
 #include "common/ui/dialog_focus.h"
 
-#include "app/link_session.h"
+#include "link/link_session.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
 

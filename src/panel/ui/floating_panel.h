@@ -4,7 +4,7 @@
 // button (or the menu key) asks for the main window's pop-up menu.
 #pragma once
 
-#include "app/dlg_manager.h"
+#include "panel/dlg_manager.h"
 
 #include <wx/dialog.h>
 

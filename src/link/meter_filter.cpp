@@ -1,4 +1,4 @@
-#include "app/meter_filter.h"
+#include "link/meter_filter.h"
 
 #include <algorithm>
 #include <cmath>

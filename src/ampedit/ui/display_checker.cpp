@@ -1,4 +1,4 @@
-#include "ampconf/ui/display_checker.h"
+#include "ampedit/ui/display_checker.h"
 
 #include "ampconf/ui/display_view.h"
 

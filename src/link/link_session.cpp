@@ -1,4 +1,4 @@
-#include "app/link_session.h"
+#include "link/link_session.h"
 
 #include "common/byte_order.h"
 #include "link/monitor_log.h"

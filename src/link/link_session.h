@@ -6,7 +6,7 @@
 // stays here. Nothing here knows about windows.
 #pragma once
 
-#include "app/meter_filter.h"
+#include "link/meter_filter.h"
 #include "common/result.h"
 #include "link/frame_codec.h"
 #include "link/port_list.h"

@@ -4,20 +4,11 @@
 // arithmetic runs without a display.
 #pragma once
 
+#include "common/geometry.h"
+
 #include <array>
 
 namespace varnel {
-
-struct Point {
-    int x = 0;
-    int y = 0;
-    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
-};
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-};
 
 // One floating panel as the manager sees it.
 class PanelWindow {

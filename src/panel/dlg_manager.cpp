@@ -1,4 +1,4 @@
-#include "app/dlg_manager.h"
+#include "panel/dlg_manager.h"
 
 #include <algorithm>
 

@@ -1,4 +1,0 @@
-// Keeps the window library non-empty whatever else it holds.
-namespace varnel_ui_anchor {
-int anchor = 0;
-}
