@@ -6,6 +6,7 @@
 #include "link/port_setting_logic.h"
 #include "link/serial_port.h"
 #include "transfer/config_download.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer/firmware_update.h"
 #include "transfer/read_back.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -314,6 +316,73 @@ int RunReadback(const ReadbackOptions& o) {
 }
 
 // ---------------------------------------------------------------------------
+// backup and restore
+
+struct BackupOptions {
+    LinkOptions link;
+    std::string length;
+    std::string output;
+};
+
+int RunBackup(const BackupOptions& o) {
+    const uint32_t length = o.length.empty() ? 0 : *ParseNumber(o.length);
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.output, ec))
+        return Usage("-o " + o.output + " is a folder; name the file to write the backup into");
+    Link link(o.link);
+    if (!link.Open())
+        return kFailed;
+    EepromBackup transfer(link.sender, link.terminal);
+    if (!transfer.Start(length, link.source.NowMs()))
+        return Failure(RefusalText(transfer.End()));
+    const TransferEnd& end = link.Run(transfer);
+    if (!end.Ok())
+        return link.Report(end);
+    const std::vector<uint8_t>& bytes = transfer.Bytes();
+    if (const Result written = WriteBackupFile(o.output, bytes); !written)
+        return Failure("the EEPROM was read but the backup not written. " + written.Message());
+    std::printf("Backed up %zu bytes (%s) into %s.\n", bytes.size(), transfer.Range().what.c_str(),
+                o.output.c_str());
+    if (std::string note = transfer.Range().note; !note.empty()) {
+        note.pop_back(); // its full stop, to say how on the command line
+        Warning(note + " (--length 262144).");
+    }
+    return kOk;
+}
+
+struct RestoreOptions {
+    LinkOptions link;
+    std::string file;
+    bool verify = false;
+};
+
+int RunRestore(const RestoreOptions& o) {
+    // The file is checked whole before the port is opened: nothing of a file
+    // that is no backup reaches the EEPROM.
+    ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(o.file);
+    if (!image)
+        return Failure(image.Message() + " Nothing was sent.");
+    Link link(o.link);
+    if (!link.Open())
+        return kFailed;
+    ConfigDownload transfer(link.sender, link.terminal);
+    DownloadOptions options;
+    options.verifyAfter = o.verify;
+    options.dumpPath.clear();
+    if (!transfer.StartRestore(std::move(*image), options, link.source.NowMs()))
+        return Failure(RefusalText(transfer.End()));
+    const TransferEnd& end = link.Run(transfer);
+    if (!end.Ok())
+        return link.Report(end);
+    // "Restored 1024 blocks (131072 bytes) in 12.4 s, 0 blocks sent again."
+    std::string summary = end.message;
+    if (!summary.empty() && summary.back() == '.')
+        summary.pop_back();
+    std::printf("%s, %u blocks sent again.\n", summary.c_str(), transfer.Resends());
+    return kOk;
+}
+
+// ---------------------------------------------------------------------------
 // erase and firmware
 
 int RunErase(const LinkOptions& o) {
@@ -406,6 +475,46 @@ void AddReadbackCommand(CLI::App& app, CtlAction& action) {
         ->required()
         ->type_name("FILE");
     command->callback([&action, o] { action = [o] { return RunReadback(*o); }; });
+}
+
+void AddBackupCommand(CLI::App& app, CtlAction& action) {
+    CLI::App* command = app.add_subcommand(
+        "backup", "Back up the amplifier's EEPROM into FILE as raw bytes: the fitted range its "
+                  "header names (128 KiB for one EEPROM, 256 KiB for two), or --length bytes.");
+    auto o = std::make_shared<BackupOptions>();
+    AddLinkOptions(command, o->link, true);
+    command->add_option("-o,--output", o->output, "The file to write the backup into")
+        ->required()
+        ->type_name("FILE");
+    const CLI::Validator length(
+        [](std::string& text) {
+            const auto v = ParseNumber(text);
+            return v && *v > 0 && *v <= kEepromBytes
+                       ? std::string()
+                       : "\"" + text + "\" is no length within the EEPROM (1 to 262144)";
+        },
+        "N");
+    command
+        ->add_option("--length", o->length,
+                     "Bytes to back up from address 0, decimal or 0x hex (default: as the "
+                     "amplifier's header says)")
+        ->check(length)
+        ->type_name("N");
+    command->callback([&action, o] { action = [o] { return RunBackup(*o); }; });
+}
+
+void AddRestoreCommand(CLI::App& app, CtlAction& action) {
+    CLI::App* command = app.add_subcommand(
+        "restore", "Write a backup FILE back into the amplifier's EEPROM from address 0, block "
+                   "by block, each acknowledged, as a download does.");
+    auto o = std::make_shared<RestoreOptions>();
+    AddLinkOptions(command, o->link, true);
+    command->add_option("file", o->file, "The backup file (raw bytes, whole 128-byte blocks)")
+        ->required()
+        ->type_name("FILE");
+    command->add_flag("--verify", o->verify,
+                      "Read the EEPROM back afterwards and compare it byte for byte");
+    command->callback([&action, o] { action = [o] { return RunRestore(*o); }; });
 }
 
 void AddEraseCommand(CLI::App& app, CtlAction& action) {

@@ -1,5 +1,5 @@
 // The subcommands that talk to the amplifier: download, verify, readback,
-// erase and firmware. Each opens the port, runs one transfer of the core to
+// backup, restore, erase and firmware. Each opens the port, runs one transfer of the core to
 // its end, shows a progress line while stderr is a terminal and prints a
 // one-line summary. Exit 0 only on (verified) success, 1 on any failure,
 // refusal or cancel (Ctrl-C asks the transfer to stop where it safely can),
@@ -16,6 +16,10 @@ void AddDownloadCommand(CLI::App& app, CtlAction& action);
 void AddVerifyCommand(CLI::App& app, CtlAction& action);
 // readback --port NAME [--start ADDR] [--length N] -o FILE
 void AddReadbackCommand(CLI::App& app, CtlAction& action);
+// backup --port NAME -o FILE [--length N]
+void AddBackupCommand(CLI::App& app, CtlAction& action);
+// restore --port NAME FILE [--verify]
+void AddRestoreCommand(CLI::App& app, CtlAction& action);
 // erase --port NAME
 void AddEraseCommand(CLI::App& app, CtlAction& action);
 // firmware --port NAME FILE.mcs

@@ -4,7 +4,7 @@
 //   varnelctl image -d FILE -o OUT  the EEPROM image a download would send
 //   varnelctl render ...            what the amplifier's display will show
 //   varnelctl diff A B              two configurations compared, setting by setting
-//   varnelctl download|verify|readback|erase|firmware --port NAME ...
+//   varnelctl download|verify|readback|backup|restore|erase|firmware --port NAME ...
 //                                   the transfers to and from the amplifier
 //
 // Exit status: 0 done, 1 the input or output failed (for a transfer: any
@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     AddDownloadCommand(app, action);
     AddVerifyCommand(app, action);
     AddReadbackCommand(app, action);
+    AddBackupCommand(app, action);
+    AddRestoreCommand(app, action);
     AddEraseCommand(app, action);
     AddFirmwareCommand(app, action);
 

@@ -1,20 +1,25 @@
-// The configuration download and the firmware update against the `varnel-sim`
-// program at 115200 baud with the device's write times, each run two ways:
+// The configuration download, the EEPROM backup and its restore, and the
+// firmware update against the `varnel-sim` program at 115200 baud with the
+// device's write times, each run two ways:
 // event-driven as the menu commands run it (the port's frame notifier wakes
 // a loop that drains the queue and hands frames in, with a 25 ms tick for
 // time-outs, as CallAfter does on the GUI thread), and blocking as varnelctl
 // runs it (RunToEnd). Prints the elapsed time against the line's limit:
 //   download: blocks x (137 x 10 / 115200 s + 3 ms)
+//   backup:   2048 x 134 x 10 / 115200 s (the answers; the requests go out
+//             on the other wire meanwhile)
+//   restore:  2048 x (137 x 10 / 115200 s + 3 ms), as a download
 //   firmware: 8 x 150 ms + 4096 x (137 x 10 / 115200 s + 1 ms)
 // and their ratio (limit / elapsed; 1.0 is the line's own speed). Judges nothing.
 //
-// bench_transfer [download|firmware] (both when not given)
+// bench_transfer [download|backup|restore|firmware] (all when not given)
 #include "ampconf/amp_down_data.h"
 #include "ampconf/picture_convert.h"
 #include "link/frame_codec.h"
 #include "link/serial_port.h"
 #include "sim_process.h"
 #include "transfer/config_download.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer/firmware_update.h"
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -154,6 +160,87 @@ int Download() {
     return 0;
 }
 
+// Both EEPROMs of bytes no configuration would hold, the header saying two
+// are fitted.
+std::vector<uint8_t> WholeEeprom() {
+    std::vector<uint8_t> bytes(kRestoreMaxBytes);
+    std::mt19937 random(7);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    bytes[image_address::kEepromsFitted] = 0x0E;
+    return bytes;
+}
+
+int Backup() {
+    const std::vector<uint8_t> eeprom = WholeEeprom();
+    const uint32_t blocks = kRestoreMaxBytes / 128;
+    const double limitS = blocks * 134 * kLineByteS;
+    std::printf("Backup of %u blocks (the header names two EEPROMs), varnel-sim --baud 115200:\n",
+                blocks);
+    for (bool menu : {true, false}) {
+        Sim sim;
+        const std::string seed = sim.process.PathFor("seed.bin");
+        std::ofstream(seed, std::ios::binary)
+            .write(reinterpret_cast<const char*>(eeprom.data()), std::streamsize(eeprom.size()));
+        if (!sim.Start({"--baud", "115200", "--eeprom-in", seed}))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        EepromBackup backup(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(backup, sim.port,
+                                 [&](int64_t now) { return bool(backup.Start(0, now)); });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!backup.Start(0, source.NowMs())) {
+                std::fprintf(stderr, "%s\n", backup.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(backup, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+        if (end.Ok() && backup.Bytes() != eeprom)
+            std::printf("  (the bytes read differ from the EEPROM's)\n");
+    }
+    return 0;
+}
+
+int Restore() {
+    const std::vector<uint8_t> image = WholeEeprom();
+    const uint32_t blocks = kRestoreMaxBytes / 128;
+    const double limitS = blocks * (137 * kLineByteS + 0.003);
+    std::printf("Restore of %u blocks, varnel-sim --baud 115200 --eeprom-write-ms 3:\n", blocks);
+    DownloadOptions options;
+    options.verifyAfter = false;
+    options.dumpPath.clear();
+    for (bool menu : {true, false}) {
+        Sim sim;
+        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3"}))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        ConfigDownload restore(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(restore, sim.port, [&](int64_t now) {
+                return bool(restore.StartRestore(image, options, now));
+            });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!restore.StartRestore(image, options, source.NowMs())) {
+                std::fprintf(stderr, "%s\n", restore.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(restore, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+        if (restore.Resends() > 0)
+            std::printf("  (%u blocks sent again)\n", restore.Resends());
+    }
+    return 0;
+}
+
 int Firmware() {
     FirmwareImage image;
     image.bytes.resize(kFirmwareSectorCount * kFlashSectorBytes);
@@ -198,6 +285,12 @@ int main(int argc, char** argv) {
         std::printf("load average %.2f\n", load[0]);
     if (only.empty() || only == "download")
         if (int rc = Download(); rc != 0)
+            return rc;
+    if (only.empty() || only == "backup")
+        if (int rc = Backup(); rc != 0)
+            return rc;
+    if (only.empty() || only == "restore")
+        if (int rc = Restore(); rc != 0)
             return rc;
     if (only.empty() || only == "firmware")
         if (int rc = Firmware(); rc != 0)

@@ -9,6 +9,7 @@
 #include "shell_run.h"
 #include "sim_process.h"
 #include "text_helpers.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer/eeprom_reader.h"
 #include "wait_until.h"
 
@@ -81,11 +82,13 @@ protected:
 
     // A definition with both EEPROMs chosen and the installed pictures, and
     // the image a download of it must leave in the amplifier.
-    std::string BothEeproms(std::vector<uint8_t>* image) {
+    // `upperLimitMdb` tells two such configurations apart.
+    std::string BothEeproms(std::vector<uint8_t>* image, int32_t upperLimitMdb = 32500) {
         auto record = std::make_unique<AmpSettingRecord>();
         ConvertAllPictures(*record);
         record->eeprom2Type = 2;
-        const std::string path = work.File("both.cnf");
+        record->volumeUpperLimit = upperLimitMdb;
+        const std::string path = work.File("both" + std::to_string(upperLimitMdb) + ".cnf");
         EXPECT_TRUE(SaveDefinition(*record, path).Ok());
         auto loaded = std::make_unique<AmpSettingRecord>();
         EXPECT_TRUE(LoadDefinition(*loaded, path).Ok());
@@ -246,6 +249,11 @@ TEST_F(VarnelCtlTransfer, AWrongCommandLineExitsWithTwoAndSendsNothing) {
         {"no address", kCtl + " readback --port " + sim.LinkPath() + " --start 12k -o x"},
         {"a speed the link has not", kCtl + " download --port " + sim.LinkPath() + " --speed 1234"},
         {"no firmware file", kCtl + " firmware --port " + sim.LinkPath()},
+        {"a backup without its file", kCtl + " backup --port " + sim.LinkPath()},
+        {"a backup of no bytes", kCtl + " backup --port " + sim.LinkPath() + " --length 0 -o x"},
+        {"a backup past the EEPROM",
+         kCtl + " backup --port " + sim.LinkPath() + " --length 0x40001 -o x"},
+        {"a restore without its file", kCtl + " restore --port " + sim.LinkPath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,4 +426,204 @@ TEST_F(VarnelCtlTransfer, ReadAnswersWithoutDataAreNamedAsTheReason) {
     ASSERT_TRUE(sim.Command("short-reads off"));
     const ShellRun verify = Ctl("verify", {"-d", definition});
     EXPECT_EQ(verify.status, 0) << verify.err;
+}
+
+namespace {
+
+// A whole EEPROM of bytes no configuration would hold, with `fitted` as the
+// header's fitted-EEPROM byte.
+std::string EepromSeed(uint8_t fitted) {
+    std::mt19937 random(fitted);
+    std::string bytes(kRestoreMaxBytes, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    bytes[image_address::kEepromsFitted] = static_cast<char>(fitted);
+    return bytes;
+}
+
+std::size_t FramesStartingWith(const SimProcess& amp, const std::string& start) {
+    std::size_t n = 0;
+    for (const std::string& line : amp.LogLines())
+        if (Has(line, " rx " + start))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(VarnelCtlTransfer, BackupReadsTheRangeTheHeaderNamesAndLeavesTheNFlagAlone) {
+    struct Case {
+        const char* what;
+        uint8_t fitted;
+        std::vector<std::string> args;
+        std::size_t bytes;
+        const char* said;
+        const char* warned; // empty: no warning
+    };
+    const Case cases[] = {
+        {"one EEPROM", 0x02, {}, 0x20000, "Backed up 131072 bytes (one EEPROM) into b.bin.", ""},
+        {"two EEPROMs", 0x0E, {}, 0x40000, "Backed up 262144 bytes (two EEPROMs) into b.bin.", ""},
+        {"never configured",
+         0xFF,
+         {},
+         0x20000,
+         "Backed up 131072 bytes (the first EEPROM only) into b.bin.",
+         "as in an amplifier never configured; back up 262144 bytes to include a second EEPROM "
+         "(--length 262144)."},
+        {"a length asked for",
+         0x0E,
+         {"--length", "0x1001"},
+         0x1001,
+         "Backed up 4097 bytes (the length asked for) into b.bin.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string seed = EepromSeed(c.fitted);
+        work.Write("seed.bin", seed);
+        SimProcess amp;
+        std::string error;
+        ASSERT_TRUE(amp.Start({"--meter-rate", "0", "--eeprom-in", work.File("seed.bin")}, &error))
+            << error;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "b.bin"});
+        const ShellRun r = RunShell(CtlLine("backup", amp, args));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.said) + "\n");
+        EXPECT_EQ(Has(r.err, "warning"), *c.warned != '\0') << r.err;
+        EXPECT_TRUE(Has(r.err, c.warned)) << r.err;
+        const std::string backup = work.Read("b.bin");
+        ASSERT_EQ(backup.size(), c.bytes);
+        EXPECT_TRUE(backup == seed.substr(0, c.bytes)) << "the backup is the EEPROM's bytes";
+        EXPECT_EQ(FramesStartingWith(amp, "03 4E"), 0u);
+        EXPECT_GT(FramesStartingWith(amp, "06 55"), 0u);
+    }
+}
+
+// A configuration backed up, another downloaded over it, and the backup
+// restored: the amplifier holds the first again, byte for byte.
+TEST_F(VarnelCtlTransfer, RestoreOfABackupBringsTheConfigurationBack) {
+    StartSim();
+    std::vector<uint8_t> first, second;
+    const std::string kept = BothEeproms(&first);
+    const std::string other = BothEeproms(&second, 20000);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(Ctl("download", {"-d", kept}).status, 0);
+    const ShellRun backup = Ctl("backup", {"-o", "kept.bin"});
+    ASSERT_EQ(backup.status, 0) << backup.err;
+    EXPECT_TRUE(Has(backup.out, "(two EEPROMs)")) << backup.out;
+    const std::string saved = work.Read("kept.bin");
+    EXPECT_TRUE(saved == Memory("eeprom.bin")) << "the backup is the whole EEPROM";
+
+    ASSERT_EQ(Ctl("download", {"-d", other}).status, 0);
+    ASSERT_NE(Ctl("verify", {"-d", kept}).status, 0) << "the other configuration is in";
+    const std::size_t before = Received().size();
+    const ShellRun restore = Ctl("restore", {"kept.bin", "--verify"});
+    ASSERT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out.rfind("Restored 2048 blocks (262144 bytes) in ", 0), 0u) << restore.out;
+    EXPECT_TRUE(Has(restore.out, " and verified them in ")) << restore.out;
+    EXPECT_TRUE(Has(restore.out, ", 0 blocks sent again.\n")) << restore.out;
+    EXPECT_TRUE(Memory("eeprom.bin") == saved);
+    const ShellRun verify = Ctl("verify", {"-d", kept});
+    EXPECT_EQ(verify.status, 0) << verify.err;
+
+    // The restore's own frames: 'N' 0 first, every block, '2' 1 and 'N' 1.
+    const std::vector<std::string> all = Received();
+    const std::vector<std::string> frames(all.begin() + before, all.end());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), "03 4E 00");
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                            [](const std::string& f) { return f.rfind("86 44", 0) == 0; }),
+              2048);
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "03 32 01"), frames.end());
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "03 4E 01"), 1);
+}
+
+TEST_F(VarnelCtlTransfer, RestoreRefusesAFileThatIsNoWholeBackupAndSendsNothing) {
+    StartSim();
+    struct Case {
+        const char* what;
+        std::size_t size;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"empty", 0, "the file is empty (0 bytes)"},
+        {"not whole blocks", 1000, "holds 1000 bytes, which is not a whole number of 128-byte"},
+        {"more than both EEPROMs", kRestoreMaxBytes + 128, "holds 262272 bytes, more than the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work.Write("bad.bin", std::string(c.size, '\x5A'));
+        const ShellRun r = Ctl("restore", {"bad.bin"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, "bad.bin")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.said)) << r.err;
+        EXPECT_TRUE(Has(r.err, "Nothing was sent.")) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_TRUE(Received().empty()) << "not even the 'N' frame";
+}
+
+// Every end of a restore, as of a download, leaves the N flag at 1.
+TEST_F(VarnelCtlTransfer, RestoreSetsTheNFlagBackWhenItFailsOrIsStopped) {
+    const std::string image = EepromSeed(0x0E);
+    work.Write("image.bin", image);
+    struct Case {
+        const char* what;
+        std::vector<std::string> simArgs;
+        std::vector<std::string> args;
+        bool interrupt;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a verify that differs",
+         {"--eeprom-fault", "0x2345"},
+         {"image.bin", "--verify"},
+         false,
+         "Verify failed at 0x002345"},
+        // A device write time keeps the restore going long enough to stop.
+        {"Ctrl-C half-way",
+         {"--eeprom-write-ms", "3"},
+         {"image.bin"},
+         true,
+         "Restore cancelled after block "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess amp;
+        std::vector<std::string> simArgs = c.simArgs;
+        simArgs.insert(simArgs.end(), {"--meter-rate", "0"});
+        std::string error;
+        ASSERT_TRUE(amp.Start(simArgs, &error)) << error;
+        ShellJob ctl(CtlLine("restore", amp, c.args));
+        if (c.interrupt) {
+            FrameLogCounter written(amp.LogPath(), "86 44");
+            ASSERT_TRUE(WaitUntil([&] { return written.Count() >= 1024; }, 60000))
+                << "blocks written: " << written.Count() << "; varnelctl said: " << ctl.Err();
+            ASSERT_TRUE(ctl.Signal(SIGINT));
+        }
+        EXPECT_EQ(ctl.Wait(60000), 1) << ctl.Err();
+        EXPECT_TRUE(Has(ctl.Err(), c.said)) << ctl.Err();
+        EXPECT_EQ(FramesStartingWith(amp, "03 4E 00"), 1u);
+        EXPECT_EQ(FramesStartingWith(amp, "03 4E 01"), 1u);
+        ASSERT_TRUE(amp.Command("status"));
+        EXPECT_TRUE(amp.WaitOutput("nflag 1", 5000)) << amp.Output();
+    }
+}
+
+// A backup that cannot read the EEPROM writes nothing, and an earlier file
+// of that name is kept as it was.
+TEST_F(VarnelCtlTransfer, AFailedBackupLeavesTheFileAlone) {
+    StartSim({"--short-reads"});
+    work.Write("old.bin", "an earlier backup");
+    for (const char* name : {"old.bin", "new.bin"}) {
+        SCOPED_TRACE(name);
+        const ShellRun r = Ctl("backup", {"-o", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.err, kReadAnswersCarryNoData)) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_EQ(work.Read("old.bin"), "an earlier backup");
+    EXPECT_FALSE(work.Exists("new.bin"));
+    EXPECT_EQ(work.EntryCount(), 1);
 }
