@@ -3,6 +3,7 @@
 #include "ampconf/amp_down_data.h"
 #include "common/hex.h"
 #include "link/frame_codec.h"
+#include "transfer/eeprom_backup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +13,29 @@ namespace varnel {
 
 namespace {
 
-constexpr const char* kDownloadCaption = "Amp Configuration";
 constexpr const char* kVerifyCaption = "Verify Amp Configuration";
+
+// A download and a restore run the same way; only what they say differs.
+struct Wording {
+    const char* caption;
+    const char* noun;    // "download", "restore"
+    const char* capNoun; // at the start of a sentence
+    const char* done;    // "Downloaded"
+    const char* again;   // what completes a run that stopped half-way
+    const char* ours;    // what the amplifier's bytes are compared with
+};
+constexpr Wording kDownloadWords{"Amp Configuration",
+                                 "download",
+                                 "Download",
+                                 "Downloaded",
+                                 "Download again to complete the configuration.",
+                                 "the configuration"};
+constexpr Wording kRestoreWords{"Restore Amp Configuration",
+                                "restore",
+                                "Restore",
+                                "Restored",
+                                "Restore the backup again to complete it.",
+                                "the backup"};
 
 std::string Seconds(int64_t ms) {
     char text[32];
@@ -23,6 +45,10 @@ std::string Seconds(int64_t ms) {
 
 std::string ByteText(uint8_t value) {
     return "0x" + HexDigits(value, 2);
+}
+
+const Wording& Words(bool restoring) {
+    return restoring ? kRestoreWords : kDownloadWords;
 }
 
 } // namespace
@@ -61,15 +87,44 @@ Result ConfigDownload::Prepare(AmpDownData& image) {
     return Result::Success();
 }
 
-Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs) {
+bool ConfigDownload::AnswersPending() const {
     // A block of the run being replaced, or of one that gave up, may still be
     // answered; its 'd' must not pass for the first block's.
-    const bool answersPending =
-        confirmNext || (active && (step == Step::AwaitAck || step == Step::AwaitConfirm));
+    return confirmNext || (active && (step == Step::AwaitAck || step == Step::AwaitConfirm));
+}
+
+Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs) {
+    const bool answersPending = AnswersPending();
     if (Result ready = Prepare(image); !ready)
         return ready;
+    restoring = false;
+    if (!options.dumpPath.empty()) {
+        const Result dumped = image.DumpImage(options.dumpPath);
+        if (!dumped)
+            Log(dumped.Message());
+    }
+    Launch(options, answersPending, nowMs);
+    return Result::Success();
+}
 
-    Begin(TransferPhase::Downloading, nowMs);
+Result ConfigDownload::StartRestore(std::vector<uint8_t> image, const DownloadOptions& options,
+                                    int64_t nowMs) {
+    const bool answersPending = AnswersPending();
+    if (const std::string problem = RestoreSizeProblem(image.size()); !problem.empty())
+        return Refuse(kRestoreWords.caption,
+                      "The image to restore " + problem + ". Nothing was sent.")
+            .AsResult();
+    if (!sender.IsOpen())
+        return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
+    restoring = true;
+    bytes = std::move(image);
+    blockCount = static_cast<uint32_t>(bytes.size() / kBlockSize);
+    Launch(options, answersPending, nowMs);
+    return Result::Success();
+}
+
+void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs) {
+    Begin(restoring ? TransferPhase::Restoring : TransferPhase::Downloading, nowMs);
     verifyOnly = false;
     verifyAfter = options.verifyAfter;
     deviceWriteMs = std::max(0, options.deviceWriteMs);
@@ -94,12 +149,8 @@ Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options,
     blocksSent = 0;
     downloadMs = 0;
 
-    if (!options.dumpPath.empty()) {
-        const Result dumped = image.DumpImage(options.dumpPath);
-        if (!dumped)
-            Log(dumped.Message());
-    }
-    Log("Configuration download start: " + std::to_string(blockCount) + " blocks (" +
+    Log(std::string("Configuration ") + Words(restoring).noun +
+        " start: " + std::to_string(blockCount) + " blocks (" +
         std::to_string(std::size_t(blockCount) * kBlockSize) + " bytes)");
     uint8_t frame[kShortFrameLength];
     const bool lowered = Send(frame, BuildFlagFrame(frame, cmd::NFlag, false));
@@ -108,17 +159,17 @@ Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options,
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
         failed.message = LinkLostText() + " before the first block was sent.";
-        Fail(failed, nowMs);
-        return Result::Success(); // started; the failure went to the listener
+        Fail(failed, nowMs); // started; the failure went to the listener
+        return;
     }
     DownloadProgress(nowMs);
-    return Result::Success();
 }
 
 Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
     if (Result ready = Prepare(image); !ready)
         return ready;
     Begin(TransferPhase::Verifying, nowMs);
+    restoring = false;
     verifyOnly = true;
     verifyAfter = true;
     cancelRequested = false;
@@ -178,15 +229,15 @@ void ConfigDownload::BlockDone(int64_t nowMs) {
     if (cancelRequested) {
         TransferEnd cancelled;
         cancelled.status = TransferStatus::Cancelled;
-        cancelled.caption = kDownloadCaption;
+        cancelled.caption = Words(restoring).caption;
         cancelled.address = Address(current + 1);
         cancelled.blocks = blocksDone;
         cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
-        cancelled.message = "Download cancelled after block " + std::to_string(current + 1) +
-                            " of " + std::to_string(blockCount) + ": " + EepromAddressText(0) +
-                            " to " + EepromAddressText(Address(current + 1) - 1) +
-                            " are written, the rest is not. Download again to complete the "
-                            "configuration.";
+        cancelled.message = std::string(Words(restoring).capNoun) + " cancelled after block " +
+                            std::to_string(current + 1) + " of " + std::to_string(blockCount) +
+                            ": " + EepromAddressText(0) + " to " +
+                            EepromAddressText(Address(current + 1) - 1) +
+                            " are written, the rest is not. " + Words(restoring).again;
         Log(cancelled.message);
         Conclude(cancelled, nowMs);
         return;
@@ -205,8 +256,8 @@ void ConfigDownload::Retry(const std::string& why, int64_t nowMs) {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
         failed.message = "The amplifier did not acknowledge the block at " + Where(current) +
-                         " after " + std::to_string(kTries) +
-                         " tries; the download stopped there (" + why +
+                         " after " + std::to_string(kTries) + " tries; the " +
+                         Words(restoring).noun + " stopped there (" + why +
                          "). The blocks before it are written.";
         Fail(failed, nowMs);
         return;
@@ -241,17 +292,18 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
     const std::string summary = std::to_string(blockCount) + " blocks, " +
                                 std::to_string(std::size_t(blockCount) * kBlockSize) + " bytes, " +
                                 Seconds(downloadMs);
-    Log("Configuration download finished: " + summary);
+    Log(std::string("Configuration ") + Words(restoring).noun + " finished: " + summary);
     if (verifyAfter && !cancelRequested) {
         StartVerifyPhase(nowMs);
         return;
     }
     TransferEnd done;
-    done.caption = kDownloadCaption;
+    done.caption = Words(restoring).caption;
     done.blocks = blockCount;
     done.bytes = uint64_t(blockCount) * kBlockSize;
-    done.message = "Downloaded " + std::to_string(blockCount) + " blocks (" +
-                   std::to_string(done.bytes) + " bytes) in " + Seconds(downloadMs) + ".";
+    done.message = std::string(Words(restoring).done) + " " + std::to_string(blockCount) +
+                   " blocks (" + std::to_string(done.bytes) + " bytes) in " + Seconds(downloadMs) +
+                   ".";
     Conclude(done, nowMs);
 }
 
@@ -348,8 +400,8 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
         failed.address = static_cast<uint32_t>(a);
         failed.blocks = blocksDone;
         failed.message = "Verify failed at " + EepromAddressText(static_cast<uint32_t>(a)) +
-                         ": the amplifier holds " + ByteText(got[a]) + ", the configuration has " +
-                         ByteText(bytes[a]) + ".";
+                         ": the amplifier holds " + ByteText(got[a]) + ", " +
+                         Words(restoring).ours + " has " + ByteText(bytes[a]) + ".";
         Fail(failed, nowMs);
         return;
     }
@@ -378,15 +430,16 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
     }
     const int64_t verifyMs = nowMs - startMs - downloadMs;
     TransferEnd done;
-    done.caption = verifyOnly ? kVerifyCaption : kDownloadCaption;
+    done.caption = verifyOnly ? kVerifyCaption : Words(restoring).caption;
     done.blocks = blockCount;
     done.bytes = uint64_t(blockCount) * kBlockSize;
     done.verified = true;
     const std::string range =
         std::to_string(blockCount) + " blocks (" + std::to_string(done.bytes) + " bytes)";
-    done.message = verifyOnly ? "Verified " + range + ": the amplifier holds this configuration."
-                              : "Downloaded " + range + " in " + Seconds(downloadMs) +
-                                    " and verified them in " + Seconds(verifyMs) + ".";
+    done.message = verifyOnly
+                       ? "Verified " + range + ": the amplifier holds this configuration."
+                       : Words(restoring).done + (" " + range) + " in " + Seconds(downloadMs) +
+                             " and verified them in " + Seconds(verifyMs) + ".";
     Log("Configuration verified: " + range);
     Conclude(done, nowMs);
 }
@@ -441,7 +494,7 @@ void ConfigDownload::VerifyTimeout(int64_t nowMs) {
 
 Result ConfigDownload::Cancel(int64_t nowMs) {
     if (!active)
-        return Result::Failure("No download or verify is running.");
+        return Result::Failure("No download, restore or verify is running.");
     if (step == Step::Verifying) {
         TransferEnd cancelled;
         cancelled.status = TransferStatus::Cancelled;
@@ -458,7 +511,7 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         // Asked again while the block is still on its way: stop without it.
         TransferEnd cancelled;
         cancelled.status = TransferStatus::Cancelled;
-        cancelled.caption = kDownloadCaption;
+        cancelled.caption = Words(restoring).caption;
         cancelled.address = Address(current);
         cancelled.blocks = blocksDone;
         cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
@@ -466,25 +519,24 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
                                                  : EepromAddressText(0) + " to " +
                                                        EepromAddressText(Address(current) - 1) +
                                                        " are written, ";
-        cancelled.message = "Download cancelled at once at block " + std::to_string(current + 1) +
-                            " of " + std::to_string(blockCount) + ": " + written + "the block at " +
-                            EepromAddressText(Address(current)) +
-                            " may or may not be, and the rest is not. Download again to complete "
-                            "the configuration.";
+        cancelled.message = std::string(Words(restoring).capNoun) + " cancelled at once at block " +
+                            std::to_string(current + 1) + " of " + std::to_string(blockCount) +
+                            ": " + written + "the block at " + EepromAddressText(Address(current)) +
+                            " may or may not be, and the rest is not. " + Words(restoring).again;
         confirmNext = true; // the block's answers may still come
         Log(cancelled.message);
         Conclude(cancelled, nowMs);
         return Result::Success();
     }
     cancelRequested = true;
-    Log("Download cancel requested: stopping after the block at " +
+    Log(std::string(Words(restoring).capNoun) + " cancel requested: stopping after the block at " +
         EepromAddressText(Address(current)));
     return Result::Success();
 }
 
 void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
     if (failed.caption.empty())
-        failed.caption = step == Step::Verifying ? kVerifyCaption : kDownloadCaption;
+        failed.caption = step == Step::Verifying ? kVerifyCaption : Words(restoring).caption;
     if (step != Step::Verifying) {
         confirmNext = true; // its unanswered blocks may yet be answered
         if (failed.address == 0)
@@ -507,16 +559,18 @@ void ConfigDownload::FailNoReadData(int64_t nowMs) {
             verifyOnly ? noData + ", so the configuration could not be verified. Nothing in the "
                                   "amplifier was changed; to be sure it holds this configuration, "
                                   "download it again without verify."
-                       : noData + ", so the download could not be verified. All " +
-                             std::to_string(blockCount) +
-                             " blocks were written and each was acknowledged; on this amplifier, "
-                             "download without verify.";
+                       : noData + ", so the " + Words(restoring).noun +
+                             " could not be verified. All " + std::to_string(blockCount) +
+                             " blocks were written and each was acknowledged; on this amplifier, " +
+                             Words(restoring).noun + " without verify.";
     } else {
-        failed.message = noData + ", so the block at " + Where(current) +
-                         " could not be confirmed by reading it back, as the download does when "
-                         "an acknowledgement may have been lost. The download stopped there; "
-                         "the blocks before it are written. Download again; if acknowledgements "
-                         "keep going missing, check the cable and the line speed.";
+        failed.message =
+            noData + ", so the block at " + Where(current) +
+            " could not be confirmed by reading it back, as the " + Words(restoring).noun +
+            " does when an acknowledgement may have been lost. The " + Words(restoring).noun +
+            " stopped there; the blocks before it are written. " + Words(restoring).capNoun +
+            " again; if acknowledgements "
+            "keep going missing, check the cable and the line speed.";
     }
     Fail(failed, nowMs);
 }

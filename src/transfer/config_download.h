@@ -21,6 +21,10 @@
 // names the address. The amplifier is taken to answer in the order it is
 // asked, as a serial device does.
 //
+// Restore: the raw bytes of a backup, sent from address 0 exactly as a
+// download sends its image (the same acknowledgements, resends, read-back
+// confirmations, tries and 'N' frames), and verified against those bytes.
+//
 // Verify: the downloaded range read back with 'U' and compared with the image;
 // the first differing address is reported with both bytes. The bytes are
 // taken from after the address echo of each 'u'; an amplifier whose answers
@@ -60,6 +64,11 @@ public:
     // the dump and sends 'N' 0 and the first block. Starting again while
     // active rebuilds and starts over from address 0.
     Result Start(AmpDownData& image, const DownloadOptions& options, int64_t nowMs);
+    // Writes `image` (a whole number of 128-byte blocks, at most 256 KiB)
+    // back from address 0 as a download writes its image; the options' verify
+    // compares with these bytes, and no dump is written. Refuses (sending
+    // nothing) a size that cannot be restored or a closed port.
+    Result StartRestore(std::vector<uint8_t> image, const DownloadOptions& options, int64_t nowMs);
     // Reads back and compares the range a download of the image would write.
     Result StartVerify(AmpDownData& image, int64_t nowMs);
 
@@ -92,6 +101,10 @@ private:
 
     // The refusals shared by download and verify; fills `bytes` on success.
     Result Prepare(AmpDownData& image);
+    bool AnswersPending() const;
+    // Sends 'N' 0 and the first block of `bytes`: the start of a download
+    // and of a restore alike.
+    void Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
     bool SendBlock(int64_t nowMs);
     void BlockDone(int64_t nowMs);
     void Retry(const std::string& why, int64_t nowMs);
@@ -123,6 +136,7 @@ private:
     int confirmReads = 0; // 'U' sent for the current block
     bool verifyAfter = true;
     bool verifyOnly = false;
+    bool restoring = false; // the bytes are a backup's, not a built image
     bool cancelRequested = false;
     // 'N' 0 went out and 'N' 1 has not yet.
     bool flagLowered = false;

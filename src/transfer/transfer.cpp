@@ -24,6 +24,10 @@ const char* PhaseName(TransferPhase phase) {
         return "Verifying";
     case TransferPhase::Reading:
         return "Reading";
+    case TransferPhase::BackingUp:
+        return "Backing up";
+    case TransferPhase::Restoring:
+        return "Restoring";
     case TransferPhase::Done:
         return "Done";
     }

@@ -20,6 +20,8 @@ enum class TransferPhase {
     Downloading, // configuration blocks
     Verifying,   // configuration read back and compared
     Reading,     // EEPROM read back
+    BackingUp,   // the fitted EEPROM range read into a backup
+    Restoring,   // a backup's blocks written back
     Done,
 };
 

@@ -16,12 +16,17 @@ const char* TransferTitle(TransferKind kind) {
         return "FPGA Update";
     case TransferKind::Erase:
         return "Erase FPGA ROM";
+    case TransferKind::Backup:
+        return "Back Up Amp Configuration";
+    case TransferKind::Restore:
+        return "Restore Amp Configuration";
     }
     return "";
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)
-    : download(sender, listener), readBack(sender, listener), firmware(sender, listener) {}
+    : download(sender, listener), readBack(sender, listener), backup(sender, listener),
+      firmware(sender, listener) {}
 
 Transfer* TransferRunner::Current() {
     return const_cast<Transfer*>(static_cast<const TransferRunner*>(this)->Current());
@@ -33,9 +38,12 @@ const Transfer* TransferRunner::Current() const {
         return nullptr;
     case TransferKind::Download:
     case TransferKind::Verify:
+    case TransferKind::Restore:
         return &download;
     case TransferKind::ReadBack:
         return &readBack;
+    case TransferKind::Backup:
+        return &backup;
     case TransferKind::Firmware:
     case TransferKind::Erase:
         return &firmware;
@@ -127,6 +135,20 @@ Result TransferRunner::StartErase(int64_t nowMs, FlashTiming timing) {
     return Started(TransferKind::Erase, firmware.StartErase(nowMs, timing), firmware);
 }
 
+Result TransferRunner::StartBackup(uint32_t length, int64_t nowMs) {
+    if (!MayStart(TransferKind::Backup))
+        return refusal.AsResult();
+    return Started(TransferKind::Backup, backup.Start(length, nowMs), backup);
+}
+
+Result TransferRunner::StartRestore(std::vector<uint8_t> image, const DownloadOptions& options,
+                                    int64_t nowMs) {
+    if (!MayStart(TransferKind::Restore))
+        return refusal.AsResult();
+    return Started(TransferKind::Restore, download.StartRestore(std::move(image), options, nowMs),
+                   download);
+}
+
 void TransferRunner::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     if (Transfer* t = Current(); t && t->Active())
         t->OnFrame(frame, count, nowMs);
@@ -145,7 +167,7 @@ Result TransferRunner::Cancel(int64_t nowMs) {
 }
 
 void TransferRunner::SetVerifyAfter(bool on) {
-    if (Running() == TransferKind::Download)
+    if (Running() == TransferKind::Download || Running() == TransferKind::Restore)
         download.SetVerifyAfter(on);
 }
 

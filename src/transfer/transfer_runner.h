@@ -1,6 +1,7 @@
 // The transfers of the main window's menu, one at a time: the configuration
-// download or its verify, the EEPROM read-back, and the firmware update or
-// the flash erase. Frames from the link and the time go to the one running.
+// download or its verify, the EEPROM read-back, the backup of the EEPROM and
+// its restore, and the firmware update or the flash erase. Frames from the link and the time go to
+// the one running.
 //
 // Two transfers at once would take each other's answers ('u' serves the
 // download's confirmations, its verify and the read-back alike), so starting
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "transfer/config_download.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer/firmware_update.h"
 #include "transfer/read_back.h"
 
@@ -18,7 +20,7 @@
 
 namespace varnel {
 
-enum class TransferKind { None, Download, Verify, ReadBack, Firmware, Erase };
+enum class TransferKind { None, Download, Verify, ReadBack, Firmware, Erase, Backup, Restore };
 
 // "Amp Configuration", "Verify Amp Configuration", ...: the menu entry that
 // starts it.
@@ -35,13 +37,17 @@ public:
     Result StartReadBack(uint32_t address, uint32_t length, int64_t nowMs);
     Result StartFirmware(const std::string& mcsPath, int64_t nowMs, FlashTiming timing = {});
     Result StartErase(int64_t nowMs, FlashTiming timing = {});
+    // The fitted EEPROM range (length 0) or `length` bytes from address 0.
+    Result StartBackup(uint32_t length, int64_t nowMs);
+    // A backup's bytes written back as a download writes its image.
+    Result StartRestore(std::vector<uint8_t> image, const DownloadOptions& options, int64_t nowMs);
 
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs);
     void Advance(int64_t nowMs);
     // Asks the running transfer to stop; fails with the reason where it
     // cannot (a firmware write whose erase has begun) or when none runs.
     Result Cancel(int64_t nowMs);
-    // The running download's "verify after"; nothing otherwise.
+    // The running download's or restore's "verify after"; nothing otherwise.
     void SetVerifyAfter(bool on);
 
     // The kind running now; None once it has ended.
@@ -53,8 +59,10 @@ public:
     int64_t NextDeadlineMs() const;
     const TransferEnd& Refusal() const { return refusal; }
 
+    // The download, its verify and the restore.
     const ConfigDownload& Download() const { return download; }
     const ReadBack& Reader() const { return readBack; }
+    const EepromBackup& Backup() const { return backup; }
     const FirmwareUpdate& Firmware() const { return firmware; }
 
 private:
@@ -66,6 +74,7 @@ private:
 
     ConfigDownload download;
     ReadBack readBack;
+    EepromBackup backup;
     FirmwareUpdate firmware;
     TransferKind kind = TransferKind::None;
     TransferEnd refusal;

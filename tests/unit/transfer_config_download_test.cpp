@@ -6,6 +6,7 @@
 #include "record_fixtures.h"
 #include "scratch_dir.h"
 #include "transfer/config_download.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer_fakes.h"
 
 #include <gtest/gtest.h>
@@ -668,4 +669,108 @@ TEST(TransferProgress, DescribesCountBytesRateAndTimeLeft) {
               "Downloading: block 412 of 964, 52736 of 123392 bytes, 12.9 KiB/s, 6 s left");
     p.phaseElapsedMs = 0;
     EXPECT_EQ(DescribeProgress(p), "Downloading: block 412 of 964, 52736 of 123392 bytes");
+}
+
+namespace {
+
+// Bytes no built image would hold: a restore must send them as they are.
+std::vector<uint8_t> BackupBytes(std::size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+    return bytes;
+}
+
+} // namespace
+
+// A restore runs the download's own steps on a backup's bytes: each block
+// acknowledged, a lost 'd' resent and confirmed, 'N' 0 first and 'N' 1 at
+// every end, the verify comparing with the backup.
+TEST(ConfigDownload, RestoreWritesABackupAsADownloadWritesItsImage) {
+    const std::vector<uint8_t> backup = BackupBytes(40 * kBlockSize);
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> run;
+        TransferStatus status;
+        const char* says;
+        uint32_t resends;
+    };
+    const Case cases[] = {
+        {"written and verified", [](Rig& rig) { rig.Run(); }, TransferStatus::Succeeded,
+         "Restored 40 blocks (5120 bytes) in ", 0},
+        {"an acknowledgement lost", [](Rig& rig) { rig.RunLosingTheAckOf(3); },
+         TransferStatus::Succeeded, " and verified them in ", 1},
+        {"a cell that keeps another value",
+         [](Rig& rig) {
+             rig.amp.faultAddress = 0x345;
+             rig.Run();
+         },
+         TransferStatus::Failed, "Verify failed at 0x000345: the amplifier holds 0x", 0},
+        {"cancelled after the block on its way",
+         [](Rig& rig) {
+             for (int i = 0; i < 5; ++i)
+                 rig.Ack();
+             ASSERT_TRUE(rig.download.Cancel(rig.nowMs));
+             rig.Ack();
+         },
+         TransferStatus::Cancelled,
+         "Restore cancelled after block 6 of 40: 0x000000 to 0x0002FF are written, the rest is "
+         "not. Restore the backup again to complete it.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        ASSERT_TRUE(rig.download.StartRestore(backup, rig.Options(true), rig.nowMs));
+        EXPECT_EQ(rig.download.Phase(), TransferPhase::Restoring);
+        c.run(rig);
+        ASSERT_FALSE(rig.download.Active());
+        const TransferEnd& end = rig.download.End();
+        EXPECT_EQ(end.status, c.status) << end.message;
+        EXPECT_NE(end.message.find(c.says), std::string::npos) << end.message;
+        EXPECT_EQ(rig.download.Resends(), c.resends);
+        EXPECT_EQ(rig.NFlags(), (std::vector<int>{0, 1}));
+        if (end.Ok()) {
+            EXPECT_TRUE(std::equal(backup.begin(), backup.end(), rig.amp.eeprom.begin()));
+        }
+        if (c.status == TransferStatus::Failed) {
+            EXPECT_NE(end.message.find(", the backup has 0x" + HexDigits(backup[0x345], 2)),
+                      std::string::npos)
+                << end.message;
+        }
+    }
+}
+
+TEST(ConfigDownload, RestoreRefusesWhatCannotBeRestoredWithoutSendingAnything) {
+    struct Case {
+        const char* what;
+        std::size_t size;
+        bool open;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"nothing", 0, true, "The image to restore is empty"},
+        {"part of a block", 3 * kBlockSize + 1, true,
+         "holds 385 bytes, which is not a whole number of 128-byte blocks"},
+        {"more than both EEPROMs", kRestoreMaxBytes + kBlockSize, true,
+         "holds 262272 bytes, more than the 262144"},
+        {"port closed", kBlockSize, false, "Please connect to Varnel."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.sender.open = c.open;
+        const Result r = rig.download.StartRestore(BackupBytes(c.size), rig.Options(true), 0);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.Message().find(c.says), std::string::npos) << r.Message();
+        EXPECT_TRUE(rig.sender.frames.empty());
+        EXPECT_FALSE(rig.download.Active());
+        EXPECT_TRUE(rig.listener.ends.empty());
+    }
+    // The largest restore is both EEPROMs whole.
+    Rig rig;
+    ASSERT_TRUE(rig.download.StartRestore(BackupBytes(kRestoreMaxBytes), rig.Options(false), 0));
+    rig.Run();
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    EXPECT_EQ(rig.download.BlocksAcknowledged(), 2048u);
 }

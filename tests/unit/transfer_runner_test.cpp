@@ -65,6 +65,12 @@ TEST(TransferRunner, AnotherKindIsRefusedWhileOneRunsAndNamesIt) {
         {"read-back", [&] { return rig.runner.StartReadBack(0, 1024, rig.nowMs); }},
         {"erase", [&] { return rig.runner.StartErase(rig.nowMs); }},
         {"firmware", [&] { return rig.runner.StartFirmware("/nonexistent.mcs", rig.nowMs); }},
+        {"backup", [&] { return rig.runner.StartBackup(0, rig.nowMs); }},
+        {"restore",
+         [&] {
+             return rig.runner.StartRestore(std::vector<uint8_t>(1024), rig.Options(false),
+                                            rig.nowMs);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,6 +100,41 @@ TEST(TransferRunner, TheSameKindStartsOverAndAnEndedOneLetsAnotherStart) {
     EXPECT_TRUE(rig.runner.StartReadBack(0, 1024, rig.nowMs)) << rig.runner.Refusal().message;
     EXPECT_EQ(rig.runner.Running(), TransferKind::ReadBack);
     EXPECT_FALSE(rig.runner.HoldsLink());
+}
+
+// The restore runs on the download's machinery and the backup reads as the
+// read-back does: each gets its own frames and keeps the others out.
+TEST(TransferRunner, BackupAndRestoreRunOneAtATimeAndTakeTheirOwnAnswers) {
+    Rig rig;
+    ASSERT_TRUE(
+        rig.runner.StartRestore(std::vector<uint8_t>(512, 0x5A), rig.Options(false), rig.nowMs));
+    EXPECT_EQ(rig.runner.Running(), TransferKind::Restore);
+    EXPECT_TRUE(rig.runner.CanCancel());
+    EXPECT_FALSE(rig.runner.StartBackup(0, rig.nowMs));
+    EXPECT_EQ(rig.runner.Refusal().message,
+              "Restore Amp Configuration is still running. Wait for it to end, or cancel it, "
+              "before starting Back Up Amp Configuration.");
+    EXPECT_FALSE(rig.runner.StartDownload(*rig.image, rig.Options(false), rig.nowMs));
+    std::size_t seen = 0;
+    rig.AcknowledgeBlocks(seen); // one block out at a time
+    rig.AcknowledgeBlocks(seen);
+    rig.AcknowledgeBlocks(seen);
+    rig.AcknowledgeBlocks(seen);
+    ASSERT_EQ(rig.runner.Running(), TransferKind::None) << rig.runner.Download().End().message;
+    EXPECT_TRUE(rig.runner.Download().End().Ok());
+    EXPECT_EQ(rig.sender.With(cmd::WriteBlock).size(), 4u);
+
+    ASSERT_TRUE(rig.runner.StartBackup(300, rig.nowMs)) << rig.runner.Refusal().message;
+    EXPECT_EQ(rig.runner.Running(), TransferKind::Backup);
+    EXPECT_FALSE(rig.runner.StartRestore(std::vector<uint8_t>(128), rig.Options(false), 0));
+    for (const std::vector<uint8_t>& read : rig.sender.With(cmd::ReadBlock)) {
+        std::vector<uint8_t> block(kBlockSize, 0x5A), answer(6 + kBlockSize);
+        BuildReadBlockAnswer(answer.data(), RecordingSender::AddressOf(read), block.data());
+        rig.runner.OnFrame(answer.data(), answer.size(), ++rig.nowMs);
+    }
+    ASSERT_EQ(rig.runner.Running(), TransferKind::None);
+    EXPECT_EQ(rig.runner.Backup().Bytes(), std::vector<uint8_t>(300, 0x5A));
+    EXPECT_STREQ(TransferTitle(TransferKind::Backup), "Back Up Amp Configuration");
 }
 
 TEST(TransferRunner, OnlyAFirmwareCommandHoldsTheLinkAndOnlyUntilItEnds) {

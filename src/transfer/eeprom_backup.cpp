@@ -1,0 +1,299 @@
+#include "transfer/eeprom_backup.h"
+
+#include "ampconf/amp_down_data.h"
+#include "common/hex.h"
+#include "common/safe_file_writer.h"
+#include "link/frame_codec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace varnel {
+
+namespace {
+
+constexpr const char* kBackupCaption = "Back Up Amp Configuration";
+
+// The codes the program writes for a fitted EEPROM: 2 AT24C1024, 3 24FC1025.
+bool IsEepromCode(unsigned code) {
+    return code == 2 || code == 3;
+}
+
+} // namespace
+
+BackupRange BackupRangeOf(uint8_t fittedByte) {
+    const unsigned first = fittedByte & 0x3u;
+    const unsigned second = (fittedByte >> 2) & 0x3u;
+    BackupRange range;
+    if ((fittedByte & 0xF0u) == 0 && IsEepromCode(first) && (second == 0 || IsEepromCode(second))) {
+        range.fromHeader = true;
+        range.bytes = second == 0 ? kOneEepromBytes : kRestoreMaxBytes;
+        range.what = second == 0 ? "one EEPROM" : "two EEPROMs";
+        return range;
+    }
+    const std::string byte = "0x" + HexDigits(fittedByte, 2);
+    const std::string why = fittedByte == 0xFF
+                                ? " is " + byte + ", as in an amplifier never configured"
+                                : " is " + byte + ", which names no EEPROM fitting";
+    range.what = "the first EEPROM only";
+    range.note = "The header's fitted-EEPROM byte (at " +
+                 EepromAddressText(image_address::kEepromsFitted) + ")" + why +
+                 "; back up 262144 bytes to include a second EEPROM.";
+    return range;
+}
+
+EepromBackup::EepromBackup(FrameSender& sender, TransferListener& listener)
+    : Transfer(sender, listener),
+      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+
+Result EepromBackup::Start(uint32_t length, int64_t nowMs) {
+    if (length > kRestoreMaxBytes)
+        return Refuse(kBackupCaption, "A backup reads at most the two EEPROMs' " +
+                                          std::to_string(kRestoreMaxBytes) + " bytes, not " +
+                                          std::to_string(length) + ".")
+            .AsResult();
+    if (!sender.IsOpen())
+        return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
+
+    Begin(TransferPhase::BackingUp, nowMs);
+    bytes.clear();
+    header.clear();
+    range = BackupRange();
+    if (length == 0) {
+        // The header block first: its fitted-EEPROM byte says how far to read.
+        step = Step::Header;
+        Log("EEPROM backup: reading the header to find the fitted EEPROMs");
+        reader.Prepare(0, kBlockSize, sender.LineSpeed());
+        Progress(nowMs);
+        if (!reader.SendGroup(nowMs)) {
+            Fail(LinkLostText() + " before the header was read.", nowMs);
+            return Result::Success(); // started; the failure went to the listener
+        }
+        deadlineMs = reader.DeadlineMs();
+        return Result::Success();
+    }
+    range.bytes = length;
+    range.fromHeader = false;
+    range.what = "the length asked for";
+    ReadRange(0, nowMs);
+    return Result::Success();
+}
+
+void EepromBackup::ReadRange(uint32_t from, int64_t nowMs) {
+    step = Step::Range;
+    Log("EEPROM backup: " + std::to_string(range.bytes) + " bytes (" + range.what + ")");
+    reader.Prepare(from, range.bytes - from, sender.LineSpeed());
+    Progress(nowMs);
+    if (!reader.SendGroup(nowMs)) {
+        Fail(LinkLostText() + " at " + EepromAddressText(from) + ".", nowMs);
+        return;
+    }
+    deadlineMs = reader.DeadlineMs();
+}
+
+uint32_t EepromBackup::BlocksDone() const {
+    return reader.BlocksDone() + (step == Step::Range && !header.empty() ? 1 : 0);
+}
+
+void EepromBackup::Progress(int64_t nowMs) {
+    // While the header is read, the least a backup reads stands for the total.
+    const uint32_t total = step == Step::Header ? kOneEepromBytes : range.bytes;
+    const uint32_t blocks = (total + kBlockSize - 1) / kBlockSize;
+    ReportProgress(BlocksDone(), blocks,
+                   std::min<uint64_t>(uint64_t(BlocksDone()) * kBlockSize, total), total, nowMs,
+                   true);
+}
+
+void EepromBackup::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
+        return;
+    switch (reader.OnReply(frame, count)) {
+    case EepromReader::Reply::Ignored:
+        Ignore();
+        return;
+    case EepromReader::Reply::Stored:
+        Progress(nowMs);
+        return;
+    case EepromReader::Reply::GroupComplete:
+        Progress(nowMs);
+        if (!reader.NextGroup(nowMs)) {
+            Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
+            return;
+        }
+        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Reply::NoData:
+        Fail(std::string(kReadAnswersCarryNoData) +
+                 " (only the address each answer echoes), so the EEPROM could not be read from " +
+                 EepromAddressText(reader.MissingAddress()) +
+                 ". This amplifier does not give its EEPROM back; nothing was backed up.",
+             nowMs);
+        return;
+    case EepromReader::Reply::AllComplete:
+        if (step == Step::Header) {
+            header.assign(reader.Data().begin(), reader.Data().begin() + kBlockSize);
+            range = BackupRangeOf(header[image_address::kEepromsFitted]);
+            ReadRange(kBlockSize, nowMs);
+            return;
+        }
+        Done(nowMs);
+        return;
+    }
+}
+
+void EepromBackup::Done(int64_t nowMs) {
+    const std::vector<uint8_t>& data = reader.Data();
+    bytes = header;
+    bytes.insert(bytes.end(), data.begin(),
+                 data.begin() + std::min<std::size_t>(range.bytes - header.size(), data.size()));
+    Progress(nowMs);
+    TransferEnd done;
+    done.caption = kBackupCaption;
+    done.blocks = (range.bytes + kBlockSize - 1) / kBlockSize;
+    done.bytes = bytes.size();
+    done.message = "Backed up " + std::to_string(bytes.size()) + " bytes (" + range.what + ").";
+    if (!range.note.empty())
+        done.message += " " + range.note;
+    Log("EEPROM backup finished: " + std::to_string(bytes.size()) + " bytes");
+    Finish(done, nowMs);
+}
+
+void EepromBackup::Advance(int64_t nowMs) {
+    if (!active)
+        return;
+    switch (reader.OnTime(nowMs)) {
+    case EepromReader::Timeout::NotYet:
+        return;
+    case EepromReader::Timeout::Resent:
+        Log("No answer to the read of " + EepromAddressText(reader.MissingAddress()) +
+            "; asking again.");
+        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Timeout::GaveUp:
+        Fail("The amplifier did not answer the read of " +
+                 EepromAddressText(reader.MissingAddress()) + " after " +
+                 std::to_string(EepromReader::kTries) + " tries; nothing was backed up.",
+             nowMs);
+        return;
+    case EepromReader::Timeout::LinkLost:
+        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
+        return;
+    }
+}
+
+Result EepromBackup::Cancel(int64_t nowMs) {
+    if (!active)
+        return Result::Failure("No backup is running.");
+    TransferEnd cancelled;
+    cancelled.status = TransferStatus::Cancelled;
+    cancelled.caption = kBackupCaption;
+    cancelled.address = reader.MissingAddress();
+    cancelled.blocks = BlocksDone();
+    cancelled.message =
+        "Backup cancelled at " + EepromAddressText(cancelled.address) + "; nothing was backed up.";
+    Log(cancelled.message);
+    step = Step::Idle;
+    Finish(cancelled, nowMs);
+    return Result::Success();
+}
+
+void EepromBackup::Fail(const std::string& message, int64_t nowMs) {
+    TransferEnd failed;
+    failed.status = TransferStatus::Failed;
+    failed.caption = kBackupCaption;
+    failed.address = reader.MissingAddress();
+    failed.blocks = BlocksDone();
+    failed.message = message;
+    Log(message);
+    step = Step::Idle;
+    Finish(failed, nowMs);
+}
+
+ResultOf<std::string> BackupFolder() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        return ResultOf<std::string>::Failure(
+            "No folder for EEPROM backups: set HOME or XDG_DATA_HOME.");
+    return (base / "varnel" / "backups").string();
+}
+
+std::string BackupFileName(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "varnel-eeprom-%Y%m%d-%H%M%S.bin", &local);
+    return name;
+}
+
+Result WriteBackupFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec)
+            return Result::Failure("Cannot create the folder " + folder.string() +
+                                   " for the backup " + path + ": " + ec.message() + ".");
+    }
+    SafeFileWriter writer(path);
+    if (!writer.Open() ||
+        !writer.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
+        !writer.Commit())
+        return Result::Failure("Cannot write the backup " + path + ": " + writer.Error());
+    return Result::Success();
+}
+
+std::string RestoreSizeProblem(std::size_t size) {
+    if (size == 0)
+        return "is empty (0 bytes)";
+    if (size > kRestoreMaxBytes)
+        return "holds " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(kRestoreMaxBytes) + " of two EEPROMs";
+    if (size % kBlockSize != 0)
+        return "holds " + std::to_string(size) + " bytes, which is not a whole number of " +
+               std::to_string(kBlockSize) + "-byte blocks";
+    return {};
+}
+
+ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path) {
+    using Image = ResultOf<std::vector<uint8_t>>;
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return Image::Failure("Cannot restore " + path + ": it is a folder. Name a backup file.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Image::Failure("Cannot read the backup " + path + ": " + std::strerror(errno) + ".");
+    // One byte more than the most a restore takes is enough to refuse a
+    // larger file without reading all of it.
+    std::vector<uint8_t> bytes(kRestoreMaxBytes + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (in.bad())
+        return Image::Failure("Cannot read the backup " + path + ": " + std::strerror(errno) + ".");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t size = bytes.size();
+    if (size > kRestoreMaxBytes) {
+        const uintmax_t whole = fs::file_size(path, ec);
+        if (!ec)
+            size = static_cast<std::size_t>(whole);
+    }
+    if (const std::string problem = RestoreSizeProblem(size); !problem.empty()) {
+        const char* todo = size == 0 || size > kRestoreMaxBytes
+                               ? "Choose a backup made by varnelctl backup or Back Up Amp "
+                                 "Configuration."
+                               : "It is not a whole backup: choose a backup made by varnelctl "
+                                 "backup or Back Up Amp Configuration.";
+        return Image::Failure("Cannot restore " + path + ": the file " + problem + ". " + todo);
+    }
+    return bytes;
+}
+
+} // namespace varnel
