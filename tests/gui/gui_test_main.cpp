@@ -134,10 +134,14 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
 
     // The developer's own PC settings (a default port, say) must not reach
-    // the windows under test: they read and write a private folder.
+    // the windows under test: they read and write a private folder. So do
+    // the backups a download makes.
     char configDir[] = "/tmp/varnel-gui-config-XXXXXX";
     if (::mkdtemp(configDir))
         ::setenv("XDG_CONFIG_HOME", configDir, 1);
+    char dataDir[] = "/tmp/varnel-gui-data-XXXXXX";
+    if (::mkdtemp(dataDir))
+        ::setenv("XDG_DATA_HOME", dataDir, 1);
 
     // An X server without clients resets itself, and refuses connections
     // while it does: hold one connection open until the toolkit has its own.
