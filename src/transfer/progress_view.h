@@ -45,7 +45,7 @@ constexpr const char* kFirmwareQuestionCaption = "FPGA Update";
 // and that the amplifier's configuration is overwritten.
 std::string RestoreQuestion(const std::string& path, std::size_t bytes);
 constexpr const char* kRestoreCaption = "Restore Amp Configuration";
-constexpr const char* kOverwriteLabel = "Overwrite";
+constexpr const char* kOverwriteLabel = "&Overwrite";
 
 // A backup before a download that did not make its file: what went wrong
 // (`what`), and that the download was not started.

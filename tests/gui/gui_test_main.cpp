@@ -45,6 +45,10 @@ std::function<void(wxDialog*)> nextModalDriver;
 class AnswerModals : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
+        // GTK's file chooser enters twice, its own ShowModal then the
+        // dialog's: the one being driven is let through the second time.
+        if (driven && driven.get() == dialog)
+            return wxID_NONE;
         varnel::test::ModalSeen& seen = varnel::test::LastModal();
         ++seen.count;
         seen.title = dialog->GetTitle().utf8_string();
@@ -55,6 +59,7 @@ protected:
             auto driver = std::move(nextModalDriver);
             nextModalDriver = nullptr;
             wxWeakRef<wxDialog> shown(dialog);
+            driven = dialog;
             wxTheApp->CallAfter([driver, shown] {
                 if (shown)
                     driver(shown.get());
@@ -63,7 +68,13 @@ protected:
         }
         return wxID_OK;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override {
+        if (driven.get() == dialog)
+            driven = nullptr;
+    }
+
+private:
+    wxWeakRef<wxDialog> driven;
 };
 
 int toolkitCriticals = 0;

@@ -26,9 +26,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
-#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -392,13 +392,15 @@ TEST(TransferWindows, ADownloadThatBacksUpFirstKeepsTheConfigurationItReplaces) 
     std::ofstream(w.dir.File("before.bin"), std::ios::binary) << before;
     ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "921600", "--eeprom-in",
                          w.dir.File("before.bin"), "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    const std::size_t framesBefore = w.Received().size();
     ASSERT_TRUE(w.Choose("Amp Configuration"));
     ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
     auto* backupFirst = dynamic_cast<wxCheckBox*>(w.Named("ID_BACKUPFIRST", w.Progress()));
     ASSERT_TRUE(backupFirst);
     EXPECT_TRUE(backupFirst->IsChecked()) << "the choice kept in the settings";
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Backing up"; }));
-    EXPECT_TRUE(WritesSince(w, 0).empty()) << "nothing written while backing up";
+    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>())
+        << "nothing written while backing up";
 
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
@@ -589,9 +591,8 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, good, [&](wxDialog*) {
                              question = LastModal().message;
                              PumpEvents(300);
-                             // Cancel is the default: over to Overwrite first.
-                             TypeKey(WXK_RIGHT);
-                             TypeKey(WXK_RETURN);
+                             // Cancel is the default: Overwrite by its key.
+                             TypeKey('O', wxMOD_ALT);
                          }));
     ASSERT_TRUE(chooserSeen);
     EXPECT_TRUE(Has(question, good) && Has(question, "262144 bytes") &&

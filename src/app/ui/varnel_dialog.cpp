@@ -84,8 +84,8 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
         {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
          nullptr},
-        {"Restore Amp Configuration…", wxITEM_NORMAL,
-         [](W& w, bool) { w.RestoreConfiguration(); }, nullptr},
+        {"Restore Amp Configuration…", wxITEM_NORMAL, [](W& w, bool) { w.RestoreConfiguration(); },
+         nullptr},
         {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
         {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
         {"Erase FPGA ROM", wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
@@ -225,7 +225,8 @@ void VarnelDialog::BuildMenu() {
             popupMenu->AppendSeparator();
             continue;
         }
-        wxMenuItem* item = popupMenu->Append(wxWindow::NewControlId(), FromUtf8(e.label), "", e.kind);
+        wxMenuItem* item =
+            popupMenu->Append(wxWindow::NewControlId(), FromUtf8(e.label), "", e.kind);
         item->Enable(e.handler != nullptr);
         if (e.handler)
             menuHandlers[item->GetId()] = e.handler;

@@ -315,11 +315,11 @@ void TransferControl::OpenProgressWindow(TransferKind kind, const std::string& d
     checks.verifyAfter = verifyAfterChoice;
     checks.showBackupFirst = kind == TransferKind::Download && backupChoice.keep;
     checks.backupFirst = backupChoice.isOn && backupChoice.isOn();
-    auto* window = new TransferProgressDialog(owner, TransferTitle(kind),
-                                              configuration
-                                                  ? TransferProgressDialog::Kind::Configuration
-                                                  : TransferProgressDialog::Kind::Firmware,
-                                              detail, checks, handlers);
+    auto* window =
+        new TransferProgressDialog(owner, TransferTitle(kind),
+                                   configuration ? TransferProgressDialog::Kind::Configuration
+                                                 : TransferProgressDialog::Kind::Firmware,
+                                   detail, checks, handlers);
     progressWindow = window;
     lastCanCancel = true;
     if (!configuration)
@@ -399,8 +399,8 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
     if (kind == TransferKind::Download && !backupPath.empty()) {
         if (progressWindow)
             progressWindow->ShowBackup(BackupKeptText(backupPath));
-        boxMessage += "\n\n" + BackupKeptText(backupPath) +
-                      "\n\"Restore Amp Configuration\" writes it back.";
+        boxMessage +=
+            "\n\n" + BackupKeptText(backupPath) + "\n\"Restore Amp Configuration\" writes it back.";
     }
     wxWindow* parent = owner;
     // A read-back leaves its bytes in the monitor and has no window.

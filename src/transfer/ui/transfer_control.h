@@ -1,9 +1,9 @@
 // The main window's transfer commands: the configuration download and its
 // verify, the restore of a backed-up image, the read-back, the refresh
-// request, the firmware update and the flash erase, and the jacket dialog. Each command starts the core's
-// transfer, shows a refusal in a message box, and opens a progress window for
-// the long ones; the transfer's frames go to the monitor, its end to the
-// progress window, and a failure also to a message box.
+// request, the firmware update and the flash erase, and the jacket dialog. Each command starts the
+// core's transfer, shows a refusal in a message box, and opens a progress window for the long ones;
+// the transfer's frames go to the monitor, its end to the progress window, and a failure also to a
+// message box.
 //
 // The transfers are paced by the amplifier's answers: the main window hands
 // every answer in as it arrives (OnFrame) and calls Tick for the time-outs.

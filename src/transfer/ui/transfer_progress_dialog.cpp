@@ -110,10 +110,9 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
         column->Add(verifyCheck, 0, wxBOTTOM, 8);
     }
     if (checks.showBackupFirst) {
-        backupCheck = new wxCheckBox(this, wxID_ANY,
-                                     FromUtf8("Back up the amplifier's configuration first"),
-                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                     "ID_BACKUPFIRST");
+        backupCheck = new wxCheckBox(
+            this, wxID_ANY, FromUtf8("Back up the amplifier's configuration first"),
+            wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
         backupCheck->SetValue(checks.backupFirst);
         backupCheck->SetToolTip("Before writing, read the amplifier's whole EEPROM into a file "
                                 "that \"Restore Amp Configuration\" can send back. The choice is "
@@ -191,8 +190,8 @@ void TransferProgressDialog::OnRedrawTimer(wxTimerEvent&) {
 
 void TransferProgressDialog::ShowBackup(const std::string& text, bool failed) {
     SetWrapped(backupText, text);
-    backupText->SetForegroundColour(
-        failed ? *wxRED : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    backupText->SetForegroundColour(failed ? *wxRED
+                                           : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     Fit();
 }
 

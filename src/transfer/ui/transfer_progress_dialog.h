@@ -38,8 +38,8 @@ public:
     };
     struct Handlers {
         std::function<void()> cancel;
-        std::function<void(bool on)> verifyAfter;  // Configuration only
-        std::function<void(bool on)> backupFirst;  // the download's window only
+        std::function<void(bool on)> verifyAfter; // Configuration only
+        std::function<void(bool on)> backupFirst; // the download's window only
     };
     // The checks a window offers and their first states (a verify alone
     // offers none).
