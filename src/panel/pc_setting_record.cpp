@@ -42,6 +42,7 @@ const TextField kTexts[] = {
 const FlagField kFlags[] = {
     {"/PowerSwitch/Enabled", &PcSettingRecord::powerSwitchEnabled},
     {"/Volume/Enabled", &PcSettingRecord::volumeControlEnabled},
+    {"/Transfer/BackupBeforeDownload", &PcSettingRecord::backupBeforeDownload},
 };
 const NumberField kNumbers[] = {
     {"/PowerSwitch/X", &PcSettingRecord::powerSwitchX, 0, 2000},

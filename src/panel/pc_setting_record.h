@@ -1,6 +1,7 @@
 // How the PC-side panel is to look (the front panel picture, where its power
-// switch and volume track sit, the pictures of the knob and the mute button)
-// and how the program uses the serial ports at start-up. Edited in place by
+// switch and volume track sit, the pictures of the knob and the mute button),
+// how the program uses the serial ports at start-up, and whether a download
+// backs up the amplifier's configuration first. Edited in place by
 // the PC settings dialog and kept between runs in the user's configuration
 // directory.
 #pragma once
@@ -44,6 +45,10 @@ public:
     std::string muteOffImagePath;
 
     PcComSettings communication;
+
+    // "Amp Configuration" first saves the amplifier's EEPROM to a file.
+    // Files written before this option existed lack it: off.
+    bool backupBeforeDownload = false;
 
     bool operator==(const PcSettingRecord& o) const;
     bool operator!=(const PcSettingRecord& o) const { return !(*this == o); }

@@ -68,4 +68,18 @@ std::string FirmwareWriteQuestion(const std::string& path, const FirmwareImage& 
            "nothing to boot from until the write ends.";
 }
 
+std::string RestoreQuestion(const std::string& path, std::size_t bytes) {
+    return "Write this image back into the amplifier's EEPROM?\n\n" + path + "\n" +
+           std::to_string(bytes) + " bytes, " + std::to_string(bytes / 128) +
+           " blocks of 128 bytes.\n\nThe amplifier's configuration is overwritten with it.";
+}
+
+std::string BackupFailedText(const std::string& what) {
+    return what + "\nNothing was written to the amplifier: its configuration is unchanged.";
+}
+
+std::string BackupKeptText(const std::string& path) {
+    return "The configuration as it was before this download is kept in\n" + path;
+}
+
 } // namespace varnel

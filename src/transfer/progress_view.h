@@ -1,11 +1,13 @@
 // What a progress window shows of a transfer, as texts: the phase, blocks
-// done of total, bytes, rate and time left, the gauge's position, and for a
-// firmware command why Cancel is or is not offered. The window only puts
-// these into its controls.
+// done of total, bytes, rate and time left, the gauge's position, for a
+// firmware command why Cancel is or is not offered, and the questions and
+// outcomes of the backup and the restore. The window only puts these into its
+// controls.
 #pragma once
 
 #include "transfer/transfer_listener.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,5 +40,17 @@ std::string FirmwareWriteQuestion(const std::string& path, const FirmwareImage& 
 // The two answers to it.
 constexpr const char* kEraseAndWriteLabel = "Erase and write";
 constexpr const char* kFirmwareQuestionCaption = "FPGA Update";
+
+// What a restore will do, asked before anything is sent: the file, its size,
+// and that the amplifier's configuration is overwritten.
+std::string RestoreQuestion(const std::string& path, std::size_t bytes);
+constexpr const char* kRestoreCaption = "Restore Amp Configuration";
+constexpr const char* kOverwriteLabel = "&Overwrite";
+
+// A backup before a download that did not make its file: what went wrong
+// (`what`), and that the download was not started.
+std::string BackupFailedText(const std::string& what);
+// Where the configuration as it was before the download is kept.
+std::string BackupKeptText(const std::string& path);
 
 } // namespace varnel

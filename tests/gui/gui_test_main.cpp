@@ -45,6 +45,10 @@ std::function<void(wxDialog*)> nextModalDriver;
 class AnswerModals : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
+        // GTK's file chooser enters twice, its own ShowModal then the
+        // dialog's: the one being driven is let through the second time.
+        if (driven && driven.get() == dialog)
+            return wxID_NONE;
         varnel::test::ModalSeen& seen = varnel::test::LastModal();
         ++seen.count;
         seen.title = dialog->GetTitle().utf8_string();
@@ -55,6 +59,7 @@ protected:
             auto driver = std::move(nextModalDriver);
             nextModalDriver = nullptr;
             wxWeakRef<wxDialog> shown(dialog);
+            driven = dialog;
             wxTheApp->CallAfter([driver, shown] {
                 if (shown)
                     driver(shown.get());
@@ -63,7 +68,13 @@ protected:
         }
         return wxID_OK;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override {
+        if (driven.get() == dialog)
+            driven = nullptr;
+    }
+
+private:
+    wxWeakRef<wxDialog> driven;
 };
 
 int toolkitCriticals = 0;
@@ -134,10 +145,14 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
 
     // The developer's own PC settings (a default port, say) must not reach
-    // the windows under test: they read and write a private folder.
+    // the windows under test: they read and write a private folder. So do
+    // the backups a download makes.
     char configDir[] = "/tmp/varnel-gui-config-XXXXXX";
     if (::mkdtemp(configDir))
         ::setenv("XDG_CONFIG_HOME", configDir, 1);
+    char dataDir[] = "/tmp/varnel-gui-data-XXXXXX";
+    if (::mkdtemp(dataDir))
+        ::setenv("XDG_DATA_HOME", dataDir, 1);
 
     // An X server without clients resets itself, and refuses connections
     // while it does: hold one connection open until the toolkit has its own.

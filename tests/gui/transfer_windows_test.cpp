@@ -2,14 +2,19 @@
 // Xvfb against the varnel-sim program: the download's progress window run to
 // its end (and cancelled), the firmware update from a file made by srec_cat
 // with the link left alone meanwhile, the jacket dialog, and the commands
-// that need a link. With VARNEL_SCREENSHOT_DIR set, the progress windows and
+// that need a link, and the backup before a download and the restore of one.
+// With VARNEL_SCREENSHOT_DIR set, the progress windows and
 // the jacket dialog are also saved as pictures there (docs/screenshots/ keeps
 // them).
 #include "amp_setting_test_support.h"
+#include "ampconf/amp_down_data.h"
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "link/ui/port_history.h"
+#include "panel/pc_setting_record.h"
+#include "panel/ui/amp_face.h"
+#include "scoped_env.h"
 #include "scratch_dir.h"
 #include "shell_run.h"
 #include "sim_process.h"
@@ -21,15 +26,19 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -68,6 +77,49 @@ std::string DumpBytes(const std::string& dump) {
     }
     return bytes;
 }
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// The frames received since `from` whose command byte is 'D' or 'N': what
+// writes to the amplifier's EEPROM or flags it as being configured.
+std::vector<std::string> WritesSince(SimWindow& w, std::size_t from) {
+    std::vector<std::string> writes;
+    const std::vector<std::string> frames = w.Received();
+    for (std::size_t i = from; i < frames.size(); ++i)
+        if (frames[i].size() >= 5 &&
+            (frames[i].substr(3, 2) == "44" || frames[i].substr(3, 2) == "4E"))
+            writes.push_back(frames[i]);
+    return writes;
+}
+
+// The settings and the backups of one test, in folders of its own, with
+// "back up first" kept as `backupFirst`.
+struct PrivateFolders {
+    explicit PrivateFolders(bool backupFirst) {
+        PcSettingRecord settings;
+        settings.backupBeforeDownload = backupFirst;
+        EXPECT_TRUE(SavePcSettings(DefaultPcSettingFile(), settings));
+    }
+    std::string Backups() const { return data.Path() + "/varnel/backups"; }
+    std::vector<std::string> BackupFiles() const {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(Backups(), ec))
+            files.push_back(entry.path().string());
+        return files;
+    }
+
+    ScratchDir config;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.Path()};
+    ScratchDir data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.Path()};
+};
 
 } // namespace
 
@@ -327,4 +379,229 @@ TEST(TransferWindows, TheJacketDialogScalesThePictureKeepingItsRatio) {
     EXPECT_TRUE(WaitFor([&] { return !dialog->IsShown(); }));
     dialog->Destroy();
     PumpEvents(20);
+}
+
+// ---------------------------------------------------------------------------
+// Backup before the download, and the restore
+
+TEST(TransferWindows, ADownloadThatBacksUpFirstKeepsTheConfigurationItReplaces) {
+    PrivateFolders folders(true);
+    SimWindow w;
+    std::string before = RandomBytes(262144, 5);
+    before[image_address::kEepromsFitted] = 0x0A; // two EEPROMs: the backup reads both
+    std::ofstream(w.dir.File("before.bin"), std::ios::binary) << before;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "921600", "--eeprom-in",
+                         w.dir.File("before.bin"), "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    const std::size_t framesBefore = w.Received().size();
+    ASSERT_TRUE(w.Choose("Amp Configuration"));
+    ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
+    auto* backupFirst = dynamic_cast<wxCheckBox*>(w.Named("ID_BACKUPFIRST", w.Progress()));
+    ASSERT_TRUE(backupFirst);
+    EXPECT_TRUE(backupFirst->IsChecked()) << "the choice kept in the settings";
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Backing up"; }));
+    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>())
+        << "nothing written while backing up";
+
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
+        << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
+    const std::vector<std::string> files = folders.BackupFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = std::filesystem::path(files[0]).filename().string();
+    EXPECT_TRUE(name.rfind("varnel-eeprom-", 0) == 0 && name.size() == 33 &&
+                name.substr(name.size() - 4) == ".bin")
+        << name;
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFERBACKUP"), files[0])) << w.Text("ID_TRANSFERBACKUP");
+    const std::string backup = ReadFile(files[0]);
+    ASSERT_EQ(backup.size(), before.size()) << "both EEPROMs fitted: all of them";
+    EXPECT_TRUE(backup == before) << "the backup holds the EEPROM as it was";
+
+    // Then the download happened: the amplifier holds what the dump says.
+    const std::string sent = DumpBytes(ReadFile(w.dir.File("romDump.txt")));
+    const std::string eeprom = w.Memory("--eeprom-out", "eeprom.bin");
+    ASSERT_EQ(sent.size(), 131072u);
+    EXPECT_TRUE(eeprom.compare(0, sent.size(), sent) == 0);
+    SaveShot(w.Progress(), "transfer_backup.png");
+
+    // Unchecked by the user, the choice is kept for the next download.
+    PumpEvents(200);
+    ClickWithPointer(backupFirst);
+    ASSERT_TRUE(WaitFor([&] { return !w.window->PcSettings().backupBeforeDownload; }));
+    EXPECT_TRUE(Has(w.Text("ID_BACKUPNOTE"), "next download")) << w.Text("ID_BACKUPNOTE");
+    PcSettingRecord saved;
+    saved.backupBeforeDownload = true;
+    ASSERT_TRUE(LoadPcSettings(DefaultPcSettingFile(), saved));
+    EXPECT_FALSE(saved.backupBeforeDownload);
+}
+
+TEST(TransferWindows, ABackupThatFailsStopsTheDownloadBeforeAnythingIsWritten) {
+    PrivateFolders folders(true);
+    SimWindow w;
+    const std::string before = RandomBytes(262144, 8);
+    std::ofstream(w.dir.File("before.bin"), std::ios::binary) << before;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeprom-in", w.dir.File("before.bin"),
+                         "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    w.dir.Write("blocker", "a file where the backup folder should be");
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::function<void()> whileBackingUp;
+        std::function<void()> mend;
+        const char* phase;
+        const char* said;
+    };
+    std::unique_ptr<ScopedEnv> blocked;
+    const Case cases[] = {
+        {"the amplifier answers reads without their bytes",
+         [&] { ASSERT_TRUE(w.sim.Command("short-reads on")); }, nullptr,
+         [&] { ASSERT_TRUE(w.sim.Command("short-reads off")); }, "Failed", "The backup failed"},
+        {"the backup's folder cannot be made",
+         [&] { blocked = std::make_unique<ScopedEnv>("XDG_DATA_HOME", w.dir.File("blocker")); },
+         nullptr, [&] { blocked.reset(); }, "Failed", "could not be written"},
+        {"the user cancels it", [&] { ASSERT_TRUE(w.sim.Command("baud 115200")); },
+         [&] {
+             auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
+             ASSERT_TRUE(cancel);
+             WaitStill(w.Progress());
+             ClickWithPointer(cancel);
+         },
+         [&] { ASSERT_TRUE(w.sim.Command("baud 0")); }, "Cancelled", "The backup was cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.breakIt();
+        const std::size_t framesBefore = w.Received().size();
+        const int boxes = LastModal().count;
+        ASSERT_TRUE(w.Choose("Amp Configuration"));
+        ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
+        if (c.whileBackingUp)
+            c.whileBackingUp();
+        ASSERT_TRUE(WaitFor([&] { return LastModal().count > boxes; }, 30000));
+        EXPECT_EQ(LastModal().title, "Amp Configuration");
+        EXPECT_TRUE(Has(LastModal().message, c.said) &&
+                    Has(LastModal().message, "configuration is unchanged"))
+            << LastModal().message;
+        EXPECT_EQ(w.Text("ID_TRANSFERPHASE"), c.phase);
+        EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), c.said) &&
+                    Has(w.Text("ID_TRANSFEROUTCOME"), "configuration is unchanged"))
+            << w.Text("ID_TRANSFEROUTCOME");
+        PumpEvents(300); // a download wrongly started would have sent by now
+        EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+        EXPECT_EQ(w.window->Link().State(), LinkState::Linked);
+        c.mend();
+        Press(dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress())));
+        ASSERT_TRUE(WaitFor([&] { return w.Progress() == nullptr; }));
+    }
+    EXPECT_TRUE(folders.BackupFiles().empty());
+    EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin") == before) << "the EEPROM is untouched";
+}
+
+namespace {
+
+// Opens the pop-up menu over the front panel with the right button and
+// picks `label` with the keys, as the user journeys do; `dialogDriver`
+// drives the modal dialog the entry opens.
+void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
+                          std::function<void(wxDialog*)> dialogDriver) {
+    AmpFace* face = w.window->FrontPanel();
+    ASSERT_TRUE(WaitFor([&] { return w.window->StartupDone() && face->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitStill(face));
+    int downs = 0;
+    bool found = false;
+    for (const wxMenuItem* item : w.window->GetPopupMenu()->GetMenuItems()) {
+        if (item->IsSeparator() || !item->IsEnabled())
+            continue;
+        ++downs;
+        if (item->GetItemLabelText() == label) {
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << label;
+    bool picked = false;
+    RunLater(400, [&, downs, dialogDriver] {
+        // Away from the menu first: the entry under the pointer would be
+        // the one selected.
+        wxUIActionSimulator().MouseMove(wxPoint(2, 2));
+        PumpEvents(100);
+        for (int i = 0; i < downs; ++i)
+            TypeKey(WXK_DOWN);
+        DriveNextModal(dialogDriver);
+        TypeKey(WXK_RETURN);
+        picked = true;
+    });
+    RightClickAt(face->GetScreenPosition() + wxPoint(402, 141));
+    ASSERT_TRUE(WaitFor([&] { return picked; }, 10000)) << "the menu did not open";
+}
+
+// The file chooser, driven as a user types a path into it; `next` drives
+// the modal dialog the choice opens, if any.
+std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string& path,
+                                            std::function<void(wxDialog*)> next = nullptr) {
+    return [=](wxDialog* chooser) {
+        *chooserSeen = true;
+        PumpEvents(500);
+        TypeKey('L', wxMOD_CONTROL);
+        PumpEvents(200);
+        TypeText(path.c_str());
+        PumpEvents(300);
+        if (next)
+            DriveNextModal(next);
+        TypeKey(WXK_RETURN);
+        wxWeakRef<wxDialog> shown(chooser);
+        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
+            ADD_FAILURE() << "the file chooser is still open";
+            DriveNextModal(nullptr);
+            shown->EndModal(wxID_CANCEL);
+        }
+    };
+}
+
+} // namespace
+
+TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) {
+    PrivateFolders folders(false);
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    const wxString entry = wxString::FromUTF8("Restore Amp Configuration\u2026");
+    ASSERT_TRUE(std::filesystem::create_directories(folders.Backups()));
+
+    // An image whose size is no whole number of blocks: refused, nothing sent.
+    const std::string odd = folders.Backups() + "/odd.bin";
+    std::ofstream(odd, std::ios::binary) << RandomBytes(1000, 2);
+    bool chooserSeen = false;
+    std::size_t framesBefore = w.Received().size();
+    int boxes = LastModal().count;
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd));
+    ASSERT_TRUE(chooserSeen);
+    ASSERT_TRUE(WaitFor([&] { return LastModal().count >= boxes + 2; }))
+        << "the chooser, then the refusal";
+    EXPECT_EQ(LastModal().title, "Restore Amp Configuration");
+    EXPECT_TRUE(Has(LastModal().message, "128")) << LastModal().message;
+    PumpEvents(300);
+    EXPECT_EQ(w.Progress(), nullptr);
+    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+
+    // A whole image, confirmed in the question: the amplifier holds it after.
+    const std::string image = RandomBytes(262144, 4);
+    const std::string good = folders.Backups() + "/varnel-eeprom-20261215-120000.bin";
+    std::ofstream(good, std::ios::binary) << image;
+    std::string question;
+    chooserSeen = false;
+    boxes = LastModal().count;
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, good, [&](wxDialog*) {
+                             question = LastModal().message;
+                             PumpEvents(300);
+                             // Cancel is the default: Overwrite by its key.
+                             TypeKey('O', wxMOD_ALT);
+                         }));
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_TRUE(Has(question, good) && Has(question, "262144 bytes") &&
+                Has(question, "overwritten"))
+        << question;
+    ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }, 5000)) << "no restore started";
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(w.Named("ID_VERIFYAFTER", w.Progress())));
+    EXPECT_FALSE(w.Named("ID_BACKUPFIRST", w.Progress())) << "a restore does not back up";
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
+        << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
+    EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin") == image);
 }

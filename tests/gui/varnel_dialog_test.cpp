@@ -84,6 +84,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         {"Amp Setting", wxITEM_NORMAL, kOn},
         {"Amp Configuration", wxITEM_NORMAL, kOn},
         {"Verify Amp Configuration", wxITEM_NORMAL, kOn},
+        {"Restore Amp Configuration…", wxITEM_NORMAL, kOn},
         {"PortSetting", wxITEM_NORMAL, kOn},
         {"FPGA Update", wxITEM_NORMAL, kOn},
         {"Erase FPGA ROM", wxITEM_NORMAL, kOn},
@@ -108,7 +109,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         SCOPED_TRACE(e.label ? e.label : "separator");
         EXPECT_EQ(item->GetKind(), e.kind);
         if (e.label) {
-            EXPECT_EQ(item->GetItemLabelText(), e.label);
+            EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8(e.label));
         }
         EXPECT_EQ(item->IsEnabled(), e.enabled);
     }

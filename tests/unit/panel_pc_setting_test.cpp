@@ -34,6 +34,7 @@ PcSettingRecord ChangedRecord() {
     r.muteOnImagePath = "on.bmp";
     r.muteOffImagePath = "off.bmp";
     r.communication = {true, "/dev/serial/by-id/usb-Varnel_DAC-if00", true, true, true};
+    r.backupBeforeDownload = true;
     return r;
 }
 
@@ -93,6 +94,21 @@ TEST(PcSettingStore, AMissingFileKeepsTheDefaults) {
     PcSettingRecord r;
     EXPECT_TRUE(LoadPcSettings(dir.File("none.conf"), r).Ok());
     EXPECT_TRUE(r == PcSettingRecord());
+}
+
+// A file from before the download could back up first: everything it
+// holds is read, and the backup stays off until the user turns it on.
+TEST(PcSettingStore, AnOlderFileWithoutTheBackupChoiceLoadsWithTheBackupOff) {
+    ScratchDir dir;
+    dir.Write("pc.conf", "[MainPanel]\nImage=image\\pc\\Other.bmp\n"
+                         "[Volume]\nHighLevel=12\n"
+                         "[Communication]\nAutoDetect=1\n");
+    PcSettingRecord r;
+    ASSERT_TRUE(LoadPcSettings(dir.File("pc.conf"), r).Ok());
+    EXPECT_FALSE(r.backupBeforeDownload);
+    EXPECT_EQ(r.mainImagePath, "image\\pc\\Other.bmp");
+    EXPECT_EQ(r.volumeHighLevel, 12);
+    EXPECT_TRUE(r.communication.autoDetect);
 }
 
 TEST(PcSettingStore, BadOrOutOfRangeEntriesAreHeldOrIgnored) {

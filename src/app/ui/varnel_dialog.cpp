@@ -16,6 +16,8 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "transfer/eeprom_backup.h"
+#include "transfer/progress_view.h"
 #include "transfer/ui/transfer_control.h"
 
 #include <wx/button.h>
@@ -31,6 +33,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace varnel {
 
@@ -79,6 +83,8 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {"Amp Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
         {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
         {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+         nullptr},
+        {"Restore Amp Configuration…", wxITEM_NORMAL, [](W& w, bool) { w.RestoreConfiguration(); },
          nullptr},
         {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
         {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
@@ -139,9 +145,12 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
             ToggleCommHistory(true);
         });
     }
-    transfers = std::make_unique<TransferControl>(this, portManager.linkPort, *portHistory,
-                                                  ampSettingRecord,
-                                                  [this](bool lent) { link.LendToFirmware(lent); });
+    TransferControl::BackupChoice backupChoice;
+    backupChoice.isOn = [this] { return pcSettingRecord.backupBeforeDownload; };
+    backupChoice.keep = [this](bool on) { KeepBackupChoice(on); };
+    transfers = std::make_unique<TransferControl>(
+        this, portManager.linkPort, *portHistory, ampSettingRecord,
+        [this](bool lent) { link.LendToFirmware(lent); }, std::move(backupChoice));
     link.SetPortHolder([this] { return std::string(TransferTitle(transfers->Running())); });
 
     LoadSettings();
@@ -216,7 +225,8 @@ void VarnelDialog::BuildMenu() {
             popupMenu->AppendSeparator();
             continue;
         }
-        wxMenuItem* item = popupMenu->Append(wxWindow::NewControlId(), e.label, "", e.kind);
+        wxMenuItem* item =
+            popupMenu->Append(wxWindow::NewControlId(), FromUtf8(e.label), "", e.kind);
         menuHandlers[item->GetId()] = e.handler;
         if (e.keep)
             this->*e.keep = item;
@@ -430,12 +440,16 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
 void VarnelDialog::ShowTransferRunningMessage() {
     const TransferKind running = transfers->Running();
     const std::string title = TransferTitle(running);
-    const std::string why =
-        running == TransferKind::Firmware || running == TransferKind::Erase
-            ? "The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
-              "to boot from; wait until it ends."
-            : title + " is running. Closing now would leave the amplifier's configuration "
-                      "half written; wait until it ends, or cancel it in its progress window.";
+    std::string why;
+    if (running == TransferKind::Firmware || running == TransferKind::Erase)
+        why = "The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
+              "to boot from; wait until it ends.";
+    else if (running == TransferKind::Backup)
+        why = "The amplifier's configuration is being backed up before a download; wait until "
+              "the download ends, or cancel it in its progress window.";
+    else
+        why = title + " is running. Closing now would leave the amplifier's configuration half "
+                      "written; wait until it ends, or cancel it in its progress window.";
     wxMessageBox(FromUtf8(why), FromUtf8(title), wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
@@ -516,6 +530,18 @@ void VarnelDialog::OpenPowerDialog() {
         Close();
     else if (writeFirmware)
         UpdateFirmware();
+}
+
+// The choice is saved as soon as it is made, as the settings dialog saves
+// its own; a file that cannot be written is said in the monitor, and the
+// choice holds for this run of the program.
+void VarnelDialog::KeepBackupChoice(bool on) {
+    pcSettingRecord.backupBeforeDownload = on;
+    const Result saved = SavePcSettings(DefaultPcSettingFile(), pcSettingRecord);
+    if (!saved) {
+        ToggleCommHistory(true);
+        LogText("ERROR:PC SETTINGS " + saved.Message(), "M", true);
+    }
 }
 
 // The monitor would stand over the dialog: it rests while the dialog is up.
@@ -627,6 +653,30 @@ void VarnelDialog::UpdateFirmware() {
         return;
     if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())
         UpdateFirmwareFrom(path);
+}
+
+// The chooser opens in the folder the download's backups go to, made if
+// it is not there yet, so the last backup is one click away.
+void VarnelDialog::RestoreConfiguration() {
+    if (!link.IsPortOpen()) {
+        ShowNotConnectedMessage();
+        return;
+    }
+    std::string folder;
+    if (const ResultOf<std::string> backups = BackupFolder(); backups) {
+        std::error_code ec;
+        std::filesystem::create_directories(*backups, ec);
+        if (!ec)
+            folder = *backups;
+        else
+            LogText("RESTORE:NO BACKUP FOLDER " + *backups + " " + ec.message(), "M", true);
+    }
+    wxFileDialog chooser(DialogParent(), kRestoreCaption, FromUtf8(folder), "",
+                         "EEPROM images (*.bin)|*.bin", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    if (const std::string path = ToUtf8(chooser.GetPath()); !path.empty())
+        transfers->Restore(path);
 }
 
 void VarnelDialog::UpdateFirmwareFrom(const std::string& mcsPath) {

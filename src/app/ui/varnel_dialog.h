@@ -177,10 +177,15 @@ private:
     void ShowPanelMarks();
     void SetMeterGain(int tenthsDb);
     void OpenPcSetting();
+    // The download window's "back up first", kept in the PC settings.
+    void KeepBackupChoice(bool on);
     void OpenAmpSetting();
     // Auto Close: the port rests while the program is minimised.
     void Minimised(bool minimised);
     void OpenPortSetting();
+    // "Restore Amp Configuration…": an image chosen among the backups, then
+    // the transfer.
+    void RestoreConfiguration();
     // "FPGA Update": the file from mcsFileDialog, then the transfer.
     void UpdateFirmware();
     // Why closing the program is refused while a transfer runs.

@@ -3,11 +3,16 @@
 #include "ampconf/amp_down_data.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
+#include "transfer/eeprom_backup.h"
 #include "transfer/mcs_file.h"
 #include "transfer/progress_view.h"
 #include "transfer/ui/image_download_dlg.h"
 
 #include <wx/msgdlg.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace varnel {
 
@@ -20,9 +25,10 @@ void ShowBox(wxWindow* parent, const std::string& caption, const std::string& me
 } // namespace
 
 TransferControl::TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
-                                 const AmpSettingRecord& record, std::function<void(bool)> lendLink)
+                                 const AmpSettingRecord& record, std::function<void(bool)> lendLink,
+                                 BackupChoice backupChoice)
     : owner(owner), sender(linkPort), monitor(monitor), record(record),
-      lendLink(std::move(lendLink)) {}
+      lendLink(std::move(lendLink)), backupChoice(std::move(backupChoice)) {}
 
 TransferControl::~TransferControl() {
     if (runner.HoldsLink() && lendLink)
@@ -64,21 +70,103 @@ bool TransferControl::Start(TransferKind kind, const std::function<Result()>& st
     return true;
 }
 
+std::string TransferControl::DownloadDetail(uint32_t blocks) const {
+    return std::to_string(blocks) +
+           " blocks of 128 bytes into the amplifier's EEPROM; the first 128 KiB also written to " +
+           kRomDumpFileName + ".";
+}
+
 void TransferControl::Download() {
     if (!CheckConnected())
         return;
     if (!downloadImage)
         downloadImage = std::make_unique<AmpDownData>(record);
+    verifyAfterChoice = true;
+    // A download chosen again while one runs starts over, as it always has:
+    // the amplifier then holds half of it, nothing worth backing up.
+    if (backupChoice.isOn && backupChoice.isOn() && runner.Running() == TransferKind::None) {
+        // An image the download refuses is refused at once, not after a
+        // backup the user waited for.
+        downloadImage->BuildImage();
+        if (downloadImage->Fits()) {
+            StartBackupFirst();
+            return;
+        }
+    }
+    backupPath.clear();
     DownloadOptions options;
     options.verifyAfter = true;
     if (!Start(TransferKind::Download,
                [&] { return runner.StartDownload(*downloadImage, options, NowMs()); }))
         return;
+    OpenProgressWindow(TransferKind::Download, DownloadDetail(runner.Download().BlockCount()));
+}
+
+bool TransferControl::StartBackupFirst() {
+    backupPath.clear();
+    if (!Start(TransferKind::Backup, [&] { return runner.StartBackup(0, NowMs()); }))
+        return false;
+    downloadAfterBackup = true;
     OpenProgressWindow(TransferKind::Download,
-                       std::to_string(runner.Download().BlockCount()) +
-                           " blocks of 128 bytes into the amplifier's EEPROM; the first 128 KiB "
-                           "also written to " +
-                           kRomDumpFileName + ".");
+                       DownloadDetail((downloadImage->imageEnd + 127) / 128));
+    progressWindow->ShowBackup("First the amplifier's configuration is backed up; nothing is "
+                               "written to it before the backup's file is.");
+    return true;
+}
+
+void TransferControl::AfterBackup(const TransferEnd& end) {
+    if (end.status == TransferStatus::Cancelled) {
+        StopBeforeDownload(TransferStatus::Cancelled, "The backup was cancelled.");
+        return;
+    }
+    if (!end.Ok()) {
+        StopBeforeDownload(TransferStatus::Failed, "The backup failed: " + end.message);
+        return;
+    }
+    const ResultOf<std::string> folder = BackupFolder();
+    if (!folder) {
+        StopBeforeDownload(TransferStatus::Failed,
+                           "The backup could not be written: " + folder.Message());
+        return;
+    }
+    const std::string path =
+        (std::filesystem::path(*folder) / BackupFileName(std::time(nullptr))).string();
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    if (const Result written = WriteBackupFile(path, runner.Backup().Bytes()); !written) {
+        StopBeforeDownload(TransferStatus::Failed,
+                           "The backup could not be written: " + written.Message());
+        return;
+    }
+    backupPath = path;
+    monitor.LogText("BACKUP:WRITTEN " + path, "M", true);
+    if (progressWindow) {
+        progressWindow->ShowBackup("Backed up to\n" + path);
+    }
+    DownloadOptions options;
+    options.verifyAfter = verifyAfterChoice;
+    if (!Start(TransferKind::Download,
+               [&] { return runner.StartDownload(*downloadImage, options, NowMs()); }) &&
+        progressWindow)
+        progressWindow->ShowEnd(runner.Refusal());
+}
+
+// The run ends before its download: the window and a box say what stopped
+// it and that the amplifier was left as it was.
+void TransferControl::StopBeforeDownload(TransferStatus status, const std::string& what) {
+    TransferEnd stopped;
+    stopped.status = status;
+    stopped.caption = TransferTitle(TransferKind::Download);
+    stopped.message = BackupFailedText(what);
+    monitor.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", "M", true);
+    wxWindow* parent = owner;
+    if (progressWindow) {
+        progressWindow->ShowBackup("");
+        progressWindow->ShowEnd(stopped);
+        progressWindow->Raise();
+        parent = progressWindow.get();
+    }
+    ShowBox(parent, stopped.caption, stopped.message, wxICON_ERROR);
 }
 
 void TransferControl::Verify() {
@@ -113,6 +201,41 @@ void TransferControl::Refresh() {
         ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
     else
         ShowBox(owner, "TEST2 RefreshConf", sent.Message(), wxICON_ERROR);
+}
+
+void TransferControl::Restore(const std::string& imagePath) {
+    if (!CheckConnected())
+        return;
+    ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(imagePath);
+    if (!image) {
+        monitor.LogText("RESTORE:REFUSED, NOTHING SENT " + image.Message(), "M", true);
+        ShowBox(owner, kRestoreCaption, image.Message(), wxICON_ERROR);
+        return;
+    }
+    // While another kind runs, the start refuses it, naming what runs.
+    const TransferKind running = runner.Running();
+    if (running == TransferKind::None || running == TransferKind::Restore) {
+        wxMessageDialog question(owner, FromUtf8(RestoreQuestion(imagePath, image->size())),
+                                 kRestoreCaption,
+                                 wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+        question.SetOKCancelLabels(kOverwriteLabel, "Cancel");
+        if (question.ShowModal() != wxID_OK) {
+            monitor.LogText("RESTORE:CANCELLED, NOTHING SENT", "M", true);
+            return;
+        }
+    }
+    const std::size_t bytes = image->size();
+    DownloadOptions options;
+    options.verifyAfter = true;
+    // The dump shows the configuration the program builds, not an image.
+    options.dumpPath.clear();
+    verifyAfterChoice = true;
+    if (!Start(TransferKind::Restore,
+               [&] { return runner.StartRestore(std::move(*image), options, NowMs()); }))
+        return;
+    OpenProgressWindow(TransferKind::Restore,
+                       imagePath + "\n" + std::to_string(bytes / 128) +
+                           " blocks of 128 bytes written back into the amplifier's EEPROM.");
 }
 
 void TransferControl::UpdateFirmware(const std::string& mcsPath) {
@@ -174,15 +297,29 @@ void TransferControl::JacketDownload() {
 void TransferControl::OpenProgressWindow(TransferKind kind, const std::string& detail) {
     if (progressWindow)
         progressWindow->Destroy();
-    const bool configuration = kind == TransferKind::Download || kind == TransferKind::Verify;
+    const bool configuration = kind == TransferKind::Download || kind == TransferKind::Verify ||
+                               kind == TransferKind::Restore;
     TransferProgressDialog::Handlers handlers;
     handlers.cancel = [this] { CancelRequested(); };
-    handlers.verifyAfter = [this](bool on) { runner.SetVerifyAfter(on); };
-    auto* window = new TransferProgressDialog(
-        owner, TransferTitle(kind),
-        configuration ? TransferProgressDialog::Kind::Configuration
-                      : TransferProgressDialog::Kind::Firmware,
-        detail, kind == TransferKind::Download, runner.Download().VerifyAfter(), handlers);
+    handlers.verifyAfter = [this](bool on) {
+        // Held for a download still to come after its backup, too.
+        verifyAfterChoice = on;
+        runner.SetVerifyAfter(on);
+    };
+    handlers.backupFirst = [this](bool on) {
+        if (backupChoice.keep)
+            backupChoice.keep(on);
+    };
+    TransferProgressDialog::Checks checks;
+    checks.showVerifyAfter = kind == TransferKind::Download || kind == TransferKind::Restore;
+    checks.verifyAfter = verifyAfterChoice;
+    checks.showBackupFirst = kind == TransferKind::Download && backupChoice.keep;
+    checks.backupFirst = backupChoice.isOn && backupChoice.isOn();
+    auto* window =
+        new TransferProgressDialog(owner, TransferTitle(kind),
+                                   configuration ? TransferProgressDialog::Kind::Configuration
+                                                 : TransferProgressDialog::Kind::Firmware,
+                                   detail, checks, handlers);
     progressWindow = window;
     lastCanCancel = true;
     if (!configuration)
@@ -200,6 +337,9 @@ void TransferControl::CancelRequested() {
         return;
     if (!cancelled)
         progressWindow->ShowCancelAnswer(false, cancelled.Message());
+    else if (runner.Running() == TransferKind::Backup)
+        progressWindow->ShowCancelAnswer(true, "Stopping the backup; nothing is written to the "
+                                               "amplifier.");
     else if (runner.Running() != TransferKind::None)
         progressWindow->ShowCancelAnswer(true, "Stopping once the block on its way is written.");
 }
@@ -249,6 +389,19 @@ void TransferControl::Finished(const TransferEnd& end) {
 }
 
 void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
+    if (kind == TransferKind::Backup && downloadAfterBackup) {
+        downloadAfterBackup = false;
+        AfterBackup(end);
+        return;
+    }
+    // The way back from a download that went wrong, where it went.
+    std::string boxMessage = end.message;
+    if (kind == TransferKind::Download && !backupPath.empty()) {
+        if (progressWindow)
+            progressWindow->ShowBackup(BackupKeptText(backupPath));
+        boxMessage +=
+            "\n\n" + BackupKeptText(backupPath) + "\n\"Restore Amp Configuration\" writes it back.";
+    }
     wxWindow* parent = owner;
     // A read-back leaves its bytes in the monitor and has no window.
     if (kind != TransferKind::ReadBack && progressWindow) {
@@ -257,7 +410,7 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
         parent = progressWindow.get();
     }
     if (end.status == TransferStatus::Failed)
-        ShowBox(parent, end.caption.empty() ? TransferTitle(kind) : end.caption, end.message,
+        ShowBox(parent, end.caption.empty() ? TransferTitle(kind) : end.caption, boxMessage,
                 wxICON_ERROR);
 }
 

@@ -1,14 +1,19 @@
 // The main window's transfer commands: the configuration download and its
-// verify, the read-back, the refresh request, the firmware update and the
-// flash erase, and the jacket dialog. Each command starts the core's
-// transfer, shows a refusal in a message box, and opens a progress window for
-// the long ones; the transfer's frames go to the monitor, its end to the
-// progress window, and a failure also to a message box.
+// verify, the restore of a backed-up image, the read-back, the refresh
+// request, the firmware update and the flash erase, and the jacket dialog. Each command starts the
+// core's transfer, shows a refusal in a message box, and opens a progress window for the long ones;
+// the transfer's frames go to the monitor, its end to the progress window, and a failure also to a
+// message box.
 //
 // The transfers are paced by the amplifier's answers: the main window hands
 // every answer in as it arrives (OnFrame) and calls Tick for the time-outs.
 // A firmware command borrows the link for its whole run (lendLink), so the
 // link supervision neither speaks nor takes its answers meanwhile.
+//
+// With "back up first" chosen, the download begins as a backup of the
+// amplifier's fitted EEPROM in the same window; only once its file is written
+// does the download itself start. A backup that fails, is cancelled or cannot
+// be written ends the run there, before anything is written to the amplifier.
 #pragma once
 
 #include "transfer/frame_sender.h"
@@ -36,14 +41,23 @@ class SerialPort;
 
 class TransferControl : public wxEvtHandler, private TransferListener {
 public:
+    // "Back up the amplifier's configuration first", kept by the owner
+    // between runs: read when a download starts, changed from its window.
+    struct BackupChoice {
+        std::function<bool()> isOn;
+        std::function<void(bool on)> keep;
+    };
+
     TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
-                    const AmpSettingRecord& record, std::function<void(bool lent)> lendLink);
+                    const AmpSettingRecord& record, std::function<void(bool lent)> lendLink,
+                    BackupChoice backupChoice = {});
     ~TransferControl() override;
     TransferControl(const TransferControl&) = delete;
     TransferControl& operator=(const TransferControl&) = delete;
 
     // "Amp Configuration": builds the image from the record (kept for the
-    // next run) and downloads it, verifying after unless the user unchecks it.
+    // next run) and downloads it, verifying after unless the user unchecks
+    // it; backs the amplifier's configuration up first when that is chosen.
     void Download();
     // "Verify Amp Configuration": compares the amplifier's EEPROM with the image.
     void Verify();
@@ -51,6 +65,9 @@ public:
     void ReadBack();
     // "TEST2 RefreshConf": asks the amplifier to reload its configuration.
     void Refresh();
+    // "Restore Amp Configuration" once the file is chosen: the image is
+    // checked, the user asked, then written back like a download.
+    void Restore(const std::string& imagePath);
     // "FPGA Update" once the file is chosen.
     void UpdateFirmware(const std::string& mcsPath);
     // "Erase FPGA ROM".
@@ -66,6 +83,8 @@ public:
     TransferKind Running() const { return runner.Running(); }
     // The progress window of the transfer running or last run, while it is open.
     TransferProgressDialog* ProgressWindow() const { return progressWindow.get(); }
+    // The file of the last download's backup; empty when it made none.
+    const std::string& BackupPath() const { return backupPath; }
 
 private:
     // TransferListener
@@ -81,6 +100,13 @@ private:
     // Starts a transfer of `kind`; false after showing its refusal.
     bool Start(TransferKind kind, const std::function<Result()>& start);
     void ShowRefusal();
+    // The backup that opens a download; false after showing its refusal.
+    bool StartBackupFirst();
+    // The backup has ended: its file written and the download started, or
+    // the run ended saying why.
+    void AfterBackup(const TransferEnd& end);
+    void StopBeforeDownload(TransferStatus status, const std::string& what);
+    std::string DownloadDetail(uint32_t blocks) const;
     void OpenProgressWindow(TransferKind kind, const std::string& detail);
     void CancelRequested();
     void ReportEnd(TransferKind kind, TransferEnd end);
@@ -90,10 +116,17 @@ private:
     PortHistory& monitor;
     const AmpSettingRecord& record;
     std::function<void(bool)> lendLink;
+    BackupChoice backupChoice;
     TransferRunner runner{sender, *this};
     // Built by the first download and kept for the program's run.
     std::unique_ptr<AmpDownData> downloadImage;
     TransferKind started = TransferKind::None;
+    // A backup runs that a download follows.
+    bool downloadAfterBackup = false;
+    // The window's "Verify after download", for a download that starts
+    // once its backup is written.
+    bool verifyAfterChoice = true;
+    std::string backupPath;
     bool lastCanCancel = true;
     wxWeakRef<TransferProgressDialog> progressWindow;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();

@@ -36,13 +36,12 @@ void SetWrapped(wxStaticText* text, const std::string& value) {
 
 TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::string& title,
                                                Kind kind, const std::string& detail,
-                                               bool showVerifyAfter, bool verifyAfter,
-                                               Handlers handlers)
+                                               const Checks& checks, Handlers handlers)
     : wxDialog(parent, wxID_ANY, FromUtf8(title), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       kind(kind), handlers(std::move(handlers)), phaseSeen(std::chrono::steady_clock::now()) {
     SetName("ID_TRANSFERPROGRESS");
-    Build(title, detail, showVerifyAfter, verifyAfter);
+    Build(title, detail, checks);
     Bind(wxEVT_BUTTON, &TransferProgressDialog::OnButton, this, button->GetId());
     // Escape does what the button does: Cancel while running, Close after.
     SetEscapeId(button->GetId());
@@ -57,7 +56,7 @@ TransferProgressDialog::~TransferProgressDialog() {
 }
 
 void TransferProgressDialog::Build(const std::string& title, const std::string& detail,
-                                   bool showVerifyAfter, bool verifyAfter) {
+                                   const Checks& checks) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     wxStaticText* heading = Label(this, title.c_str());
     heading->SetFont(heading->GetFont().Bold().Larger());
@@ -68,6 +67,9 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
         detailText->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
         column->Add(detailText, 0, wxBOTTOM, 8);
     }
+    backupText = Label(this, "", "ID_TRANSFERBACKUP");
+    backupText->Hide();
+    column->Add(backupText, 0, wxBOTTOM, 8);
 
     phaseText = Label(this, "Starting", "ID_TRANSFERPHASE");
     phaseText->SetFont(phaseText->GetFont().Bold());
@@ -94,10 +96,10 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
     }
     column->Add(grid, 0, wxBOTTOM, 8);
 
-    if (showVerifyAfter) {
+    if (checks.showVerifyAfter) {
         verifyCheck = new wxCheckBox(this, wxID_ANY, "Verify after download", wxDefaultPosition,
                                      wxDefaultSize, 0, wxDefaultValidator, "ID_VERIFYAFTER");
-        verifyCheck->SetValue(verifyAfter);
+        verifyCheck->SetValue(checks.verifyAfter);
         verifyCheck->SetToolTip("Read the configuration back once it is written and compare it "
                                 "byte for byte: the frames carry no checksum, so this is the only "
                                 "proof the amplifier holds what was sent.");
@@ -106,6 +108,29 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
                 this->handlers.verifyAfter(e.IsChecked());
         });
         column->Add(verifyCheck, 0, wxBOTTOM, 8);
+    }
+    if (checks.showBackupFirst) {
+        backupCheck = new wxCheckBox(
+            this, wxID_ANY, FromUtf8("Back up the amplifier's configuration first"),
+            wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
+        backupCheck->SetValue(checks.backupFirst);
+        backupCheck->SetToolTip("Before writing, read the amplifier's whole EEPROM into a file "
+                                "that \"Restore Amp Configuration\" can send back. The choice is "
+                                "kept for the downloads to come.");
+        backupCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
+            if (this->handlers.backupFirst)
+                this->handlers.backupFirst(e.IsChecked());
+            // The run under way keeps what it began with.
+            SetWrapped(backupNote, e.IsChecked() ? "The next download backs up first."
+                                                 : "The next download does not back up.");
+            Fit();
+        });
+        column->Add(backupCheck, 0, wxBOTTOM, 2);
+        backupNote = Label(this, "", "ID_BACKUPNOTE");
+        backupNote->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+        backupNote->Hide();
+        column->Add(backupNote, 0, wxLEFT | wxBOTTOM, 8);
+        column->AddSpacer(6);
     }
     noteText = Label(this, "", "ID_TRANSFERNOTE");
     noteText->Hide();
@@ -161,6 +186,13 @@ void TransferProgressDialog::Redraw() {
 void TransferProgressDialog::OnRedrawTimer(wxTimerEvent&) {
     if (!ended && (dirty || latest.phase == TransferPhase::Erasing))
         Redraw();
+}
+
+void TransferProgressDialog::ShowBackup(const std::string& text, bool failed) {
+    SetWrapped(backupText, text);
+    backupText->SetForegroundColour(failed ? *wxRED
+                                           : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    Fit();
 }
 
 void TransferProgressDialog::ShowCancelOffer(bool canCancel, const std::string& note) {

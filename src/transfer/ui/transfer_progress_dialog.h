@@ -5,8 +5,13 @@
 // the transfer allows it (and says why not once it does not), and at the end
 // shows the outcome until the user closes it.
 //
-// It only shows what it is given; Cancel and the "Verify after download"
-// check go back to its owner through the handlers.
+// The download's window also offers "Back up the amplifier's configuration
+// first": a choice kept for the downloads to come, so a change while one runs
+// applies to the next, and the window says so. When a backup was made, the
+// window names its file.
+//
+// It only shows what it is given; Cancel and the two checks go back to its
+// owner through the handlers.
 #pragma once
 
 #include "transfer/transfer_listener.h"
@@ -34,13 +39,20 @@ public:
     struct Handlers {
         std::function<void()> cancel;
         std::function<void(bool on)> verifyAfter; // Configuration only
+        std::function<void(bool on)> backupFirst; // the download's window only
+    };
+    // The checks a window offers and their first states (a verify alone
+    // offers none).
+    struct Checks {
+        bool showVerifyAfter = false;
+        bool verifyAfter = true;
+        bool showBackupFirst = false;
+        bool backupFirst = false;
     };
 
     // `detail` is a line under the title: the firmware file, the range.
-    // `verifyAfter` is the check's first state (a verify alone shows none).
     TransferProgressDialog(wxWindow* parent, const std::string& title, Kind kind,
-                           const std::string& detail, bool showVerifyAfter, bool verifyAfter,
-                           Handlers handlers);
+                           const std::string& detail, const Checks& checks, Handlers handlers);
     ~TransferProgressDialog() override;
 
     // The latest progress; the controls follow it a few times a second.
@@ -49,13 +61,15 @@ public:
     void ShowCancelOffer(bool canCancel, const std::string& note);
     // A Cancel that was asked for: what happens now, or why it cannot.
     void ShowCancelAnswer(bool accepted, const std::string& text);
+    // The backup before the download: where it goes, where it went, or why
+    // it failed (`failed` shows it as an error).
+    void ShowBackup(const std::string& text, bool failed = false);
     // The outcome; Cancel becomes Close.
     void ShowEnd(const TransferEnd& end);
     bool Ended() const { return ended; }
 
 private:
-    void Build(const std::string& title, const std::string& detail, bool showVerifyAfter,
-               bool verifyAfter);
+    void Build(const std::string& title, const std::string& detail, const Checks& checks);
     void Redraw();
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -77,7 +91,10 @@ private:
     wxStaticText* bytesText = nullptr;
     wxStaticText* rateText = nullptr;
     wxStaticText* timeLeftText = nullptr;
+    wxStaticText* backupText = nullptr;
     wxCheckBox* verifyCheck = nullptr;
+    wxCheckBox* backupCheck = nullptr;
+    wxStaticText* backupNote = nullptr;
     wxStaticText* noteText = nullptr;
     wxStaticText* outcomeText = nullptr;
     wxButton* button = nullptr;
