@@ -149,7 +149,8 @@ TEST(SimFaults, HangupThenReturnOnTheSameLinkKeepsTheMemories) {
 }
 
 TEST(SimFaults, LineRateMakesAnExchangeTakeItsTime) {
-    // Loose on purpose: the precise figure is in the simulator benchmark.
+    // The line time is a floor the simulator must keep; how close to it an
+    // exchange comes is a figure of the simulator benchmark, not a test.
     SimulatorOptions o = SimClient::QuietOptions();
     o.baud = 9600;
     Started s(o);
@@ -159,7 +160,6 @@ TEST(SimFaults, LineRateMakesAnExchangeTakeItsTime) {
     ASSERT_FALSE(s.Ask(WriteBlock(0, Pattern(1)), cmd::WriteBlockAck).empty());
     const double took = MsSince(t);
     EXPECT_GT(took, 0.8 * lineMs);
-    EXPECT_LT(took, 3 * lineMs);
 }
 
 TEST(SimFaults, DeviceTimesHoldTheAnswersBack) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,19 +29,39 @@ protected:
         ASSERT_TRUE(opened.Ok()) << opened.Message();
     }
 
-    // Frames the PC has written so far. A write returns once its bytes are in
-    // the pseudo-terminal, but the kernel hands them to the master side a
-    // moment later: collect what arrives within a short while.
+    // Frames the PC has written so far. A marker written after them on the
+    // same line arrives after every one of them, so reading up to the marker
+    // collects exactly what was sent, however long the kernel takes to hand
+    // the bytes over. With the port closed the marker goes in through a
+    // descriptor of the test's own.
     std::vector<Bytes> Sent() {
-        std::vector<Bytes> out;
-        const Bytes more = pty.Read(SIZE_MAX, 20);
-        pending.insert(pending.end(), more.begin(), more.end());
-        std::size_t i = 0;
-        while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
-            out.emplace_back(pending.begin() + i, pending.begin() + i + pending[i]);
-            i += pending[i];
+        static const Bytes kMarker{3, 0x7F, 0x5A};
+        if (ports.linkPort.IsOpen()) {
+            EXPECT_TRUE(ports.linkPort.Write(kMarker.data(), kMarker.size()));
+        } else {
+            const int fd = ::open(pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(::write(fd, kMarker.data(), kMarker.size()), ssize_t(kMarker.size()));
+            ::close(fd);
         }
-        pending.erase(pending.begin(), pending.begin() + i);
+        std::vector<Bytes> out;
+        const bool marked = WaitUntil([&] {
+            const Bytes more = pty.Read(SIZE_MAX, 5);
+            pending.insert(pending.end(), more.begin(), more.end());
+            std::size_t i = 0;
+            while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
+                const Bytes frame(pending.begin() + i, pending.begin() + i + pending[i]);
+                i += pending[i];
+                if (frame == kMarker) {
+                    pending.erase(pending.begin(), pending.begin() + i);
+                    return true;
+                }
+                out.push_back(frame);
+            }
+            pending.erase(pending.begin(), pending.begin() + i);
+            return false;
+        });
+        EXPECT_TRUE(marked) << "the marker written after the link's frames never arrived";
         return out;
     }
 

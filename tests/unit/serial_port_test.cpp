@@ -66,11 +66,27 @@ TEST_F(SerialPortTest, SilenceDropsAPartialFrame) {
     pty.Write({3, 'Y', 0});
     EXPECT_EQ(NextFrame(), (Bytes{3, 'Y', 0}));
 
-    // A short pause inside a frame does not split it.
-    pty.Write({5, 'X', 1});
-    QuietLine(20);
-    pty.Write({2, 3});
-    EXPECT_EQ(NextFrame(), (Bytes{5, 'X', 1, 2, 3}));
+    // A short pause inside a frame does not split it. The pause is what the
+    // test thread got, not what it asked for: a run where a loaded machine
+    // stretched it near the 110 ms limit says nothing and is tried again.
+    bool shortPause = false;
+    for (int run = 0; run < 5 && !shortPause; ++run) {
+        const auto before = std::chrono::steady_clock::now();
+        pty.Write({5, 'X', 1});
+        QuietLine(20);
+        pty.Write({2, 3});
+        const auto paused = std::chrono::steady_clock::now() - before;
+        const Bytes frame = NextFrame();
+        if (paused > std::chrono::milliseconds(80)) {
+            QuietLine(250); // let a split frame's remains go
+            while (!NextFrame(0).empty()) {
+            }
+            continue;
+        }
+        shortPause = true;
+        EXPECT_EQ(frame, (Bytes{5, 'X', 1, 2, 3}));
+    }
+    EXPECT_TRUE(shortPause) << "the machine never gave a pause short enough to test";
 }
 
 TEST_F(SerialPortTest, LengthBytesThatCanNeverCompleteAreCutAt264) {
