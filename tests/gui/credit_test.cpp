@@ -102,8 +102,14 @@ TEST_F(CreditTest, DrawsTheHeaderBeforeTheRollIsPrepared) {
     // A roll prepared on a smaller panel than it is drawn at stays in bounds.
     panel->SetSize(140, 40);
     credit.Prepare(panel);
+    // Wherever the roll stands, it never draws over the header or the
+    // separator above it.
+    const Counts unrolled = CountPixels(DrawAt(0), 2, kCreditSeparatorY);
+    EXPECT_EQ(unrolled.dark, header.dark);
     for (int position : {0, 150, 400, 700, 2000}) {
         SCOPED_TRACE(position);
-        DrawAt(position);
+        const wxImage drawn = DrawAt(position);
+        EXPECT_EQ(CountPixels(drawn, 2, kCreditSeparatorY).dark, header.dark);
+        EXPECT_EQ(CountPixels(drawn, kCreditSeparatorY, kCreditSeparatorY + 1).dark, kW - 2);
     }
 }

@@ -543,19 +543,32 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     ASSERT_TRUE(WaitFor([&] { return selector->IsShownOnScreen() && left->IsShownOnScreen(); }));
     Settle();
     const DlgManager& panels = window->PanelManager();
-    auto lamp = [&](int slot) {
+    // The selector shows each panel's state in a lamp: light blue docked,
+    // light red undocked. Counted over the whole picture, so neither the
+    // lamp's place nor its colour is taken from the code under test.
+    struct Lamps {
+        int docked = 0;
+        int undocked = 0;
+    };
+    auto lamps = [&] {
         wxBitmap bitmap(selector->GetClientSize());
         {
             wxMemoryDC dc(bitmap);
             selector->Render(dc);
         }
         const wxImage image = bitmap.ConvertToImage();
-        const wxSize client = selector->GetClientSize();
-        const PanelRect r = SelectorLamp(slot, {client.x, client.y});
-        return Rgb{image.GetRed(r.x + 10, r.y + 10), image.GetGreen(r.x + 10, r.y + 10),
-                   image.GetBlue(r.x + 10, r.y + 10)};
+        Lamps out;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                out.docked += c == wxColour(192, 192, 255);
+                out.undocked += c == wxColour(255, 192, 192);
+            }
+        return out;
     };
-    EXPECT_EQ(lamp(2), SelectorLampColour(true));
+    const Lamps before = lamps();
+    EXPECT_EQ(before.undocked, 0);
+    EXPECT_GT(before.docked, 0);
 
     // Off the main window, above it: undocked and left where dropped.
     const wxRect owner = window->GetScreenRect();
@@ -567,7 +580,9 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     ASSERT_TRUE(WaitFor([&] { return !panels.IsDocked(2); }));
     Settle();
     EXPECT_EQ(left->GetScreenPosition(), dropAt);
-    EXPECT_EQ(lamp(2), SelectorLampColour(false));
+    const Lamps undocked = lamps();
+    EXPECT_GT(undocked.undocked, 100) << "one lamp turned red";
+    EXPECT_EQ(undocked.docked + undocked.undocked, before.docked);
     EXPECT_FALSE(window->GetScreenRect().Intersects(left->GetScreenRect()))
         << "the main window no longer reaches it";
 
@@ -577,7 +592,8 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     const wxPoint over = Face()->GetScreenPosition() + wxPoint(500, 100);
     varnel::test::DragWithPointer(from, over - from);
     ASSERT_TRUE(WaitFor([&] { return panels.IsDocked(2); }));
-    EXPECT_EQ(lamp(2), SelectorLampColour(true));
+    EXPECT_EQ(lamps().docked, before.docked);
+    EXPECT_EQ(lamps().undocked, 0);
     EXPECT_TRUE(WaitFor([&] {
         return left->GetScreenPosition().y > Face()->GetScreenRect().GetBottom();
     })) << "back in the row under the front panel";

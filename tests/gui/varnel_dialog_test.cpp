@@ -66,40 +66,39 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
     EXPECT_EQ(wxTheApp->GetTopWindow(), w.window.get());
     EXPECT_FALSE(w->IsModal()) << "a modal main window takes the input of every other window";
 
-    // Every feature is built: every entry is enabled.
-    constexpr bool kOn = true;
+    // The order the manual and the users know. Every entry's feature is
+    // built, so none may be disabled.
     struct Entry {
         const char* label; // nullptr: separator
         wxItemKind kind;
-        bool enabled;
     };
     const Entry expected[] = {
-        {"Meter Panel", wxITEM_CHECK, kOn},
-        {"Slider Volume", wxITEM_CHECK, kOn},
-        {"Jacket Download", wxITEM_NORMAL, kOn},
-        {"Show Credit", wxITEM_CHECK, kOn},
-        {"Credit Height", wxITEM_NORMAL, kOn},
-        {nullptr, wxITEM_SEPARATOR, kOn},
-        {"PC Setting", wxITEM_NORMAL, kOn},
-        {"Amp Setting", wxITEM_NORMAL, kOn},
-        {"Amp Configuration", wxITEM_NORMAL, kOn},
-        {"Verify Amp Configuration", wxITEM_NORMAL, kOn},
-        {"Restore Amp Configuration…", wxITEM_NORMAL, kOn},
-        {"PortSetting", wxITEM_NORMAL, kOn},
-        {"FPGA Update", wxITEM_NORMAL, kOn},
-        {"Erase FPGA ROM", wxITEM_NORMAL, kOn},
-        {nullptr, wxITEM_SEPARATOR, kOn},
-        {"CommHistory", wxITEM_CHECK, kOn},
-        {"TEST1 statusReport", wxITEM_NORMAL, kOn},
-        {"TEST2 RefreshConf", wxITEM_NORMAL, kOn},
-        {"TEST3 upload", wxITEM_NORMAL, kOn},
-        {"Minimize", wxITEM_NORMAL, kOn},
-        {nullptr, wxITEM_SEPARATOR, kOn},
-        {"SetGain +40db", wxITEM_NORMAL, kOn},
-        {"SetGain +20dB", wxITEM_NORMAL, kOn},
-        {"SetGain 0dB", wxITEM_NORMAL, kOn},
-        {nullptr, wxITEM_SEPARATOR, kOn},
-        {"Close", wxITEM_NORMAL, kOn},
+        {"Meter Panel", wxITEM_CHECK},
+        {"Slider Volume", wxITEM_CHECK},
+        {"Jacket Download", wxITEM_NORMAL},
+        {"Show Credit", wxITEM_CHECK},
+        {"Credit Height", wxITEM_NORMAL},
+        {nullptr, wxITEM_SEPARATOR},
+        {"PC Setting", wxITEM_NORMAL},
+        {"Amp Setting", wxITEM_NORMAL},
+        {"Amp Configuration", wxITEM_NORMAL},
+        {"Verify Amp Configuration", wxITEM_NORMAL},
+        {"Restore Amp Configuration…", wxITEM_NORMAL},
+        {"PortSetting", wxITEM_NORMAL},
+        {"FPGA Update", wxITEM_NORMAL},
+        {"Erase FPGA ROM", wxITEM_NORMAL},
+        {nullptr, wxITEM_SEPARATOR},
+        {"CommHistory", wxITEM_CHECK},
+        {"TEST1 statusReport", wxITEM_NORMAL},
+        {"TEST2 RefreshConf", wxITEM_NORMAL},
+        {"TEST3 upload", wxITEM_NORMAL},
+        {"Minimize", wxITEM_NORMAL},
+        {nullptr, wxITEM_SEPARATOR},
+        {"SetGain +40db", wxITEM_NORMAL},
+        {"SetGain +20dB", wxITEM_NORMAL},
+        {"SetGain 0dB", wxITEM_NORMAL},
+        {nullptr, wxITEM_SEPARATOR},
+        {"Close", wxITEM_NORMAL},
     };
     const wxMenuItemList& items = w->GetPopupMenu()->GetMenuItems();
     ASSERT_EQ(items.size(), std::size(expected));
@@ -111,7 +110,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         if (e.label) {
             EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8(e.label));
         }
-        EXPECT_EQ(item->IsEnabled(), e.enabled);
+        EXPECT_TRUE(item->IsEnabled());
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -101,12 +103,14 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
     // The line has no resynchronisation but silence: with pauses longer than
     // 110 ms between frames every corruption is forgotten by the next frame;
     // without pauses the link must at least stay up.
+    // Back to back no frame count is promised: a corrupted length byte may
+    // keep the line out of step for as long as the frames keep coming.
     struct Case {
         const char* what;
         const char* rate;
-        int minimumIntact;
+        std::optional<int> minimumIntact;
     };
-    const Case cases[] = {{"pauses between frames", "5", 5}, {"back to back", "50", 0}};
+    const Case cases[] = {{"pauses between frames", "5", 5}, {"back to back", "50", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimProcess sim;
@@ -121,6 +125,7 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
         RunTicks(link, 120);
         EXPECT_TRUE(link.IsPortOpen());
         EXPECT_EQ(link.State(), LinkState::Linked);
-        EXPECT_GE(int(log.meterFrames.size()) - before, c.minimumIntact);
+        if (c.minimumIntact)
+            EXPECT_GE(int(log.meterFrames.size()) - before, *c.minimumIntact);
     }
 }

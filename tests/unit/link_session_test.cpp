@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 using namespace varnel;
 using varnel::test::LinkRecorder;
