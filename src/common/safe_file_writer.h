@@ -28,7 +28,6 @@ public:
 
     // What went wrong, in words a user can act on; empty while all is well.
     const std::string& Error() const { return error_; }
-    const std::string& TempPath() const { return tempPath_; }
 
 private:
     bool Fail(const std::string& what, int err);

@@ -85,7 +85,6 @@ public:
         if (!verifyOnly)
             verifyAfter = on;
     }
-    bool VerifyAfter() const { return verifyAfter; }
 
     // How long a block may go unacknowledged at the link's speed.
     int64_t AckTimeoutMs() const { return ackTimeoutMs; }

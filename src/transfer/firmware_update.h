@@ -54,9 +54,6 @@ public:
     bool CanCancel() const { return active && step == Step::Ready; }
     // Started again before the erase, a run is replaced; after it, refused.
     bool Busy() const { return active && step != Step::Ready; }
-
-    // The result code of the last run (see above).
-    int Code() const { return End().code; }
     uint32_t BlocksWritten() const { return blocksDone; }
     uint32_t BlockCount() const { return blockCount; }
 

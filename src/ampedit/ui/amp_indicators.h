@@ -78,7 +78,6 @@ public:
     wxTextCtrl* DirectoryText() const { return directory_; }
     wxButton* SelectButton() const { return select_; }
     wxChoice* SuffixChoice() const { return suffix_; }
-    wxNotebook* GroupBook() const { return book_; }
     FreqIndicator* Frequency() const { return frequency_; }
     IndicatorPage* GroupPage(int group) const { return groups_[static_cast<std::size_t>(group)]; }
     // The preview of an icon slot 0 to 14, on whichever page shows it.

@@ -19,7 +19,6 @@ public:
 
     // Not owned; the record outlives the dialog.
     virtual void SetRecord(AmpSettingRecord* record) { record_ = record; }
-    AmpSettingRecord* Record() const { return record_; }
     // Sets every control from the record.
     virtual void LoadFromRecord() = 0;
 

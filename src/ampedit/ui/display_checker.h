@@ -31,12 +31,9 @@ public:
     // Draws the screen again from the record, after an edit it shows.
     void Redraw();
 
-    CheckerMode Mode() const { return mode_; }
     const DisplayState& State() const { return state_; }
     DisplayView* View() const { return view_; }
     wxSpinCtrl* VolumeSpin() const { return volume_; }
-    wxCheckBox* ShowOperationBox() const { return showOperation_; }
-    wxCheckBox* ShowVolumeChangeBox() const { return showChange_; }
     wxPanel* SelectionPanel() const { return selectionPanel_; }
 
 private:

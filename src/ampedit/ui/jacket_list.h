@@ -25,7 +25,6 @@ public:
     wxSpinCtrl* HeightSpin() const { return height_; }
     // Place n, 1 to 30.
     wxPanel* Place(int n) const { return places_[static_cast<std::size_t>(n - 1)]; }
-    wxStaticText* CountLabel() const { return count_; }
     DisplayChecker* Checker() const { return checker_; }
 
 private:

@@ -23,7 +23,6 @@ public:
 
     wxButton* ConfButton() const { return conf_; }
     wxStaticBitmap* RemotePicture() const { return body_; }
-    wxPanel* KeyList() const { return keyList_; }
     // Key n, 1 to 12.
     wxPanel* KeyRow(int n) const { return keys_[Index(n)].row; }
     wxStaticBitmap* KeyIcon(int n) const { return keys_[Index(n)].icon; }

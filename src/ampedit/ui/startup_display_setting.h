@@ -51,7 +51,6 @@ public:
     wxTextCtrl* AccentFileText() const { return accentFile_; }
     wxStaticText* AccentSizeLabel() const { return accentSize_; }
     wxCheckBox* PointBox(int k) const { return pointEnabled_[static_cast<std::size_t>(k)]; }
-    wxChoice* BlinkTypeChoice() const { return blinkType_; }
 
 private:
     void DrawPreview();

@@ -57,7 +57,6 @@ public:
     void SetLogFileFailureHandler(std::function<void(const std::string& message)> handler) {
         onLogFileFailure = std::move(handler);
     }
-    MonitorLogFile* LogFile() const { return logFile.get(); }
 
     // "Save Log" asks this for the file to write, offering `suggestedName`;
     // an empty answer cancels. By default it is the toolkit's save dialog;

@@ -83,8 +83,6 @@ public:
     TransferKind Running() const { return runner.Running(); }
     // The progress window of the transfer running or last run, while it is open.
     TransferProgressDialog* ProgressWindow() const { return progressWindow.get(); }
-    // The file of the last download's backup; empty when it made none.
-    const std::string& BackupPath() const { return backupPath; }
 
 private:
     // TransferListener

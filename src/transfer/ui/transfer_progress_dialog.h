@@ -66,7 +66,6 @@ public:
     void ShowBackup(const std::string& text, bool failed = false);
     // The outcome; Cancel becomes Close.
     void ShowEnd(const TransferEnd& end);
-    bool Ended() const { return ended; }
 
 private:
     void Build(const std::string& title, const std::string& detail, const Checks& checks);
