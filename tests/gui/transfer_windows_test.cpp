@@ -452,12 +452,13 @@ TEST(TransferWindows, ABackupThatFailsStopsTheDownloadBeforeAnythingIsWritten) {
     std::unique_ptr<ScopedEnv> blocked;
     const Case cases[] = {
         {"the amplifier answers reads without their bytes",
-         [&] { ASSERT_TRUE(w.sim.Command("short-reads on")); }, nullptr,
-         [&] { ASSERT_TRUE(w.sim.Command("short-reads off")); }, "Failed", "The backup failed"},
+         [&] { ASSERT_TRUE(w.sim.Apply("short-reads on", "short-reads on")); }, nullptr,
+         [&] { ASSERT_TRUE(w.sim.Apply("short-reads off", "short-reads off")); }, "Failed",
+         "The backup failed"},
         {"the backup's folder cannot be made",
          [&] { blocked = std::make_unique<ScopedEnv>("XDG_DATA_HOME", w.dir.File("blocker")); },
          nullptr, [&] { blocked.reset(); }, "Failed", "could not be written"},
-        {"the user cancels it", [&] { ASSERT_TRUE(w.sim.Command("baud 115200")); },
+        {"the user cancels it", [&] { ASSERT_TRUE(w.sim.Apply("baud 115200", "baud 115200")); },
          [&] {
              auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
              ASSERT_TRUE(cancel);

@@ -204,6 +204,20 @@ bool SimProcess::WaitOutput(const std::string& text, int timeoutMs) const {
     return WaitUntil([&] { return Output().find(text) != std::string::npos; }, timeoutMs);
 }
 
+bool SimProcess::Apply(const std::string& line, const std::string& shows, int timeoutMs) {
+    auto count = [&] {
+        const std::string out = Output();
+        std::size_t n = 0;
+        for (std::size_t at = out.find(shows); at != std::string::npos;
+             at = out.find(shows, at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = count();
+    return Command(line) && Command("status") &&
+           WaitUntil([&] { return count() > before; }, timeoutMs);
+}
+
 bool SimProcess::WaitErrors(const std::string& text, int timeoutMs) const {
     return WaitUntil([&] { return Errors().find(text) != std::string::npos; }, timeoutMs);
 }

@@ -40,8 +40,13 @@ public:
     // Where the link points now; empty when there is none.
     std::string LinkTarget() const;
 
-    // One command line on the program's standard input.
+    // One command line on the program's standard input. The program reads
+    // it when it gets to it: a test that needs it in force before the next
+    // frame uses Apply.
     bool Command(const std::string& line);
+    // A command, then "status", waiting until the status printed after it
+    // shows `shows` ("short-reads off"): the command is then in force.
+    bool Apply(const std::string& line, const std::string& shows, int timeoutMs = 3000);
     bool Signal(int signal);
     // The exit status once the program has ended (128 + n for a signal n);
     // -1 when it is still running after `timeoutMs`.
