@@ -423,7 +423,7 @@ TEST_F(VarnelCtlTransfer, ReadAnswersWithoutDataAreNamedAsTheReason) {
         << "the download itself went through";
 
     // Answers with their data again, and the same verify passes.
-    ASSERT_TRUE(sim.Command("short-reads off"));
+    ASSERT_TRUE(sim.Apply("short-reads off", "short-reads off"));
     const ShellRun verify = Ctl("verify", {"-d", definition});
     EXPECT_EQ(verify.status, 0) << verify.err;
 }
