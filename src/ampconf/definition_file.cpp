@@ -245,6 +245,31 @@ const std::vector<BlockLayout>& Layout() {
     return blocks;
 }
 
+} // namespace
+
+const std::vector<SavedSetting>& SavedSettings() {
+    static const std::vector<SavedSetting> settings = [] {
+        std::vector<SavedSetting> out;
+        for (const BlockLayout& block : Layout())
+            for (const RecordLayout& record : block.records) {
+                const std::string name = std::string(block.name) + "/" + record.name;
+                if (record.text) {
+                    out.push_back({name, [text = record.text](const S& s) { return s.*text; }});
+                    continue;
+                }
+                for (std::size_t i = 0; i < record.fields.size(); ++i)
+                    out.push_back({name + " #" + std::to_string(i + 1),
+                                   [get = record.fields[i].get](const S& s) {
+                                       return std::to_string(get(s));
+                                   }});
+            }
+        return out;
+    }();
+    return settings;
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // Writing
 

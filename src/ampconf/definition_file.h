@@ -13,6 +13,7 @@
 #include "common/safe_file_writer.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,16 @@ struct DefinitionLoad {
     std::vector<std::string> notes;
     std::string message; // what was loaded, in a sentence the caller can show
 };
+
+// Every setting the file carries, named by its block, record and place, with
+// its value as the file writes it. Walked by whatever must cover every saved
+// field (the round-trip tests), so a field added to the layout is covered
+// without more work.
+struct SavedSetting {
+    std::string name; // "HARDBLK/base #7", "STARTUP/sufn"
+    std::function<std::string(const AmpSettings&)> value;
+};
+const std::vector<SavedSetting>& SavedSettings();
 
 // The file text for a record, exactly as SaveDefinition writes it.
 std::string FormatDefinition(const AmpSettingRecord& record);

@@ -1,5 +1,7 @@
 #include "record_fixtures.h"
 
+#include "ampconf/definition_file.h"
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -176,15 +178,6 @@ public:
         if (a.Red() != b.Red() || a.Green() != b.Green() || a.Blue() != b.Blue())
             names_.push_back(name);
     }
-    void Items(const std::string& name, const std::array<DisplayItem, kDisplayItemCount>& a,
-               const std::array<DisplayItem, kDisplayItemCount>& b) {
-        for (int i = 0; i < kDisplayItemCount; ++i) {
-            const std::string at = name + "[" + std::to_string(i) + "].";
-            Check(at + "shown", a[i].shown, b[i].shown);
-            Check(at + "x", a[i].x, b[i].x);
-            Check(at + "y", a[i].y, b[i].y);
-        }
-    }
     std::vector<std::string> names_;
 };
 
@@ -192,91 +185,15 @@ public:
 
 } // namespace
 
+// Walks the definition file's own list of what it carries, so a field added
+// to the file is compared here without anyone listing it.
 std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a,
                                               const AmpSettingRecord& b) {
-    Differences d;
-    CHECK_FIELD(volumeControlType);
-    CHECK_FIELD(controlInterval);
-    CHECK_FIELD(rateUp);
-    CHECK_FIELD(rateDown);
-    CHECK_FIELD(volumeChip);
-    CHECK_FIELD(volumeUpperLimit);
-    CHECK_FIELD(volumeLowerLimit);
-    CHECK_FIELD(volumeMaxLevel);
-    CHECK_FIELD(volumeMinLevel);
-    CHECK_FIELD(chipAddress);
-    CHECK_FIELD(headphoneGain);
-    CHECK_FIELD(analogGain);
-    CHECK_FIELD(eeprom1Type);
-    CHECK_FIELD(eeprom2Type);
-    CHECK_FIELD(powerControlEnable);
-    CHECK_FIELD(powerSavePolarity);
-    CHECK_FIELD(csdPolarity);
-    CHECK_FIELD(shutdownPolarity);
-    CHECK_FIELD(showStartupDisplay);
-    CHECK_FIELD(showUntilExpired);
-    CHECK_FIELD(showStatus);
-    CHECK_FIELD(startupBackground);
-    CHECK_FIELD(startupColour);
-    CHECK_FIELD(startupImageFile);
-    CHECK_FIELD(startupTime);
-    CHECK_FIELD(accentEnable);
-    CHECK_FIELD(accentImageFile);
-    CHECK_FIELD(accentWidth);
-    CHECK_FIELD(accentHeight);
-    for (int i = 0; i < kAccentPointCount; ++i) {
-        const std::string at = "accentPoints[" + std::to_string(i) + "].";
-        d.Check(at + "enabled", a.accentPoints[i].enabled, b.accentPoints[i].enabled);
-        d.Check(at + "left", a.accentPoints[i].left, b.accentPoints[i].left);
-        d.Check(at + "top", a.accentPoints[i].top, b.accentPoints[i].top);
-    }
-    CHECK_FIELD(blinkType);
-    CHECK_FIELD(blinkHigh);
-    CHECK_FIELD(blinkLow);
-    CHECK_FIELD(blinkOffset);
-    CHECK_FIELD(operationBackground);
-    CHECK_FIELD(operationColour);
-    CHECK_FIELD(operationImageFile);
-    d.Items("operationItems", a.operationItems, b.operationItems);
-    CHECK_FIELD(changeDisplayEnable);
-    CHECK_FIELD(changeDisplayTime);
-    CHECK_FIELD(changeBackground);
-    CHECK_FIELD(changeColour);
-    CHECK_FIELD(changeImageFile);
-    d.Items("changeItems", a.changeItems, b.changeItems);
-    CHECK_FIELD(fontDirectory);
-    CHECK_FIELD(fontSuffix);
-    CHECK_FIELD(smallDigitSpace);
-    CHECK_FIELD(largeDigitSpace);
-    for (int g = 0; g < kGlyphCount; ++g) {
-        const std::string at = "glyphSizes[" + std::to_string(g) + "].";
-        const GlyphSize &x = a.glyphSizes[g], &y = b.glyphSizes[g];
-        d.Check(at + "smallWidth", x.smallWidth, y.smallWidth);
-        d.Check(at + "smallHeight", x.smallHeight, y.smallHeight);
-        d.Check(at + "largeWidth", x.largeWidth, y.largeWidth);
-        d.Check(at + "largeHeight", x.largeHeight, y.largeHeight);
-    }
-    CHECK_FIELD(meterBarHEnable);
-    CHECK_FIELD(meterBarVEnable);
-    CHECK_FIELD(meterBarHFile);
-    CHECK_FIELD(meterBarVFile);
-    CHECK_FIELD(meterBarHWidth);
-    CHECK_FIELD(meterBarHHeight);
-    CHECK_FIELD(meterBarVWidth);
-    CHECK_FIELD(meterBarVHeight);
-    CHECK_FIELD(meterBarWidth);
-    CHECK_FIELD(indicatorDirectory);
-    CHECK_FIELD(freqSpace);
-    CHECK_FIELD(indicatorSuffix);
-    for (int i = 0; i < kIconSlotCount; ++i) {
-        const std::string at = "iconSizes[" + std::to_string(i) + "].";
-        d.Check(at + "width", a.iconSizes[i].width, b.iconSizes[i].width);
-        d.Check(at + "height", a.iconSizes[i].height, b.iconSizes[i].height);
-    }
-    CHECK_FIELD(jacketWidth);
-    CHECK_FIELD(jacketHeight);
-    CHECK_FIELD(remoteFunctions);
-    return d.names_;
+    std::vector<std::string> names;
+    for (const SavedSetting& setting : SavedSettings())
+        if (setting.value(a) != setting.value(b))
+            names.push_back(setting.name);
+    return names;
 }
 
 std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,

@@ -142,6 +142,19 @@ TEST_F(DefinitionFile, SaveThenLoadRestoresEverySavedFieldAndPicture) {
     }
 }
 
+// The round trip above sees a setting only if the changed record holds
+// another value there: every setting the file carries, a new one included,
+// must be changed by the fixture.
+TEST_F(DefinitionFile, TheChangedRecordDiffersInEverySettingTheFileCarries) {
+    const auto defaults = Defaults();
+    const auto changed = Changed(5);
+    std::vector<std::string> unchanged;
+    for (const SavedSetting& setting : SavedSettings())
+        if (setting.value(*defaults) == setting.value(*changed))
+            unchanged.push_back(setting.name);
+    EXPECT_EQ(Join(unchanged), "") << "ChangeEveryField leaves these as they were";
+}
+
 // The jacket size and key functions block of the defaults, written out by
 // hand: 64 x 64, then the factory functions 1, 2, 4, 8, 0, 0, 32, 33, 34, 16, 0, 0.
 const char kDefaultJacketAndKeysBlock[] = ":000082-14-JACK_REMO\r\n"
