@@ -51,28 +51,14 @@ std::unique_ptr<Config> Defaults() {
 
 std::unique_ptr<Config> BackgroundsOnly() {
     auto c = std::make_unique<Config>();
-    AmpSettingRecord& r = *c->record;
-    FillEveryPicture(r, 11);
-    for (GlyphSize& g : r.glyphSizes)
-        g = {};
-    for (IconSize& s : r.iconSizes)
-        s = {};
-    r.accentWidth = r.accentHeight = 0;
-    r.meterBarHWidth = r.meterBarHHeight = r.meterBarVWidth = r.meterBarVHeight = 0;
+    KeepOnlyBackgrounds(*c->record, 11);
     return c;
-}
-
-DownloadOptions Quietly(bool verify) {
-    DownloadOptions o;
-    o.verifyAfter = verify;
-    o.dumpPath.clear();
-    return o;
 }
 
 // Downloads (with verify) and compares the simulator's EEPROM with the image.
 void DownloadAndCompare(Link& link, Config& config) {
     ConfigDownload download(link.sender, link.listener);
-    ASSERT_TRUE(download.Start(*config.image, Quietly(true), link.source.NowMs()))
+    ASSERT_TRUE(download.Start(*config.image, QuietDownload(true), link.source.NowMs()))
         << download.End().message;
     const TransferEnd& end = RunToEnd(download, link.source);
     ASSERT_TRUE(end.Ok()) << end.message;
@@ -124,7 +110,7 @@ TEST(TransferDownloadSim, NineHundredSixtyFourBlocksThenTheClosingFrames) {
     Link link;
     ASSERT_TRUE(link.client.started);
     ConfigDownload download(link.sender, link.listener);
-    ASSERT_TRUE(download.Start(*config->image, Quietly(false), link.source.NowMs()));
+    ASSERT_TRUE(download.Start(*config->image, QuietDownload(false), link.source.NowMs()));
     const TransferEnd& end = RunToEnd(download, link.source);
     ASSERT_TRUE(end.Ok()) << end.message;
     EXPECT_NE(end.message.find("Downloaded 964 blocks (123392 bytes) in "), std::string::npos);
@@ -167,7 +153,7 @@ TEST(TransferDownloadSim, RefusalsSendNoFrame) {
         Link link;
         ASSERT_TRUE(link.client.started);
         ConfigDownload download(link.sender, link.listener);
-        EXPECT_FALSE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+        EXPECT_FALSE(download.Start(*config->image, QuietDownload(true), link.source.NowMs()));
         EXPECT_FALSE(download.Active());
         EXPECT_EQ(download.End().caption, c.caption);
         const Frame stray{3, cmd::WriteBlockAck, 0};
@@ -184,7 +170,7 @@ TEST(TransferDownloadSim, RecoversFromDroppedAnswers) {
     ASSERT_TRUE(link.client.started);
     auto config = BackgroundsOnly();
     ConfigDownload download(link.sender, link.listener);
-    ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+    ASSERT_TRUE(download.Start(*config->image, QuietDownload(true), link.source.NowMs()));
     const TransferEnd& end = RunToEnd(download, link.source);
     ASSERT_TRUE(end.Ok()) << end.message;
     EXPECT_TRUE(end.verified);
@@ -246,7 +232,7 @@ TEST(TransferDownloadSim, VerifyCatchesABadCell) {
     Link link(o);
     ASSERT_TRUE(link.client.started);
     ConfigDownload download(link.sender, link.listener);
-    ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+    ASSERT_TRUE(download.Start(*config->image, QuietDownload(true), link.source.NowMs()));
     const TransferEnd& end = RunToEnd(download, link.source);
     EXPECT_EQ(end.status, TransferStatus::Failed);
     EXPECT_EQ(end.address, kBad);
@@ -263,7 +249,7 @@ TEST(TransferDownloadSim, VerifyCatchesABadCell) {
     SerialFrameSource source(port);
     RecordingListener listener;
     ConfigDownload second(sender, listener);
-    ASSERT_TRUE(second.Start(*config->image, Quietly(false), source.NowMs()));
+    ASSERT_TRUE(second.Start(*config->image, QuietDownload(false), source.NowMs()));
     ASSERT_TRUE(RunToEnd(second, source).Ok()) << second.End().message;
     ASSERT_TRUE(second.StartVerify(*config->image, source.NowMs()));
     EXPECT_EQ(RunToEnd(second, source).message, says);
@@ -298,7 +284,7 @@ TEST(TransferDownloadSim, ADownloadStoppedHalfWayLeavesTheNFlagAtOne) {
         Link link;
         ASSERT_TRUE(link.client.started);
         ConfigDownload download(link.sender, link.listener);
-        ASSERT_TRUE(download.Start(*config->image, Quietly(true), link.source.NowMs()));
+        ASSERT_TRUE(download.Start(*config->image, QuietDownload(true), link.source.NowMs()));
         bool done = false;
         const TransferEnd& end = RunToEnd(download, link.source, [&](const uint8_t*, std::size_t) {
             if (done || download.BlocksAcknowledged() < download.BlockCount() / 2)
@@ -330,7 +316,7 @@ TEST(TransferDownloadSim, AConfirmingReadWithoutDataIsNamedAsTheReason) {
     ASSERT_TRUE(link.client.started);
     auto config = BackgroundsOnly();
     ConfigDownload download(link.sender, link.listener);
-    ASSERT_TRUE(download.Start(*config->image, Quietly(false), link.source.NowMs()));
+    ASSERT_TRUE(download.Start(*config->image, QuietDownload(false), link.source.NowMs()));
     const TransferEnd& end = RunToEnd(download, link.source);
     EXPECT_EQ(end.status, TransferStatus::Failed);
     EXPECT_EQ(end.address, 49u * 128);

@@ -196,6 +196,17 @@ std::vector<std::string> DifferingSavedFields(const AmpSettingRecord& a,
     return names;
 }
 
+void KeepOnlyBackgrounds(AmpSettingRecord& r, int seed) {
+    FillEveryPicture(r, seed);
+    for (GlyphSize& g : r.glyphSizes)
+        g = {};
+    for (IconSize& s : r.iconSizes)
+        s = {};
+    r.accentWidth = r.accentHeight = 0;
+    r.meterBarHWidth = r.meterBarHHeight = 0;
+    r.meterBarVWidth = r.meterBarVHeight = 0;
+}
+
 std::vector<std::string> DifferingUnsavedFields(const AmpSettingRecord& a,
                                                 const AmpSettingRecord& b) {
     Differences d;

@@ -22,6 +22,10 @@ void FillEveryPicture(AmpSettingRecord& record, int seed);
 // values (it must be written as black). Cheap to keep as a saved file.
 void MarkEveryPicture(AmpSettingRecord& record);
 
+// Every picture filled (FillEveryPicture with `seed`) but only the three
+// backgrounds kept in the image: 512 + 3 x 40960 bytes, 964 blocks.
+void KeepOnlyBackgrounds(AmpSettingRecord& record, int seed);
+
 // The non-default record of the reference files under tests/data:
 // ChangeEveryField, MarkEveryPicture, and three values too wide for the file
 // (operationItems[0].x 300, startupTime -1, accentPoints[3].enabled 11).

@@ -5,6 +5,7 @@
 
 #include "link/frame_codec.h"
 #include "link/serial_port.h"
+#include "transfer/config_download.h"
 #include "transfer/frame_sender.h"
 #include "transfer/transfer_listener.h"
 
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace varnel::test {
+
+// A download's options for a test: verify after or not, and no dump file.
+inline DownloadOptions QuietDownload(bool verify) {
+    DownloadOptions o;
+    o.verifyAfter = verify;
+    o.dumpPath.clear();
+    return o;
+}
 
 class RecordingSender : public FrameSender {
 public:

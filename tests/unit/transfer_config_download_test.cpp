@@ -64,14 +64,7 @@ struct FakeAmp {
 // 512 + 3 x 40960 bytes, 964 blocks.
 std::unique_ptr<AmpSettingRecord> BackgroundsOnly() {
     auto r = std::make_unique<AmpSettingRecord>();
-    FillEveryPicture(*r, 7);
-    for (GlyphSize& g : r->glyphSizes)
-        g = {};
-    for (IconSize& s : r->iconSizes)
-        s = {};
-    r->accentWidth = r->accentHeight = 0;
-    r->meterBarHWidth = r->meterBarHHeight = 0;
-    r->meterBarVWidth = r->meterBarVHeight = 0;
+    KeepOnlyBackgrounds(*r, 7);
     return r;
 }
 
@@ -84,12 +77,7 @@ struct Rig {
     FakeAmp amp;
     int64_t nowMs = 1000;
 
-    DownloadOptions Options(bool verify) {
-        DownloadOptions o;
-        o.verifyAfter = verify;
-        o.dumpPath.clear();
-        return o;
-    }
+    static DownloadOptions Options(bool verify) { return QuietDownload(verify); }
     // Answers everything until the transfer ends, letting `keep` drop or
     // hold back answers; with nothing to hand in, time jumps to the deadline.
     void Run(const std::function<bool(const Frame&)>& keep = {}, int rounds = 100000) {

@@ -32,12 +32,7 @@ struct Rig {
     TransferRunner runner{sender, listener};
     int64_t nowMs = 1000;
 
-    DownloadOptions Options(bool verify) {
-        DownloadOptions o;
-        o.verifyAfter = verify;
-        o.dumpPath.clear();
-        return o;
-    }
+    static DownloadOptions Options(bool verify) { return QuietDownload(verify); }
     // Acknowledges every 'D' sent since the last call, as the amplifier would.
     void AcknowledgeBlocks(std::size_t& seen) {
         for (; seen < sender.frames.size(); ++seen)
