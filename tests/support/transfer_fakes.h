@@ -81,16 +81,21 @@ public:
 };
 
 // A real port on virtual time: a wait that brings no frame moves the clock
-// to its end at once, so a run that waits 80 s for an answer that never
-// comes takes a moment. Frames still come from the port as they arrive.
+// on by up to kStepMs after kRealMs of real time, so a run that waits 80 s
+// for an answer that never comes takes seconds. Frames still come from the
+// port as they arrive; an answer must be over 300 ms late on the real clock
+// (more than a loaded machine makes it) before a 4 s limit passes.
 class VirtualTimeSource : public FrameSource {
 public:
+    static constexpr int kStepMs = 50;
+    static constexpr int kRealMs = 4;
+
     explicit VirtualTimeSource(SerialPort& port) : port(port) {}
     bool WaitFrame(uint8_t* frame, std::size_t capacity, std::size_t* count,
                    int timeoutMs) override {
-        if (port.WaitFrame(frame, capacity, count, std::min(timeoutMs, 2)))
+        if (port.WaitFrame(frame, capacity, count, std::min(timeoutMs, kRealMs)))
             return true;
-        nowMs += timeoutMs;
+        nowMs += std::min(timeoutMs, kStepMs);
         return false;
     }
     int64_t NowMs() override { return nowMs; }
