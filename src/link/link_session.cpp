@@ -103,16 +103,16 @@ bool LinkSession::CloseIfLost() {
 }
 
 bool LinkSession::SendChanges() {
-    if (currentVolume != sentVolume) {
+    if (const std::optional<int32_t> due = volume.VolumeDue()) {
         // The wire carries thousandths of a dB.
-        if (!SentAndLogged(ports.SendVolume(currentVolume * 10, currentVolume * 10, frameBuffer)))
+        if (!SentAndLogged(ports.SendVolume(*due * 10, *due * 10, frameBuffer)))
             return false;
-        sentVolume = currentVolume;
+        volume.VolumeSent(*due);
     }
-    if (currentMute != sentMute) {
-        if (!SentAndLogged(ports.SendMute(currentMute, frameBuffer)))
+    if (const std::optional<bool> due = volume.MuteDue()) {
+        if (!SentAndLogged(ports.SendMute(*due, frameBuffer)))
             return false;
-        sentMute = currentMute;
+        volume.MuteSent(*due);
     }
     return true;
 }
@@ -236,18 +236,16 @@ bool LinkSession::HandleMute(std::size_t count) {
     if (!DecodeArgument(frameBuffer, count, &muted))
         return false;
     // The amplifier's own change: taken, never sent back.
-    currentMute = sentMute = muted != 0;
-    listener.MuteFromAmp(currentMute);
+    volume.MuteFromAmp(muted != 0);
     listener.LogFrame(frameBuffer, monitor::kReceived);
     return true;
 }
 
 bool LinkSession::HandleVolume(std::size_t count) {
-    int32_t volume;
-    if (!DecodeVolumeFrame(frameBuffer, count, &volume))
+    int32_t hundredthsDb;
+    if (!DecodeVolumeFrame(frameBuffer, count, &hundredthsDb))
         return false;
-    currentVolume = sentVolume = volume;
-    listener.VolumeFromAmp(volume);
+    volume.VolumeFromAmp(hundredthsDb);
     listener.LogFrame(frameBuffer, monitor::kReceived);
     return true;
 }
@@ -258,16 +256,15 @@ void LinkSession::HandleStatus(std::size_t count) {
     DecodeStatusFrame(frameBuffer, count, &report);
     char line[64];
     std::snprintf(line, sizeof line, "VOL:%d/%d/%d",
-                  static_cast<int32_t>(ReadLe32(frameBuffer + 6)), currentVolume, sentVolume);
+                  static_cast<int32_t>(ReadLe32(frameBuffer + 6)), volume.Volume(),
+                  volume.SentVolume());
     listener.LogText(line, monitor::kReceivedText, true);
     if (!report.hasVolume) {
         // The amplifier has no volume: the PC's goes out in this same tick.
-        sentVolume = kNoVolumeSent;
+        volume.AmpLacksVolume();
     } else {
-        currentVolume = sentVolume = report.volume;
-        listener.VolumeFromAmp(report.volume);
-        currentMute = sentMute = report.muted;
-        listener.MuteFromAmp(report.muted);
+        volume.VolumeFromAmp(report.volume);
+        volume.MuteFromAmp(report.muted);
     }
     if (state != LinkState::Linked && report.nFlag == 0)
         SentAndLogged(ports.SendNFlag(true, frameBuffer));
@@ -277,7 +274,7 @@ void LinkSession::HandleStatus(std::size_t count) {
 void LinkSession::HandleMeter(std::size_t count) {
     MeterReadings r;
     if (DecodeMeterFrame(frameBuffer, count, &r)) {
-        const MeterFilter::Levels l = meters.Update(r, meterGainTenthsDb);
+        const MeterFilter::Levels l = meters.Update(r, volume.MeterGain());
         listener.MeterLevels(l.rightVu, l.rightPeak, l.leftVu, l.leftPeak);
     }
     listener.LogMeterFrame(frameBuffer);

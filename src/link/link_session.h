@@ -1,14 +1,16 @@
 // The link to the amplifier as a state machine driven by the main window's
 // 25 ms tick: the status hand-shake, keep-alives, declaring a silent link
-// lost, reopening a lost port, sending volume and mute changes, and the
-// handling of every frame the amplifier sends. Commands go in through the
-// Set* and *Port calls; what happens comes out through a listener; the state
-// stays here. Nothing here knows about windows.
+// lost, reopening a lost port, sending the PC's volume and mute changes (one
+// of each a tick at most, from the PcVolume it holds), and the handling of
+// every frame the amplifier sends. Commands go in through the Set* and *Port
+// calls; what happens comes out through a listener; the state stays here.
+// Nothing here knows about windows.
 #pragma once
 
-#include "link/meter_filter.h"
 #include "common/result.h"
 #include "link/frame_codec.h"
+#include "link/meter_filter.h"
+#include "link/pc_volume.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
 
@@ -26,10 +28,6 @@ public:
     virtual void LogFrame(const uint8_t* frame, char direction) = 0;
     virtual void LogText(const std::string& text, const std::string& direction, bool timed) = 0;
     virtual void LogMeterFrame(const uint8_t* frame) = 0;
-    // The amplifier reported a volume (hundredths of a dB) or a mute state;
-    // the session's own copies are already updated.
-    virtual void VolumeFromAmp(int32_t volume) = 0;
-    virtual void MuteFromAmp(bool muted) = 0;
     // Needle levels in tenths of a dB, -600 to 200.
     virtual void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) = 0;
     // An answer for the transfers ('d', 'u', 't', 'i'), already logged, with
@@ -77,11 +75,11 @@ public:
     // Sends 'R' (configuration refresh) and logs it.
     bool SendRefresh();
 
-    // The PC's volume and mute; sent on the next tick once linked.
-    void SetVolume(int32_t hundredthsDb) { currentVolume = hundredthsDb; }
-    void SetMute(bool muted) { currentMute = muted; }
-    // Gain the meter readings get before they become needle levels.
-    void SetMeterGain(int tenthsDb) { meterGainTenthsDb = tenthsDb; }
+    // The PC's volume, mute and meter gain. The windows command and watch
+    // it; a change goes out on the next tick once linked, and what the
+    // amplifier reports goes into it as already sent.
+    PcVolume& Volume() { return volume; }
+    const PcVolume& Volume() const { return volume; }
     // With recovery on, a closed port is reopened every 0.8 s.
     void SetAutoRecovery(bool on) { autoRecovery = on; }
 
@@ -107,26 +105,22 @@ public:
     PortList ListPorts(int baud);
 
     LinkState State() const { return state; }
-    int32_t CurrentVolume() const { return currentVolume; }
-    bool CurrentMute() const { return currentMute; }
+    int32_t CurrentVolume() const { return volume.Volume(); }
+    bool CurrentMute() const { return volume.Muted(); }
     bool AutoRecovery() const { return autoRecovery; }
-    int MeterGain() const { return meterGainTenthsDb; }
+    int MeterGain() const { return volume.MeterGain(); }
     bool IsPortOpen() const { return ports.linkPort.IsOpen(); }
     // The port last opened or tried ("/dev/ttyUSB0"), and its speed.
     std::string PortName() const { return ports.linkPort.GetPortName(); }
     int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
 
 private:
-    // Sent as the PC's volume is unknown to the amplifier: a status without a
-    // volume makes the PC send its own at once.
-    static constexpr int32_t kNoVolumeSent = -12000;
-
     void TickOpen();
     void TickClosed();
     // Closes a port whose device went away; true when it did.
     bool CloseIfLost();
-    // Sends the PC's volume and mute where they changed; false when a write
-    // failed (the port is then closed).
+    // Sends the PC's volume and mute where they changed, the newest value
+    // once; false when a write failed (the port is then closed).
     bool SendChanges();
     void HandleFrame();
     // Acts on a frame of a known command; false when it is unknown or too
@@ -153,11 +147,7 @@ private:
     uint64_t seenGeneration = 0; // the link port's opening this state belongs to
     bool autoRecovery = false;
     bool lentToFirmware = false;
-    int32_t currentVolume = -13000; // hundredths of a dB
-    int32_t sentVolume = kNoVolumeSent;
-    bool currentMute = false;
-    bool sentMute = false;
-    int meterGainTenthsDb = 0;
+    PcVolume volume;
     MeterFilter meters;
     std::function<std::string()> portHolder;
     uint8_t frameBuffer[kFrameCapacity] = {};

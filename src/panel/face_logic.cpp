@@ -146,35 +146,24 @@ Size ShownMainSize(Size picture) {
     return {1920, picture.height * 1920 / picture.width};
 }
 
-std::vector<RepaintRequest> FaceState::Key(int keyCode, bool shift, bool ctrl,
-                                           FaceVolumeRange range) {
-    const FaceKey key = KeyCommand(keyCode, shift, ctrl);
+void GiveFaceCommand(const FaceKey& key, FaceVolumeRange range, PcVolume& pc) {
     switch (key.action) {
     case FaceKeyAction::None:
-        return {};
+        return;
     case FaceKeyAction::MuteOn:
-        muted = true;
-        return {{MuteArea(layout), false}};
+        pc.SetMute(true);
+        return;
     case FaceKeyAction::MuteOff:
-        muted = false;
-        return {{MuteArea(layout), false}};
+        pc.SetMute(false);
+        return;
     case FaceKeyAction::MuteToggle:
-        muted = !muted;
-        return {{MuteArea(layout), false}};
+        pc.ToggleMute();
+        return;
     case FaceKeyAction::Step:
-        break;
+        pc.StepVolume(key.step,
+                      [range](int32_t from, int32_t step) { return ApplyStep(range, from, step); });
+        return;
     }
-    volume = ApplyStep(range, volume, key.step);
-    return {{VolumeArea(layout, 5), false}};
-}
-
-std::vector<RepaintRequest> FaceState::Wheel(int rotation, bool shift, bool ctrl,
-                                             FaceVolumeRange range) {
-    const int step = WheelStep(rotation, shift, ctrl);
-    if (step == 0)
-        return {};
-    volume = ApplyStep(range, volume, step);
-    return {{VolumeArea(layout, 0), false}};
 }
 
 std::vector<RepaintRequest> FaceState::Motion(int x, int y) {

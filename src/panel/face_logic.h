@@ -1,10 +1,11 @@
 // The arithmetic of the front panel window: where the knob sits on its track
-// for a volume, what a key or a wheel step does to the volume, which box the
-// pointer hovers over, and which rectangles a change makes stale. The window
-// forwards its events here and repaints what it is told.
+// for a volume, what a key or a wheel step does to the PC's volume and mute,
+// which box the pointer hovers over, and which rectangles a change makes
+// stale. The window forwards its events here and repaints what it is told.
 #pragma once
 
 #include "common/geometry.h"
+#include "link/pc_volume.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,6 +72,8 @@ FaceKey KeyCommand(int keyCode, bool shift, bool ctrl);
 int WheelStep(int rotation, bool shift, bool ctrl);
 // volume + step, then the upper bound, then the lower bound.
 int ApplyStep(FaceVolumeRange range, int volume, int step);
+// A key's command (a wheel step is a Step) given to the PC's volume and mute.
+void GiveFaceCommand(const FaceKey& key, FaceVolumeRange range, PcVolume& pc);
 
 // Main pictures wider than 1920 pixels are shown at width 1920.
 Size ShownMainSize(Size picture);
@@ -80,22 +83,19 @@ struct RepaintRequest {
     bool erase = false;
 };
 
-// The panel's own state and how each event changes it. Every operation
-// answers with the rectangles to repaint.
+// The panel's own state (the pointer's highlights and the focus; the volume
+// and mute are the PC's, held elsewhere) and how each event changes it. Every
+// operation answers with the rectangles to repaint.
 class FaceState {
 public:
     explicit FaceState(FaceLayout layout = {}) : layout(layout) {}
 
     const FaceLayout& Layout() const { return layout; }
 
-    int volume = -12000; // hundredths of a dB
-    bool muted = false;
     bool hasFocus = false;
     bool powerHover = false;
     bool muteHover = false;
 
-    std::vector<RepaintRequest> Key(int keyCode, bool shift, bool ctrl, FaceVolumeRange range);
-    std::vector<RepaintRequest> Wheel(int rotation, bool shift, bool ctrl, FaceVolumeRange range);
     std::vector<RepaintRequest> Motion(int x, int y);
     std::vector<RepaintRequest> Focus(bool gained);
     std::vector<RepaintRequest> Leave();

@@ -27,14 +27,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class TimedDialog : public VarnelDialog {
-public:
-    using VarnelDialog::VarnelDialog;
+// When the amplifier's volume last reached the PC's.
+struct TimedVolume : PcVolumeObserver {
     Clock::time_point handledAt;
     std::atomic<int> volumes{0};
-
-private:
-    void VolumeFromAmp(int32_t) override {
+    void VolumeChanged(int32_t) override {
         handledAt = Clock::now();
         ++volumes;
     }
@@ -60,7 +57,9 @@ int main(int argc, char** argv) {
         varnel::test::PtyPair amp;
         AppOptions options;
         options.port = amp.SlavePath();
-        auto* dialog = new TimedDialog(nullptr, wxID_ANY, options);
+        auto* dialog = new VarnelDialog(nullptr, wxID_ANY, options);
+        TimedVolume timed;
+        const PcVolume::Watch watch = dialog->Link().Volume().Observe(timed);
         dialog->Show();
         dialog->Monitor()->Show();
         dialog->StopTickTimer(); // the bench drives the tick itself
@@ -79,15 +78,15 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 300; ++i) {
             uint8_t v[10];
             BuildVolumeFrame(v, -40000 + (i % 50) * 100, 0);
-            const int before = dialog->volumes;
+            const int before = timed.volumes;
             amp.Write(std::vector<uint8_t>(v, v + 10));
             const auto written = Clock::now();
-            while (dialog->volumes == before && Clock::now() - written < std::chrono::seconds(1)) {
+            while (timed.volumes == before && Clock::now() - written < std::chrono::seconds(1)) {
                 loop.DispatchTimeout(1);
                 wxTheApp->ProcessPendingEvents();
             }
             latencyUs.push_back(
-                std::chrono::duration<double, std::micro>(dialog->handledAt - written).count());
+                std::chrono::duration<double, std::micro>(timed.handledAt - written).count());
             PumpFor(loop, 2);
         }
         std::printf("frame handling latency ('V' written -> handler ran), %zu frames:\n",

@@ -1,20 +1,22 @@
 // The front panel windows on their own (run under Xvfb), all six shown:
 //  - the panel work of one tick that carries a meter update: both meters
 //    given new levels and repainted;
-//  - one panel synchronisation: a volume and mute written into the front
-//    panel and both volume windows, and everything repainted;
+//  - a change of the PC's volume and mute shown by the front panel and both
+//    volume windows, which watch it, and everything repainted;
 //  - a key press on the front panel until its knob is repainted;
 //  - drawing the whole front panel once.
 // Then the same panels in the real main window, all six open and docked,
 // linked to a simulated amplifier that sends 20 meter frames a second:
 //  - the time from a key press on the front panel to its 'V' frame reaching
-//    the amplifier, with the real 25 ms timer;
+//    the amplifier, with the real 25 ms timer (a change goes out on the
+//    next tick);
 //  - the 25 ms tick's duration, including the repaints it causes.
 // Repaints are forced with Update(), so each figure includes the painting a
 // tick causes. Prints figures; judges nothing.
 #include "ampconf/amp_setting_record.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_bench.h"
+#include "link/pc_volume.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
 #include "panel/ui/selector_dialog.h"
@@ -134,7 +136,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
                 simOptions.meterRate);
 
     // 1. Key press to 'V' frame at the amplifier, pressed at random moments
-    // of the synchronisation's six-tick cycle.
+    // of the tick.
     std::mt19937 random(1);
     std::uniform_int_distribution<int> pause(0, 160);
     std::vector<double> latencyMs;
@@ -157,7 +159,7 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
     std::printf("key press on the front panel -> 'V' at the amplifier, %zu presses:\n",
                 latencyMs.size());
     std::printf("  median %.1f ms, p90 %.1f ms, p99 %.1f ms, max %.1f ms"
-                " (goal: max <= 175 ms, median < 100 ms)\n",
+                " (goal: max < 60 ms, median < 30 ms)\n",
                 Percentile(latencyMs, 0.5), Percentile(latencyMs, 0.9), Percentile(latencyMs, 0.99),
                 Percentile(latencyMs, 1.0));
 
@@ -203,12 +205,13 @@ int main(int argc, char** argv) {
         wxEventLoopActivator activate(&loop);
 
         AmpSettingRecord record;
-        auto* face = new AmpFace(nullptr, record);
+        PcVolume pc;
+        auto* face = new AmpFace(nullptr, record, pc);
         auto* selector = new SelectorDialog(nullptr);
-        auto* left = new MeterDialog(nullptr, "LEFT");
-        auto* right = new MeterDialog(nullptr, "RIGHT");
-        auto* round = new VolRoundDialog(nullptr);
-        auto* slide = new VolSlideDialog(nullptr);
+        auto* left = new MeterDialog(nullptr, pc, "LEFT");
+        auto* right = new MeterDialog(nullptr, pc, "RIGHT");
+        auto* round = new VolRoundDialog(nullptr, pc);
+        auto* slide = new VolSlideDialog(nullptr, pc);
         // The docked row: the front panel, and the others beside each other below it.
         face->Move(0, 0);
         int x = 0;
@@ -231,15 +234,9 @@ int main(int argc, char** argv) {
                    left->Update();
                    right->Update();
                }));
-        Report("panel synchronisation (3 windows, repainted)", Time(loop, runs, [&](int i) {
-                   const int volume = -6000 + (i % 80) * 100;
-                   const bool muted = (i / 10) % 2;
-                   face->SetVolume(volume);
-                   face->SetMuted(muted);
-                   round->WriteVolume(volume);
-                   round->WriteMuted(muted);
-                   slide->WriteVolume(volume);
-                   slide->SetMute(muted);
+        Report("volume and mute shown (3 windows, repainted)", Time(loop, runs, [&](int i) {
+                   pc.VolumeFromAmp(-6000 + (i % 80) * 100);
+                   pc.MuteFromAmp((i / 10) % 2);
                    face->Canvas()->Update();
                    round->Update();
                    slide->Update();

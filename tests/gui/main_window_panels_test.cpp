@@ -385,7 +385,7 @@ TEST_F(MainWindowPanels, TheAmplifiersVolumeMovesEveryWindowAndIsNotSentBack) {
     }
     EXPECT_EQ(Slide()->LeftVolume(), -2000);
     // The next thing sent is the user's own step: nothing echoed before it,
-    // though every window took part in the synchronisations in between.
+    // though every window shows the amplifier's value meanwhile.
     Key(Face(), 'u');
     ASSERT_TRUE(WaitFor([&] { return amp.sim.VolumeMdb() == -19000; }));
     EXPECT_EQ(After(amp.Volumes(), mark), std::vector<int32_t>{-1900});

@@ -2,6 +2,7 @@
 // paints, and finding its pictures from any working directory.
 #include "ampconf/amp_setting_record.h"
 #include "gui_test.h"
+#include "link/pc_volume.h"
 #include "panel/keyed_picture.h"
 #include "panel/ui/amp_face.h"
 #include "scratch_dir.h"
@@ -20,7 +21,7 @@ namespace {
 class AmpFaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        face = new AmpFace(nullptr, record);
+        face = new AmpFace(nullptr, record, pc);
         face->Move(20, 20);
         face->Show();
         ASSERT_TRUE(WaitFor([&] { return face->IsShownOnScreen(); }));
@@ -58,6 +59,7 @@ protected:
     }
 
     AmpSettingRecord record;
+    PcVolume pc;
     AmpFace* face = nullptr;
 };
 
@@ -66,13 +68,13 @@ protected:
 TEST_F(AmpFaceTest, TakesTheSizeOfItsPictureAndStartsBelowTheTrack) {
     EXPECT_TRUE(face->HasMainPicture());
     EXPECT_EQ(face->GetClientSize(), wxSize(1000, 200));
-    EXPECT_EQ(face->Volume(), -12000);
+    EXPECT_EQ(face->Volume(), PcVolume::kStartVolume);
     EXPECT_FALSE(face->Muted());
 }
 
 TEST_F(AmpFaceTest, KeysAndWheelStepAsTheRangeAllows) {
     Key(WXK_UP);
-    EXPECT_EQ(face->Volume(), -9650) << "the first step from -120 dB is clamped";
+    EXPECT_EQ(face->Volume(), -9650) << "the first step from -130 dB is clamped";
     Key(WXK_PAGEUP, true, true);
     EXPECT_EQ(face->Volume(), -8450);
     Mouse(wxEVT_MOUSEWHEEL, 500, 100, -360);
@@ -96,7 +98,7 @@ TEST_F(AmpFaceTest, ARealKeyPressReachesThePanel) {
     sim.MouseClick();
     ASSERT_TRUE(WaitFor([&] { return face->State().hasFocus; }));
     sim.Char(WXK_DOWN);
-    ASSERT_TRUE(WaitFor([&] { return face->Volume() != -12000; }));
+    ASSERT_TRUE(WaitFor([&] { return face->Volume() != PcVolume::kStartVolume; }));
     EXPECT_EQ(face->Volume(), -9650);
 }
 
@@ -110,16 +112,16 @@ TEST_F(AmpFaceTest, PaintsTheKnobOnItsTrackAndTheMuteButtonByState) {
                              knob.GetBlue(centre.x, centre.y));
     for (int volume : {1000, -2000, -9650}) {
         SCOPED_TRACE(volume);
-        face->SetVolume(volume);
+        pc.VolumeFromAmp(volume);
         const Point at = KnobTopLeft(layout, face->Range(), volume, knobSize);
         EXPECT_EQ(At(Painted(), {at.x + centre.x, at.y + centre.y}), capColour);
     }
     // The corner of the picture is blue: the desktop shows there.
     EXPECT_EQ(At(Painted(), {0, 0}), wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
     const Point lamp{layout.mute.x, layout.mute.y + 1 + 24}; // the lamp in the button's cap
-    face->SetMuted(false);
+    pc.MuteFromAmp(false);
     const wxColour off = At(Painted(), lamp);
-    face->SetMuted(true);
+    pc.MuteFromAmp(true);
     const wxColour on = At(Painted(), lamp);
     EXPECT_GT(on.Red(), off.Red() + 100) << "the lamp lights red";
 }
@@ -148,7 +150,7 @@ TEST_F(AmpFaceTest, LeftPressAsksForThePowerDialogAndRightPressForTheMenu) {
     face->SetMenuHandler([&](wxPoint) { ++menus; });
     Mouse(wxEVT_LEFT_DOWN, 300, 50);
     ASSERT_TRUE(WaitFor([&] { return powerPresses == 1; }));
-    EXPECT_EQ(face->Volume(), -12000);
+    EXPECT_EQ(face->Volume(), PcVolume::kStartVolume);
     Mouse(wxEVT_RIGHT_DOWN, 300, 50);
     EXPECT_EQ(menus, 1);
     Key(WXK_MENU);
@@ -160,7 +162,8 @@ TEST(AmpFacePictures, AreFoundFromAnyWorkingDirectory) {
     varnel::test::ScratchDir elsewhere;
     varnel::test::WorkingDirectory cd(elsewhere.Path());
     AmpSettingRecord record;
-    auto* face = new AmpFace(nullptr, record);
+    PcVolume pc;
+    auto* face = new AmpFace(nullptr, record, pc);
     EXPECT_TRUE(face->HasMainPicture());
     EXPECT_EQ(face->GetClientSize(), wxSize(1000, 200));
     face->Destroy();

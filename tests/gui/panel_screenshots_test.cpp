@@ -1,8 +1,8 @@
 // Pictures of each front panel window as a user sees it, for looking at:
 // written only when VARNEL_SCREENSHOT_DIR names a folder.
 #include "ampconf/amp_setting_record.h"
-#include "link/link_session.h"
 #include "gui_test.h"
+#include "link/link_session.h"
 #include "link/port_manager.h"
 #include "link/ui/power_swith.h"
 #include "link_recorder.h"
@@ -88,33 +88,33 @@ TEST(PanelScreenshots, EachWindow) {
         GTEST_SKIP() << "set VARNEL_SCREENSHOT_DIR to write the pictures";
 
     AmpSettingRecord ampRecord;
-    auto* face = new AmpFace(nullptr, ampRecord);
+    PcVolume pc;
+    auto* face = new AmpFace(nullptr, ampRecord, pc);
     face->Move(40, 40);
-    face->SetVolume(-2000);
+    pc.VolumeFromAmp(-2000);
     Shoot(dir, "front_panel.png", {face->Canvas()});
 
-    auto* round = new VolRoundDialog(nullptr);
+    auto* round = new VolRoundDialog(nullptr, pc);
     round->Move(40, 300);
-    round->WriteVolume(-2025);
+    pc.VolumeFromAmp(-2025);
     Shoot(dir, "volume_round.png", {round});
 
-    auto* slide = new VolSlideDialog(nullptr);
+    auto* slide = new VolSlideDialog(nullptr, pc);
     slide->Move(260, 300);
-    slide->WriteVolume(-2500);
+    pc.VolumeFromAmp(-2500);
     Shoot(dir, "volume_slide.png", {slide});
 
     auto* selector = new SelectorDialog(nullptr);
     selector->Move(800, 300);
     Shoot(dir, "selector.png", {selector});
 
-    auto* left = new MeterDialog(nullptr, "LEFT");
-    auto* right = new MeterDialog(nullptr, "RIGHT");
+    auto* left = new MeterDialog(nullptr, pc, "LEFT");
+    auto* right = new MeterDialog(nullptr, pc, "RIGHT");
     left->Move(40, 600);
     right->Move(40 + left->GetSize().x, 600);
     left->SetLevels(-120, -40);
     right->SetLevels(-180, 25);
-    left->SetMeterGain(200);
-    right->SetMeterGain(200);
+    pc.SetMeterGain(200);
     right->SetAlarm(true);
     Shoot(dir, "meters.png", {left, right});
 

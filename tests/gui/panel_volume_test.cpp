@@ -1,7 +1,8 @@
 // The round and slide volume windows, the input selector and the meters on
-// their own: their controls follow what is written into them, user actions
-// go through the grid rule, and a drag docks them with a panel manager.
+// their own: their controls follow the PC's volume they show, user actions
+// command it through the grid rule, and a drag docks them with a panel manager.
 #include "gui_test.h"
+#include "link/pc_volume.h"
 #include "panel/meter_scale.h"
 #include "panel/selector_geometry.h"
 #include "panel/ui/meter_dialog.h"
@@ -100,26 +101,27 @@ struct FakeOwner : PanelOwner {
 
 } // namespace
 
-TEST(VolRoundWindow, StartsAtMuteAndFollowsWrittenValues) {
-    auto* w = Shown(new VolRoundDialog(nullptr));
-    EXPECT_EQ(w->Volume(), kMuteVolume);
+TEST(VolRoundWindow, StartsAtMuteAndFollowsThePcsVolume) {
+    PcVolume pc;
+    auto* w = Shown(new VolRoundDialog(nullptr, pc));
     EXPECT_EQ(Text(w->ValueBox()), "MUTE");
+    EXPECT_EQ(w->Spin()->GetValue(), kMuteVolume);
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
-    // A value from the amplifier is kept exactly, so it is not sent back.
-    w->WriteVolume(-2037);
-    EXPECT_EQ(w->Volume(), -2037);
+    // A value from the amplifier is shown exactly, off the grid.
+    pc.VolumeFromAmp(-2037);
     EXPECT_EQ(Text(w->ValueBox()), "-20.37");
     EXPECT_EQ(w->Spin()->GetValue(), -2037);
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 216, 216));
-    w->WriteVolume(-12000);
+    pc.VolumeFromAmp(-12000);
     EXPECT_EQ(Text(w->ValueBox()), "MUTE");
     EXPECT_EQ(w->Spin()->GetValue(), kMuteVolume);
     w->Destroy();
 }
 
 TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
-    auto* w = Shown(new VolRoundDialog(nullptr));
-    w->WriteVolume(-2037);
+    PcVolume pc;
+    auto* w = Shown(new VolRoundDialog(nullptr, pc));
+    pc.VolumeFromAmp(-2037);
     Spin(w->Spin(), true);
     EXPECT_EQ(w->Volume(), -2000) << "-20.37 + 0.25, truncated onto the grid";
     const wxPoint c = ClientCentre(w);
@@ -155,13 +157,14 @@ TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
     w->Destroy();
 }
 
-TEST(VolSlideWindow, ControlsFollowWrittenValuesAndSyncMovesBothChannels) {
-    auto* w = Shown(new VolSlideDialog(nullptr));
+TEST(VolSlideWindow, ControlsFollowThePcsVolumeAndSyncMovesBothChannels) {
+    PcVolume pc;
+    auto* w = Shown(new VolSlideDialog(nullptr, pc));
     const auto& left = w->Controls(Channel::Left);
     const auto& right = w->Controls(Channel::Right);
     EXPECT_EQ(Text(left.value), "MUTE");
     EXPECT_TRUE(w->SyncBox()->GetValue());
-    w->WriteVolume(-2500);
+    pc.VolumeFromAmp(-2500);
     EXPECT_EQ(w->LeftVolume(), -2500);
     EXPECT_EQ(w->RightVolume(), -2500);
     EXPECT_EQ(left.slider->GetValue(), -2500);
@@ -172,9 +175,11 @@ TEST(VolSlideWindow, ControlsFollowWrittenValuesAndSyncMovesBothChannels) {
     EXPECT_EQ(w->LeftVolume(), -1500);
     EXPECT_EQ(w->RightVolume(), -1500) << "Sync moves the right channel along";
     EXPECT_EQ(right.slider->GetValue(), -1500);
+    EXPECT_EQ(pc.Volume(), -1500);
     Spin(right.spin, false);
     EXPECT_EQ(w->RightVolume(), -1525);
     EXPECT_EQ(w->LeftVolume(), -1525);
+    EXPECT_EQ(pc.Volume(), -1525) << "the left channel speaks for both";
 
     w->SyncBox()->SetValue(false);
     wxCommandEvent unchecked(wxEVT_CHECKBOX, w->SyncBox()->GetId());
@@ -183,11 +188,16 @@ TEST(VolSlideWindow, ControlsFollowWrittenValuesAndSyncMovesBothChannels) {
     Click(right.zero);
     EXPECT_EQ(w->RightVolume(), 0);
     EXPECT_EQ(w->LeftVolume(), -1525) << "without Sync the other channel stays";
+    EXPECT_EQ(pc.Volume(), -1525) << "and so does the PC's volume";
+    Slide(left.slider, -1000);
+    EXPECT_EQ(Text(right.value), "0.00") << "the window's own change leaves the right alone";
+    pc.VolumeFromAmp(-3000);
+    EXPECT_EQ(Text(right.value), "-30.00") << "a change from elsewhere moves both";
 
     Click(w->MuteButton());
-    EXPECT_TRUE(w->Muted());
+    EXPECT_TRUE(pc.Muted());
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
-    w->SetMute(false);
+    pc.MuteFromAmp(false);
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 216, 216));
     w->Destroy();
 }
@@ -196,7 +206,8 @@ TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {
     FakeOwner owner;
     DlgManager manager(&owner, 6);
     auto* selector = Shown(new SelectorDialog(nullptr), 40, 40);
-    auto* round = Shown(new VolRoundDialog(nullptr), 300, 40);
+    PcVolume pc;
+    auto* round = Shown(new VolRoundDialog(nullptr, pc), 300, 40);
     manager.RegisterPanel(1, selector);
     manager.RegisterPanel(4, round);
     manager.SetRepaintSlot(1);
@@ -258,7 +269,8 @@ TEST(SelectorWindow, UpperQuartersChooseTheInput) {
 }
 
 TEST(MeterWindow, ShowsTheLevelsItIsGiven) {
-    auto* w = Shown(new MeterDialog(nullptr, "LEFT"));
+    PcVolume pc;
+    auto* w = Shown(new MeterDialog(nullptr, pc, "LEFT"));
     auto painted = [&] {
         wxBitmap bitmap(w->GetClientSize());
         {
@@ -283,7 +295,13 @@ TEST(MeterWindow, ShowsTheLevelsItIsGiven) {
     w->SetLevels(-250, -300);
     EXPECT_EQ(w->Needles().peakLevel, -105) << "the peak falls half a dB";
     w->SetAlarm(true);
-    w->SetMeterGain(200);
+    const wxImage before = painted();
+    pc.SetMeterGain(200);
     EXPECT_EQ(w->MeterGain(), 200);
+    const wxImage after = painted();
+    EXPECT_FALSE(std::equal(before.GetData(),
+                            before.GetData() + before.GetWidth() * before.GetHeight() * 3,
+                            after.GetData()))
+        << "the gain legend changed";
     w->Destroy();
 }

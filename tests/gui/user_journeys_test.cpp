@@ -4,6 +4,7 @@
 // all through the X server (and the window manager, when the suite runs
 // under one). The program runs from its real start-up against varnel-sim,
 // and each journey is judged by what reached the simulated amplifier.
+#include "amp_setting_test_support.h"
 #include "gui_test.h"
 #include "link/frame_codec.h"
 #include "link/ui/port_history.h"
@@ -11,6 +12,7 @@
 #include "panel/pc_setting_record.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/pc_com_set.h"
+#include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
 #include "scoped_env.h"
 #include "sim_window.h"
@@ -19,9 +21,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/notebook.h>
+#include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -206,6 +211,66 @@ TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLiv
     ClickAt(ArrowOf(spin, -1));
     EXPECT_TRUE(WaitFor([&] { return VolumesReceived(w).back() == -2975; }));
     EXPECT_EQ(spin->GetValue(), -2975) << "the arrow sits on the grid";
+}
+
+// Every window shows the PC's volume as soon as a key changes it, with no
+// tick in between: the tick only sends it. So the tick timer is stopped
+// here, and the test gives the one tick that sends the change.
+TEST(UserJourneys, AKeyOnTheFrontPanelMovesTheRoundKnobAndTheSliderAtOnce) {
+    SimWindow w;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+    ASSERT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == -3000; }));
+    AmpFace* face = w.window->FrontPanel();
+    VolRoundDialog* round = w.window->RoundVolumeWindow();
+    VolSlideDialog* slide = w.window->SlideVolumeWindow();
+    // Both volume windows open (the round one from the tool panel the
+    // program keeps hidden), then the keyboard given to the front panel.
+    ASSERT_TRUE(w.Choose("Slider Volume"));
+    Press(dynamic_cast<wxToggleButton*>(w.Named("ID_VOLUMECONTROL")));
+    ASSERT_TRUE(WaitFor([&] { return round->IsShownOnScreen() && slide->IsShownOnScreen(); }));
+    WithDialog([&] { ClickAt(PowerSwitchOf(w)); },
+               [&](wxDialog* dialog) {
+                   ClickWithPointer(dynamic_cast<PowerSwith*>(dialog)->CancelButton());
+               });
+    ASSERT_TRUE(WaitFor(PanelHasTheKeys)) << "focus is on " << FocusedName();
+    EXPECT_EQ(round->ValueBox()->GetValue(), "-30.00");
+
+    w.window->StopTickTimer();
+    const std::size_t sentBefore = VolumesReceived(w).size();
+    TypeKey(WXK_PAGEUP); // 2 dB louder
+    ASSERT_TRUE(WaitFor([&] { return round->ValueBox()->GetValue() == "-28.00"; }))
+        << "the round window shows the key's volume without a tick";
+    EXPECT_EQ(round->Spin()->GetValue(), -2800);
+    for (Channel c : {Channel::Left, Channel::Right}) {
+        EXPECT_EQ(slide->Controls(c).slider->GetValue(), -2800);
+        EXPECT_EQ(slide->Controls(c).value->GetValue(), "-28.00");
+    }
+    // The front panel's knob on the screen stands where its picture of the
+    // volume puts it.
+    const PanelRect track = VolumeArea(face->State().Layout(), 0);
+    wxBitmap drawn(face->GetClientSize());
+    {
+        wxMemoryDC dc(drawn);
+        face->Render(dc);
+    }
+    const wxImage expected = drawn.ConvertToImage();
+    const wxImage shown =
+        ScreenPixels(face->Canvas(), track.x + track.width, track.y + track.height);
+    int differing = 0;
+    for (int y = track.y; y < track.y + track.height; ++y)
+        for (int x = track.x; x < track.x + track.width; ++x)
+            differing += shown.GetRed(x, y) != expected.GetRed(x, y) ||
+                         shown.GetGreen(x, y) != expected.GetGreen(x, y);
+    EXPECT_EQ(differing, 0) << "the knob on the screen is drawn for -28 dB";
+    PumpEvents(200);
+    EXPECT_EQ(VolumesReceived(w).size(), sentBefore) << "nothing is sent between ticks";
+
+    w.window->MainTick();
+    ASSERT_TRUE(WaitFor([&] { return VolumesReceived(w).size() > sentBefore; }));
+    PumpEvents(200);
+    std::vector<int32_t> sent = VolumesReceived(w);
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(sentBefore));
+    EXPECT_EQ(sent, std::vector<int32_t>{-2800}) << "the tick sends it, once";
 }
 
 TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {

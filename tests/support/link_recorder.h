@@ -1,5 +1,6 @@
 // A LinkListener that records everything the link session tells it, so tests
-// observe the session the way the windows do.
+// observe the session the way the windows do; watching the session's
+// PcVolume, it also records each change of the PC's volume and mute.
 #pragma once
 
 #include "link/link_session.h"
@@ -12,7 +13,7 @@
 
 namespace varnel::test {
 
-struct LinkRecorder : LinkListener {
+struct LinkRecorder : LinkListener, PcVolumeObserver {
     struct Logged {
         char direction;
         std::vector<uint8_t> frame;
@@ -32,8 +33,8 @@ struct LinkRecorder : LinkListener {
         texts.push_back(d + ":" + t);
     }
     void LogMeterFrame(const uint8_t* f) override { meterFrames.emplace_back(f, f + f[0]); }
-    void VolumeFromAmp(int32_t v) override { volumes.push_back(v); }
-    void MuteFromAmp(bool m) override { mutes.push_back(m); }
+    void VolumeChanged(int32_t v) override { volumes.push_back(v); }
+    void MuteChanged(bool m) override { mutes.push_back(m); }
     void MeterLevels(int rv, int rp, int lv, int lp) override {
         levels.push_back({rv, rp, lv, lp});
     }

@@ -84,6 +84,7 @@ protected:
     PortManager ports;
     LinkRecorder rec;
     LinkSession link{ports, rec};
+    PcVolume::Watch watch = link.Volume().Observe(rec);
     Bytes pending;
 };
 
@@ -234,8 +235,8 @@ TEST_F(LinkSessionTest, AmplifierVolumeAndMuteAreTakenNotEchoed) {
     EXPECT_TRUE(rec.mutes.back());
 
     // A change on the PC side goes out on the next tick, volume before mute.
-    link.SetVolume(-2500);
-    link.SetMute(false);
+    link.Volume().SetVolume(-2500);
+    link.Volume().SetMute(false);
     link.Tick();
     uint8_t mine[10];
     BuildVolumeFrame(mine, -25000, -25000);
@@ -344,7 +345,7 @@ TEST_F(LinkSessionTest, ALinkLentToFirmwareSendsNothingAndHandsOnOnlyFlashAnswer
     Sent();
     const int32_t volume = link.CurrentVolume();
     link.LendToFirmware(true);
-    link.SetVolume(-1000); // would go out at once on a linked tick
+    link.Volume().SetVolume(-1000); // would go out at once on a linked tick
     for (int i = 0; i < 3 * LinkSession::kSilentLimit; ++i)
         link.Tick();
     EXPECT_TRUE(Sent().empty()) << "no status request, keep-alive or volume while lent";

@@ -10,6 +10,11 @@ namespace {
 
 const FaceVolumeRange kDefaultRange = FaceRangeFrom(AmpSettingRecord());
 
+// A key pressed on the panel, as the window gives it to the PC's volume.
+void PressKey(PcVolume& pc, int key, bool shift = false, bool ctrl = false) {
+    GiveFaceCommand(KeyCommand(key, shift, ctrl), kDefaultRange, pc);
+}
+
 } // namespace
 
 TEST(FaceRange, ReachesOneDbBelowTheRecordsMinimum) {
@@ -62,7 +67,7 @@ TEST(FaceKeys, StepsAndClampsAsTheKeyTableSays) {
         {"Up at the top stays", 1000, WXK_UP, false, false, 1000},
         {"Down from -96 dB", -9600, WXK_DOWN, false, false, -9650},
         {"Down at the bottom stays", -9650, 'd', false, false, -9650},
-        {"first step from the initial -120 dB is clamped", -12000, WXK_UP, false, false, -9650},
+        {"first step from the initial -130 dB is clamped", -13000, WXK_UP, false, false, -9650},
         {"'8' and 'u' and 'I' raise", 0, '8', false, false, 100},
         {"'U'", 0, 'U', false, false, 100},
         {"'i'", 0, 'i', false, false, 100},
@@ -81,41 +86,29 @@ TEST(FaceKeys, StepsAndClampsAsTheKeyTableSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FaceState face;
-        face.volume = c.start;
-        face.Key(c.key, c.shift, c.ctrl, kDefaultRange);
-        EXPECT_EQ(face.volume, c.expected);
-        EXPECT_FALSE(face.muted);
+        PcVolume pc;
+        pc.VolumeFromAmp(c.start);
+        PressKey(pc, c.key, c.shift, c.ctrl);
+        EXPECT_EQ(pc.Volume(), c.expected);
+        EXPECT_FALSE(pc.Muted());
     }
 }
 
-TEST(FaceKeys, MuteKeysChangeOnlyMuteAndRefreshTheMuteArea) {
-    FaceState face;
-    face.volume = -2000;
-    const PanelRect muteArea{904, 141, 41, 70};
-    auto stale = face.Key('m', false, false, kDefaultRange);
-    EXPECT_TRUE(face.muted);
-    ASSERT_EQ(stale.size(), 1u);
-    EXPECT_EQ(stale[0].rect, muteArea);
-    EXPECT_FALSE(stale[0].erase);
-    face.Key('M', false, false, kDefaultRange);
-    EXPECT_FALSE(face.muted) << "toggling twice returns to the start";
-    face.Key(WXK_END, false, false, kDefaultRange);
-    face.Key(WXK_END, false, false, kDefaultRange);
-    EXPECT_TRUE(face.muted) << "End sets, it does not toggle";
-    face.Key(WXK_HOME, true, true, kDefaultRange);
-    EXPECT_FALSE(face.muted);
-    face.Key('5', false, false, kDefaultRange);
-    EXPECT_TRUE(face.muted);
-    EXPECT_EQ(face.volume, -2000);
-}
-
-TEST(FaceKeys, AVolumeStepRefreshesTheTrackWithAMarginOfFive) {
-    FaceState face;
-    const auto stale = face.Key(WXK_UP, false, false, kDefaultRange);
-    ASSERT_EQ(stale.size(), 1u);
-    EXPECT_EQ(stale[0].rect, (PanelRect{835, 24, 46, 156}));
-    EXPECT_TRUE(face.Key('q', false, false, kDefaultRange).empty());
+TEST(FaceKeys, MuteKeysChangeOnlyMute) {
+    PcVolume pc;
+    pc.VolumeFromAmp(-2000);
+    PressKey(pc, 'm');
+    EXPECT_TRUE(pc.Muted());
+    PressKey(pc, 'M');
+    EXPECT_FALSE(pc.Muted()) << "toggling twice returns to the start";
+    PressKey(pc, WXK_END);
+    PressKey(pc, WXK_END);
+    EXPECT_TRUE(pc.Muted()) << "End sets, it does not toggle";
+    PressKey(pc, WXK_HOME, true, true);
+    EXPECT_FALSE(pc.Muted());
+    PressKey(pc, '5');
+    EXPECT_TRUE(pc.Muted());
+    EXPECT_EQ(pc.Volume(), -2000);
 }
 
 TEST(FaceWheel, OneStepPerEventWhateverTheRotation) {
@@ -136,16 +129,11 @@ TEST(FaceWheel, OneStepPerEventWhateverTheRotation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FaceState face;
-        face.volume = -2000;
-        const auto stale = face.Wheel(c.rotation, c.shift, c.ctrl, kDefaultRange);
-        EXPECT_EQ(face.volume, c.expected);
-        if (c.rotation != 0) {
-            ASSERT_EQ(stale.size(), 1u);
-            EXPECT_EQ(stale[0].rect, VolumeArea(FaceLayout(), 0));
-        } else {
-            EXPECT_TRUE(stale.empty());
-        }
+        PcVolume pc;
+        pc.VolumeFromAmp(-2000);
+        GiveFaceCommand({FaceKeyAction::Step, WheelStep(c.rotation, c.shift, c.ctrl)},
+                        kDefaultRange, pc);
+        EXPECT_EQ(pc.Volume(), c.expected);
     }
 }
 

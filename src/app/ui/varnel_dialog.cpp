@@ -159,12 +159,15 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
 }
 
 void VarnelDialog::BuildFloatingPanels() {
-    frontPanel = new AmpFace(this, ampSettingRecord);
+    // The windows that show the PC's volume, mute and meter gain are views
+    // of the one the link holds and sends.
+    PcVolume& pc = link.Volume();
+    frontPanel = new AmpFace(this, ampSettingRecord, pc);
     selectorWindow = new SelectorDialog(this);
-    leftMeter = new MeterDialog(this, "LEFT");
-    rightMeter = new MeterDialog(this, "RIGHT");
-    roundVolumeWindow = new VolRoundDialog(this);
-    slideVolumeWindow = new VolSlideDialog(this);
+    leftMeter = new MeterDialog(this, pc, "LEFT");
+    rightMeter = new MeterDialog(this, pc, "RIGHT");
+    roundVolumeWindow = new VolRoundDialog(this, pc);
+    slideVolumeWindow = new VolSlideDialog(this, pc);
     FloatingPanel* const bySlot[] = {frontPanel, selectorWindow,    leftMeter,
                                      rightMeter, roundVolumeWindow, slideVolumeWindow};
     for (int slot = 0; slot < static_cast<int>(std::size(bySlot)); ++slot) {
@@ -176,8 +179,6 @@ void VarnelDialog::BuildFloatingPanels() {
             PopupMenu(popupMenu.get(), ScreenToClient(screen));
         });
     }
-    leftMeter->SetMeterGain(0);
-    rightMeter->SetMeterGain(0);
     // The input selector shows the docked state of the others as lamps.
     panelManager.SetRepaintSlot(1);
     frontPanel->SetPowerPressHandler([this] { OpenPowerDialog(); });
@@ -502,9 +503,7 @@ void VarnelDialog::ShowPanelMarks() {
 }
 
 void VarnelDialog::SetMeterGain(int tenthsDb) {
-    link.SetMeterGain(tenthsDb);
-    leftMeter->SetMeterGain(tenthsDb);
-    rightMeter->SetMeterGain(tenthsDb);
+    link.Volume().SetMeterGain(tenthsDb);
 }
 
 void VarnelDialog::OpenPowerDialog() {
@@ -728,10 +727,6 @@ void VarnelDialog::MainTick() {
     }
     CreditStep();
     KeepPanelsInPlace();
-    if (syncTicks++ > 4) {
-        syncTicks = 0;
-        SynchronisePanels();
-    }
     DetectStep();
     link.Tick();
     transfers->Tick();
@@ -857,56 +852,6 @@ void VarnelDialog::DrawCredit(wxDC& dc) {
     credit->Draw(dc, client.x, client.y);
 }
 
-// Every sixth tick: a change made in the front panel or a volume window
-// becomes the PC's volume or mute and is written into the others. Only open
-// windows take part; the link sends the change in this same tick.
-void VarnelDialog::SynchronisePanels() {
-    if (panelManager.IsOpen(kFrontSlot)) {
-        if (frontPanel->Volume() != link.CurrentVolume()) {
-            const int volume = frontPanel->Volume();
-            link.SetVolume(volume);
-            slideVolumeWindow->WriteVolume(volume);
-            roundVolumeWindow->WriteVolume(volume);
-        }
-        if (frontPanel->Muted() != link.CurrentMute()) {
-            const bool muted = frontPanel->Muted();
-            link.SetMute(muted);
-            roundVolumeWindow->WriteMuted(muted);
-            slideVolumeWindow->SetMute(muted);
-        }
-    }
-    if (panelManager.IsOpen(kRoundSlot)) {
-        if (roundVolumeWindow->Volume() != link.CurrentVolume()) {
-            const int volume = roundVolumeWindow->Volume();
-            link.SetVolume(volume);
-            frontPanel->SetVolume(volume);
-            slideVolumeWindow->WriteVolume(volume);
-        }
-        if (roundVolumeWindow->Muted() != link.CurrentMute()) {
-            const bool muted = roundVolumeWindow->Muted();
-            link.SetMute(muted);
-            frontPanel->SetMuted(muted);
-            slideVolumeWindow->SetMute(muted);
-        }
-    }
-    if (panelManager.IsOpen(kSlideSlot)) {
-        if (slideVolumeWindow->LeftVolume() != link.CurrentVolume() ||
-            slideVolumeWindow->RightVolume() != link.CurrentVolume()) {
-            // The left channel speaks for both: the amplifier has one volume.
-            const int volume = slideVolumeWindow->LeftVolume();
-            link.SetVolume(volume);
-            roundVolumeWindow->WriteVolume(volume);
-            frontPanel->SetVolume(volume);
-        }
-        if (slideVolumeWindow->Muted() != link.CurrentMute()) {
-            const bool muted = slideVolumeWindow->Muted();
-            link.SetMute(muted);
-            frontPanel->SetMuted(muted);
-            roundVolumeWindow->WriteMuted(muted);
-        }
-    }
-}
-
 void VarnelDialog::OnFramesArrived() {
     arrivalPosted = false;
     // A turn at a time: a download's answers come as fast as it sends, and
@@ -935,7 +880,9 @@ void VarnelDialog::OnCloseTimer(wxTimerEvent&) {
 }
 
 // ---------------------------------------------------------------------------
-// LinkListener: what the link reports goes to the monitor and the panels.
+// LinkListener: what the link reports goes to the monitor, the meters and
+// the transfers. (The volume and mute the amplifier reports reach the panels
+// through the PC's volume, which they watch.)
 
 void VarnelDialog::LogFrame(const uint8_t* frame, char direction) {
     portHistory->LogFrame(frame, direction);
@@ -947,20 +894,6 @@ void VarnelDialog::LogText(const std::string& text, const std::string& direction
 
 void VarnelDialog::LogMeterFrame(const uint8_t* frame) {
     portHistory->LogMeterFrame(frame);
-}
-
-// The amplifier's own values go into every window and are not sent back:
-// the link has taken them as sent.
-void VarnelDialog::VolumeFromAmp(int32_t volume) {
-    frontPanel->SetVolume(volume);
-    slideVolumeWindow->WriteVolume(volume);
-    roundVolumeWindow->WriteVolume(volume);
-}
-
-void VarnelDialog::MuteFromAmp(bool muted) {
-    frontPanel->SetMuted(muted);
-    slideVolumeWindow->SetMute(muted);
-    roundVolumeWindow->WriteMuted(muted);
 }
 
 void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {

@@ -7,10 +7,10 @@
 
 #include "ampconf/amp_setting_record.h"
 #include "app/app_options.h"
-#include "panel/dlg_manager.h"
 #include "link/link_session.h"
 #include "link/monitor_log_file.h"
 #include "link/port_manager.h"
+#include "panel/dlg_manager.h"
 #include "panel/pc_setting_record.h"
 #include "panel/startup_port.h"
 
@@ -111,8 +111,6 @@ private:
     void LogFrame(const uint8_t* frame, char direction) override;
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
     void LogMeterFrame(const uint8_t* frame) override;
-    void VolumeFromAmp(int32_t volume) override;
-    void MuteFromAmp(bool muted) override;
     void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) override;
     void TransferReply(const uint8_t* frame, std::size_t count) override;
 
@@ -137,7 +135,6 @@ private:
     void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
     void CreditStep();
-    void SynchronisePanels();
     void FitToPanels();
     void KeepOnScreen();
     void KeepPanelsInPlace();
@@ -228,7 +225,6 @@ private:
     int blinkTicks = 0;
     bool blinkPhase = false;
     int startupStep = 0;
-    int syncTicks = 0;
     int placementTicks = 0;
     std::optional<wxPoint> placedAt; // where this window was last put
     // The docked panels' slots and rectangles the window's shape was last

@@ -20,7 +20,6 @@ namespace varnel {
 namespace {
 
 constexpr int kPowerDialogBaud = 115200;
-constexpr int kVolumeUntilStatus = -13000; // -130 dB until the amplifier reports its own
 
 wxPanel* Group(wxWindow* parent, const char* name, wxSize minimum = wxDefaultSize) {
     auto* panel = new wxPanel(parent, wxWindow::NewControlId(), wxDefaultPosition, minimum,
@@ -168,7 +167,8 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
     // Recovery goes on whatever the outcome: a port that is not there yet is
     // retried until it is.
     link.SetAutoRecovery(true);
-    link.SetVolume(kVolumeUntilStatus);
+    // -130 dB until the amplifier reports its own.
+    link.Volume().SetVolume(PcVolume::kStartVolume);
     if (name.empty()) {
         statusText->SetLabel("No port chosen: press \"New List\" and pick one.");
     } else {

@@ -23,10 +23,10 @@ wxRect ToRect(const PanelRect& r) {
 
 } // namespace
 
-AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record)
+AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& volume)
     : FloatingPanel(parent, "ID_AMPFACE", wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
                     wxSize(193, 58)),
-      ampRecord(record) {
+      ampRecord(record), pc(volume) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
     canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
                           wxBORDER_NONE | wxWANTS_CHARS, "ID_FACECANVAS");
@@ -49,6 +49,7 @@ AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record)
         if (event.GetActive())
             canvas->SetFocus();
     });
+    watch = pc.Observe(*this);
 }
 
 FaceVolumeRange AmpFace::Range() const {
@@ -93,18 +94,13 @@ void AmpFace::LoadPictures() {
     }
 }
 
-void AmpFace::SetVolume(int hundredthsDb) {
-    if (hundredthsDb == state.volume)
-        return;
-    // The old and the new cap position are both inside the track's area.
-    state.volume = hundredthsDb;
-    canvas->RefreshRect(ToRect(VolumeArea(state.Layout(), 0)), false);
+void AmpFace::VolumeChanged(int32_t) {
+    // The old and the new cap position, and the focus frame round them, are
+    // all inside the track's area.
+    canvas->RefreshRect(ToRect(VolumeArea(state.Layout(), 5)), false);
 }
 
-void AmpFace::SetMuted(bool muted) {
-    if (muted == state.muted)
-        return;
-    state.muted = muted;
+void AmpFace::MuteChanged(bool) {
     canvas->RefreshRect(ToRect(MuteArea(state.Layout())), false);
 }
 
@@ -122,7 +118,7 @@ void AmpFace::Render(wxDC& dc) {
         dc.Clear();
     }
     if (knob.IsOk()) {
-        const Point p = KnobTopLeft(layout, Range(), state.volume, knobSize);
+        const Point p = KnobTopLeft(layout, Range(), pc.Volume(), knobSize);
         dc.DrawBitmap(knob, p.x, p.y, true);
     }
     wxPen dotted(*wxWHITE, 1, wxPENSTYLE_DOT);
@@ -133,8 +129,9 @@ void AmpFace::Render(wxDC& dc) {
     }
     const bool haveMute = muteOn.IsOk() && muteOff.IsOk();
     if (haveMute) {
-        const wxBitmap& button = state.muted ? muteOn : muteOff;
-        const Point p = MuteButtonTopLeft(layout, state.muted ? muteOnSize : muteOffSize);
+        const bool muted = pc.Muted();
+        const wxBitmap& button = muted ? muteOn : muteOff;
+        const Point p = MuteButtonTopLeft(layout, muted ? muteOnSize : muteOffSize);
         dc.DrawBitmap(button, p.x, p.y, true);
         if (state.muteHover) {
             dc.SetPen(dotted);
@@ -164,13 +161,15 @@ void AmpFace::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    Stale(state.Key(code, event.ShiftDown(), event.ControlDown(), Range()));
+    GiveFaceCommand(key, Range(), pc);
 }
 
 void AmpFace::OnWheel(wxMouseEvent& event) {
     if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
         return;
-    Stale(state.Wheel(event.GetWheelRotation(), event.ShiftDown(), event.ControlDown(), Range()));
+    const int step = WheelStep(event.GetWheelRotation(), event.ShiftDown(), event.ControlDown());
+    if (step != 0)
+        GiveFaceCommand({FaceKeyAction::Step, step}, Range(), pc);
 }
 
 void AmpFace::OnMotion(wxMouseEvent& event) {

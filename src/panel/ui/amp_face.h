@@ -1,8 +1,9 @@
 // The front panel window: a photograph of the amplifier with its volume cap
-// sliding on the fader track and its mute button. Keys and the wheel change
-// the volume and mute (the main window reads them back and sends them); the
-// power switch and mute button light up under the pointer; a left press asks
-// for the power dialog. The rules live in panel/face_logic.h.
+// sliding on the fader track and its mute button, a view of the PC's volume
+// and mute. Keys and the wheel command them, and a change from anywhere moves
+// the cap and lights the button; the power switch and mute button light up
+// under the pointer; a left press asks for the power dialog. The rules live
+// in panel/face_logic.h.
 #pragma once
 
 #include "panel/face_logic.h"
@@ -19,7 +20,7 @@ namespace varnel {
 
 class AmpSettingRecord;
 
-class AmpFace : public FloatingPanel {
+class AmpFace : public FloatingPanel, private PcVolumeObserver {
 public:
     static constexpr const char* kMainPicture = "image\\pc\\main.png";
     static constexpr const char* kKnobPicture = "image\\pc\\VOLUME_BUTTON.bmp";
@@ -27,15 +28,12 @@ public:
     static constexpr const char* kMuteOffPicture = "image\\pc\\MUTE_OFF.bmp";
 
     // The record gives the volume range on every use.
-    AmpFace(wxWindow* parent, const AmpSettingRecord& ampRecord);
+    AmpFace(wxWindow* parent, const AmpSettingRecord& ampRecord, PcVolume& pc);
     ~AmpFace() override;
 
-    int Volume() const { return state.volume; }
-    bool Muted() const { return state.muted; }
-    // Values from the amplifier or the other volume windows; each repaints
-    // only what it changed.
-    void SetVolume(int hundredthsDb);
-    void SetMuted(bool muted);
+    // What the panel shows: the PC's volume and mute.
+    int Volume() const { return pc.Volume(); }
+    bool Muted() const { return pc.Muted(); }
 
     // A left press anywhere on the panel.
     void SetPowerPressHandler(std::function<void()> handler) { onPowerPress = std::move(handler); }
@@ -54,6 +52,10 @@ public:
     void Render(wxDC& dc);
 
 private:
+    // PcVolumeObserver: each repaints only what it changed.
+    void VolumeChanged(int32_t hundredthsDb) override;
+    void MuteChanged(bool muted) override;
+
     void LoadPictures();
     void Stale(const std::vector<RepaintRequest>& rects);
 
@@ -67,6 +69,8 @@ private:
     void OnKillFocus(wxFocusEvent& event);
 
     const AmpSettingRecord& ampRecord;
+    PcVolume& pc;
+    PcVolume::Watch watch;
     // Paints and takes the keyboard: a top-level window on its own gets no
     // key focus under GTK.
     wxWindow* canvas = nullptr;

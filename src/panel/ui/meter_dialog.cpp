@@ -17,13 +17,14 @@ wxSize TextSize(wxDC& dc, const wxString& text) {
 
 } // namespace
 
-MeterDialog::MeterDialog(wxWindow* parent, const wxString& name)
+MeterDialog::MeterDialog(wxWindow* parent, const PcVolume& volume, const wxString& name)
     : FloatingPanel(parent, "ID_METERDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(320, 240)),
-      channelName(name) {
+      channelName(name), pc(volume) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
     Bind(wxEVT_PAINT, &MeterDialog::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &MeterDialog::OnLeftDown, this);
+    watch = pc.Observe(*this);
 }
 
 void MeterDialog::SetLevels(int vu, int peak) {
@@ -52,10 +53,7 @@ void MeterDialog::SetAlarmBlink(bool phase) {
     }
 }
 
-void MeterDialog::SetMeterGain(int tenthsDb) {
-    if (meterGain == tenthsDb)
-        return;
-    meterGain = tenthsDb;
+void MeterDialog::MeterGainChanged(int) {
     staticLayer = wxBitmap();
     Refresh();
 }
@@ -98,7 +96,7 @@ void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
     dc.DrawText("PPM", At(legend.ppmText));
     dc.DrawLine(legend.separator.x, legend.separator.y, legend.separator.x + legend.separator.width,
                 legend.separator.y);
-    dc.DrawText(GainLegend(meterGain), At(legend.gainText));
+    dc.DrawText(GainLegend(pc.MeterGain()), At(legend.gainText));
     dc.DrawText(channelName, At(legend.channelText));
     dc.SetFont(lampFont);
     dc.DrawText("CSD", At(legend.csdText));

@@ -1,10 +1,11 @@
 // One needle level meter: a dB scale from -60 to +10, a long VU needle and a
 // short thick peak needle that falls 0.5 dB per update, the "VU:" and "PM:"
-// read-outs, the channel name, the meter gain and the "CSD" lamp. The main
-// window feeds it levels in tenths of a dB; the drawing arithmetic lives in
-// panel/meter_scale.h.
+// read-outs, the channel name, the meter gain (the PC's, which it watches)
+// and the "CSD" lamp. The main window feeds it levels in tenths of a dB; the
+// drawing arithmetic lives in panel/meter_scale.h.
 #pragma once
 
+#include "link/pc_volume.h"
 #include "panel/meter_scale.h"
 #include "panel/ui/floating_panel.h"
 
@@ -12,25 +13,27 @@
 
 namespace varnel {
 
-class MeterDialog : public FloatingPanel {
+class MeterDialog : public FloatingPanel, private PcVolumeObserver {
 public:
-    explicit MeterDialog(wxWindow* parent, const wxString& channelName = wxEmptyString);
+    MeterDialog(wxWindow* parent, const PcVolume& pc, const wxString& channelName = wxEmptyString);
 
     // After each meter frame: the VU level and the peak (tenths of a dB).
     void SetLevels(int vu, int peak);
     void SetChannelName(const wxString& name);
     void SetAlarm(bool on);
     void SetAlarmBlink(bool phase);
-    void SetMeterGain(int tenthsDb);
 
     const MeterNeedles& Needles() const { return needles; }
     const wxString& ChannelName() const { return channelName; }
     bool Alarm() const { return alarm; }
     bool AlarmBlink() const { return alarmBlink; }
-    int MeterGain() const { return meterGain; }
+    int MeterGain() const { return pc.MeterGain(); }
     void Render(wxDC& dc);
 
 private:
+    // PcVolumeObserver: the legend shows the gain.
+    void MeterGainChanged(int tenthsDb) override;
+
     // The scale and the legend change only with the size, the name and the
     // gain: they are drawn once into a layer that each paint copies.
     void DrawStatic(wxDC& dc, wxSize area);
@@ -41,9 +44,10 @@ private:
     MeterNeedles needles;
     bool alarm = false;
     bool alarmBlink = false;
-    int meterGain = 0;
+    const PcVolume& pc;
     wxBitmap staticLayer;
     PanelRect lamp; // where DrawStatic put the "CSD" lamp
+    PcVolume::Watch watch;
 };
 
 } // namespace varnel

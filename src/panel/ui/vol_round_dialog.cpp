@@ -17,9 +17,8 @@ const wxColour kMuteRed(255, 64, 64);
 const wxColour kMutePale(255, 216, 216);
 } // namespace
 
-VolRoundDialog::VolRoundDialog(wxWindow* parent)
-    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)),
-      volume(kMuteVolume) {
+VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
+    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)), pc(volume) {
     SetTitle("Volume");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     muteButton = new wxButton(this, wxWindow::NewControlId(), "MUTE", wxDefaultPosition,
@@ -48,12 +47,13 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent)
         event.Skip();
         SetFocus();
     });
-    muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WriteMuted(!muted); });
+    muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pc.ToggleMute(); });
     zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
     spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnSpin(+1); });
     spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnSpin(-1); });
 
-    SetVolume(-11200);
+    ShowValue(pc.Volume());
+    watch = pc.Observe(*this);
 }
 
 void VolRoundDialog::ShowValue(int value) {
@@ -76,7 +76,7 @@ void VolRoundDialog::ColourMute() {
     // Red while the level is at MUTE or the mute is on, so the window shows
     // what the MUTE button did. Setting a colour restyles the button: only
     // on a change.
-    const wxColour colour = volume <= kMuteVolume || muted ? kMuteRed : kMutePale;
+    const wxColour colour = pc.Volume() <= kMuteVolume || pc.Muted() ? kMuteRed : kMutePale;
     if (muteButton->GetBackgroundColour() != colour) {
         muteButton->SetBackgroundColour(colour);
         muteButton->Refresh();
@@ -84,24 +84,15 @@ void VolRoundDialog::ColourMute() {
 }
 
 void VolRoundDialog::SetVolume(int requested) {
-    volume = SnapVolume(requested);
-    ShowValue(volume);
+    pc.SetVolume(SnapVolume(requested));
 }
 
-void VolRoundDialog::WriteVolume(int hundredthsDb) {
-    volume = hundredthsDb;
-    ShowValue(volume);
-}
-
-void VolRoundDialog::WriteMuted(bool flag) {
-    muted = flag;
-    ColourMute();
-}
-
-// What the spin button shows once the toolkit has let it follow the last
-// step: steps start from it.
-int VolRoundDialog::SpinValue() const {
-    return std::clamp(volume, kMuteVolume, kTopVolume);
+// Steps start from what the spin button shows once the toolkit has let it
+// follow the last step.
+void VolRoundDialog::Step(int step) {
+    pc.StepVolume(step, [](int32_t from, int32_t by) {
+        return SnapVolume(std::clamp(from, kMuteVolume, kTopVolume) + by);
+    });
 }
 
 void VolRoundDialog::OnPaint(wxPaintEvent&) {
@@ -123,10 +114,10 @@ void VolRoundDialog::OnLeftDown(wxMouseEvent& event) {
         StartDrag(pointer);
         break;
     case KnobPress::Louder:
-        SetVolume(SpinValue() + kKnobClickStep);
+        Step(kKnobClickStep);
         break;
     case KnobPress::Quieter:
-        SetVolume(SpinValue() - kKnobClickStep);
+        Step(-kKnobClickStep);
         break;
     case KnobPress::DeadBand:
         break;
@@ -138,7 +129,7 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
         return;
     const int step = RoundWheelStep(event.GetWheelRotation());
     if (step != 0)
-        SetVolume(SpinValue() + step);
+        Step(step);
 }
 
 // The step is the grid's, not the spin button's own one. The arrow has
@@ -148,13 +139,13 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
 // it holds. So the button is put on the grid once the toolkit is done.
 void VolRoundDialog::OnSpin(int direction) {
     spinStepping = true;
-    SetVolume(SpinValue() + direction * kVolumeGrid);
+    Step(direction * kVolumeGrid);
     spinStepping = false;
     if (!spinSyncPosted) {
         spinSyncPosted = true;
         CallAfter([this] {
             spinSyncPosted = false;
-            ShowOnSpin(volume);
+            ShowOnSpin(pc.Volume());
         });
     }
 }

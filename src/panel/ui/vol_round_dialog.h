@@ -1,10 +1,11 @@
-// The round volume window: a drawn knob clicked left or right of its centre
-// (a dB quieter or louder), the wheel (3 dB a step), a spin button, a value
-// box and the MUTE and "0 dB" buttons. The volume sits on the 0.25 dB grid
-// of panel/volume_grid.h; the main window reads it back and writes values
-// from the amplifier into it.
+// The round volume window, a view of the PC's volume and mute: a drawn knob
+// clicked left or right of its centre (a dB quieter or louder), the wheel
+// (3 dB a step), a spin button, a value box and the MUTE and "0 dB" buttons.
+// Its controls command the volume on the 0.25 dB grid of
+// panel/volume_grid.h, and show whatever volume the PC has, however it came.
 #pragma once
 
+#include "link/pc_volume.h"
 #include "panel/ui/floating_panel.h"
 
 class wxButton;
@@ -14,17 +15,13 @@ class wxTextCtrl;
 
 namespace varnel {
 
-class VolRoundDialog : public FloatingPanel {
+class VolRoundDialog : public FloatingPanel, private PcVolumeObserver {
 public:
-    explicit VolRoundDialog(wxWindow* parent);
+    VolRoundDialog(wxWindow* parent, PcVolume& pc);
 
-    int Volume() const { return volume; }
-    bool Muted() const { return muted; }
-    // A value from elsewhere: kept as given, and the controls follow it.
-    void WriteVolume(int hundredthsDb);
-    void WriteMuted(bool muted);
-    // What the window's own controls do: the grid rule.
-    void SetVolume(int requested);
+    // What the window shows: the PC's volume and mute.
+    int Volume() const { return pc.Volume(); }
+    bool Muted() const { return pc.Muted(); }
 
     int KnobRadius() const { return knobRadius; }
     wxButton* MuteButton() const { return muteButton; }
@@ -33,9 +30,15 @@ public:
     wxSpinButton* Spin() const { return spin; }
 
 private:
+    // PcVolumeObserver: a value from anywhere, shown as it is.
+    void VolumeChanged(int32_t hundredthsDb) override { ShowValue(hundredthsDb); }
+    void MuteChanged(bool) override { ColourMute(); }
+
+    // What the window's own controls do: the grid rule.
+    void SetVolume(int requested);
+    void Step(int step);
     void ShowValue(int value);
     void ShowOnSpin(int value);
-    int SpinValue() const;
     void ColourMute();
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -43,8 +46,7 @@ private:
     // One arrow of the spin button: a grid step up (+1) or down (-1).
     void OnSpin(int direction);
 
-    int volume;
-    bool muted = false;
+    PcVolume& pc;
     bool spinStepping = false;   // the spin button's own event is being handled
     bool spinSyncPosted = false; // the button is put on the grid after it
     int knobRadius = 50;
@@ -52,6 +54,7 @@ private:
     wxButton* zeroButton = nullptr;
     wxTextCtrl* valueBox = nullptr;
     wxSpinButton* spin = nullptr;
+    PcVolume::Watch watch;
 };
 
 } // namespace varnel

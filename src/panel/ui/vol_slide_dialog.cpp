@@ -40,9 +40,9 @@ VolSlideDialog::ChannelControls VolSlideDialog::MakeChannel(const char* side) {
     return c;
 }
 
-VolSlideDialog::VolSlideDialog(wxWindow* parent)
-    : FloatingPanel(parent, "ID_VOLSLIDEDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP,
-                    wxSize(160, 240)) {
+VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
+    : FloatingPanel(parent, "ID_VOLSLIDEDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(160, 240)),
+      pc(volume) {
     left = MakeChannel("LEFT");
     right = MakeChannel("RIGHT");
     muteButton = new wxButton(this, wxWindow::NewControlId(), "MUTE", wxDefaultPosition,
@@ -66,9 +66,9 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent)
     for (Channel ch : {Channel::Left, Channel::Right}) {
         const ChannelControls& c = Controls(ch);
         c.slider->Bind(wxEVT_SLIDER,
-                       [this, ch](wxCommandEvent& event) { SetChannel(ch, event.GetInt(), true); });
+                       [this, ch](wxCommandEvent& event) { SetChannel(ch, event.GetInt()); });
         c.zero->Bind(wxEVT_BUTTON, [this, ch](wxCommandEvent&) {
-            SetChannel(ch, 0, true);
+            SetChannel(ch, 0);
             Controls(ch).slider->SetFocus();
         });
         c.spin->Bind(wxEVT_SPIN_UP, [this, ch](wxSpinEvent&) { OnSpin(ch, +1); });
@@ -77,14 +77,15 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent)
     syncBox->Bind(wxEVT_CHECKBOX,
                   [this](wxCommandEvent& event) { volumes.sync = event.IsChecked(); });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        SetMute(!muted);
+        pc.ToggleMute();
         right.slider->SetFocus();
     });
 
-    // The start-up values go through the rule without moving each other.
-    SetChannel(Channel::Left, kMuteVolume, false);
-    SetChannel(Channel::Right, kMuteVolume, false);
-    SetMute(false);
+    volumes.leftVolume = volumes.rightVolume = pc.Volume();
+    ShowChannel(Channel::Left, volumes.leftVolume);
+    ShowChannel(Channel::Right, volumes.rightVolume);
+    MuteChanged(pc.Muted());
+    watch = pc.Observe(*this);
 }
 
 void VolSlideDialog::ShowChannel(Channel ch, int value) {
@@ -99,21 +100,23 @@ void VolSlideDialog::ShowChannel(Channel ch, int value) {
         c.value->ChangeValue(text);
 }
 
-void VolSlideDialog::SetChannel(Channel ch, int requested, bool propagate) {
-    volumes.Set(ch, requested, propagate);
+void VolSlideDialog::SetChannel(Channel ch, int requested) {
+    volumes.Set(ch, requested, true);
     ShowChannel(Channel::Left, volumes.leftVolume);
     ShowChannel(Channel::Right, volumes.rightVolume);
+    pc.SetVolume(volumes.leftVolume);
 }
 
-void VolSlideDialog::WriteVolume(int hundredthsDb) {
+void VolSlideDialog::VolumeChanged(int32_t hundredthsDb) {
+    if (hundredthsDb == volumes.leftVolume)
+        return;
     volumes.leftVolume = hundredthsDb;
     volumes.rightVolume = hundredthsDb;
     ShowChannel(Channel::Left, hundredthsDb);
     ShowChannel(Channel::Right, hundredthsDb);
 }
 
-void VolSlideDialog::SetMute(bool flag) {
-    muted = flag;
+void VolSlideDialog::MuteChanged(bool muted) {
     // Setting a colour restyles the button: only on a change.
     const wxColour colour = muted ? kMuteRed : kMutePale;
     if (muteButton->GetBackgroundColour() != colour) {
@@ -130,7 +133,7 @@ void VolSlideDialog::SetMute(bool flag) {
 void VolSlideDialog::OnSpin(Channel ch, int direction) {
     const int from = Controls(ch).slider->GetValue();
     spinStepping = true;
-    SetChannel(ch, from + direction * kVolumeGrid, true);
+    SetChannel(ch, from + direction * kVolumeGrid);
     spinStepping = false;
     if (spinSyncPosted)
         return;

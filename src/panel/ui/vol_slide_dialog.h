@@ -1,10 +1,13 @@
-// The slide volume window: a slider, a spin button, a value box and a
-// "0 dB" button for each channel, a "Sync" box that moves both channels
-// together, and a MUTE button. Values sit on the grid of
-// panel/volume_grid.h; the main window reads `leftVolume` back and writes
-// values from the amplifier into both channels.
+// The slide volume window, a view of the PC's volume and mute: a slider, a
+// spin button, a value box and a "0 dB" button for each channel, a "Sync" box
+// that moves both channels together, and a MUTE button. Values sit on the
+// grid of panel/volume_grid.h. The amplifier has one volume: the left channel
+// speaks for both and is the PC's volume; the right one follows it, except
+// where the user moved it alone with Sync off, until the volume changes
+// elsewhere.
 #pragma once
 
+#include "link/pc_volume.h"
 #include "panel/ui/floating_panel.h"
 #include "panel/volume_grid.h"
 
@@ -17,20 +20,13 @@ class wxTextCtrl;
 
 namespace varnel {
 
-class VolSlideDialog : public FloatingPanel {
+class VolSlideDialog : public FloatingPanel, private PcVolumeObserver {
 public:
-    explicit VolSlideDialog(wxWindow* parent);
+    VolSlideDialog(wxWindow* parent, PcVolume& pc);
 
     int LeftVolume() const { return volumes.leftVolume; }
     int RightVolume() const { return volumes.rightVolume; }
-    bool Muted() const { return muted; }
-    // A value from elsewhere into both channels: kept as given, the controls
-    // follow it.
-    void WriteVolume(int hundredthsDb);
-    // Stores the flag and colours the MUTE button.
-    void SetMute(bool flag);
-    // What the window's own controls do: the grid rule, with Sync.
-    void SetChannel(Channel c, int requested, bool propagate);
+    bool Muted() const { return pc.Muted(); }
 
     struct ChannelControls {
         wxSlider* slider = nullptr;
@@ -43,18 +39,27 @@ public:
     wxCheckBox* SyncBox() const { return syncBox; }
 
 private:
+    // PcVolumeObserver. A volume from elsewhere goes into both channels, as
+    // it is; the window's own change comes back as the left channel's value
+    // and changes nothing.
+    void VolumeChanged(int32_t hundredthsDb) override;
+    void MuteChanged(bool muted) override;
+
+    // What the window's own controls do: the grid rule, with Sync.
+    void SetChannel(Channel c, int requested);
     ChannelControls MakeChannel(const char* side);
     void ShowChannel(Channel c, int value);
     // One arrow of a channel's spin button: a grid step up (+1) or down (-1).
     void OnSpin(Channel c, int direction);
 
+    PcVolume& pc;
     SlideVolumes volumes;
-    bool muted = false;
     bool spinStepping = false;   // a spin button's own event is being handled
     bool spinSyncPosted = false; // the buttons are put on the grid after it
     ChannelControls left, right;
     wxButton* muteButton = nullptr;
     wxCheckBox* syncBox = nullptr;
+    PcVolume::Watch watch;
 };
 
 } // namespace varnel

@@ -1,0 +1,97 @@
+#include "link/pc_volume.h"
+
+#include <algorithm>
+
+namespace varnel {
+
+template <typename Call> void PcVolume::Notify(Call call) {
+    // A copy: an observer may stop watching (its window closing) while told.
+    const Watch::List now = *observers;
+    for (PcVolumeObserver* o : now)
+        if (std::find(observers->begin(), observers->end(), o) != observers->end())
+            call(*o);
+}
+
+void PcVolume::SetVolume(int32_t hundredthsDb) {
+    if (hundredthsDb == volume)
+        return;
+    volume = hundredthsDb;
+    Notify([&](PcVolumeObserver& o) { o.VolumeChanged(volume); });
+}
+
+void PcVolume::StepVolume(int32_t step, const StepRule& rule) {
+    SetVolume(rule(volume, step));
+}
+
+void PcVolume::SetMute(bool on) {
+    if (on == muted)
+        return;
+    muted = on;
+    Notify([&](PcVolumeObserver& o) { o.MuteChanged(muted); });
+}
+
+void PcVolume::ToggleMute() {
+    SetMute(!muted);
+}
+
+void PcVolume::SetMeterGain(int tenthsDb) {
+    if (tenthsDb == meterGainTenthsDb)
+        return;
+    meterGainTenthsDb = tenthsDb;
+    Notify([&](PcVolumeObserver& o) { o.MeterGainChanged(meterGainTenthsDb); });
+}
+
+void PcVolume::VolumeFromAmp(int32_t hundredthsDb) {
+    sentVolume = hundredthsDb;
+    SetVolume(hundredthsDb);
+}
+
+void PcVolume::MuteFromAmp(bool on) {
+    sentMute = on;
+    SetMute(on);
+}
+
+std::optional<int32_t> PcVolume::VolumeDue() const {
+    if (sentVolume == volume)
+        return std::nullopt;
+    return volume;
+}
+
+std::optional<bool> PcVolume::MuteDue() const {
+    if (sentMute == muted)
+        return std::nullopt;
+    return muted;
+}
+
+PcVolume::Watch PcVolume::Observe(PcVolumeObserver& observer) const {
+    observers->push_back(&observer);
+    return Watch(observers, &observer);
+}
+
+PcVolume::Watch::Watch(Watch&& other) noexcept
+    : list(std::move(other.list)), observer(other.observer) {
+    other.observer = nullptr;
+}
+
+PcVolume::Watch& PcVolume::Watch::operator=(Watch&& other) noexcept {
+    if (this != &other) {
+        Release();
+        list = std::move(other.list);
+        observer = other.observer;
+        other.observer = nullptr;
+    }
+    return *this;
+}
+
+PcVolume::Watch::~Watch() {
+    Release();
+}
+
+void PcVolume::Watch::Release() {
+    if (const std::shared_ptr<List> watched = list.lock())
+        watched->erase(std::remove(watched->begin(), watched->end(), observer), watched->end());
+    list.reset();
+    observer = nullptr;
+}
+
+} // namespace varnel

@@ -1,0 +1,243 @@
+// The PC's volume, mute and meter gain held once: what its observers are
+// told, and what the link sends of it tick by tick against a device played
+// by the test on a pseudo-terminal.
+#include "link/frame_codec.h"
+#include "link/link_session.h"
+#include "link/pc_volume.h"
+#include "link_recorder.h"
+#include "pty_pair.h"
+#include "wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace varnel;
+using varnel::test::LinkRecorder;
+using varnel::test::PtyPair;
+using varnel::test::WaitUntil;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// Everything an observer is told, in order: "V-2500", "M1", "G200".
+struct Told : PcVolumeObserver {
+    std::vector<std::string> calls;
+    void VolumeChanged(int32_t v) override { calls.push_back("V" + std::to_string(v)); }
+    void MuteChanged(bool m) override { calls.push_back(m ? "M1" : "M0"); }
+    void MeterGainChanged(int g) override { calls.push_back("G" + std::to_string(g)); }
+};
+
+Bytes VolumeFrame(int32_t hundredths) {
+    uint8_t f[kFrameCapacity];
+    const std::size_t n = BuildVolumeFrame(f, hundredths * 10, hundredths * 10);
+    return Bytes(f, f + n);
+}
+
+Bytes MuteFrame(bool on) {
+    return {3, 'M', static_cast<uint8_t>(on ? 1 : 0)};
+}
+
+// A step rule of 0.25 dB between -111.5 dB and +31.5 dB, like the volume windows'.
+int32_t GridStep(int32_t from, int32_t step) {
+    return std::clamp(from + step, -11150, 3150);
+}
+
+class PcVolumeLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
+        link.Tick(); // the status request
+        Deliver(Status(-30000, false));
+        link.Tick();
+        ASSERT_EQ(link.State(), LinkState::Linked);
+        Sent();
+    }
+
+    // Frames the PC wrote since the last call.
+    std::vector<Bytes> Sent() {
+        std::vector<Bytes> out;
+        const Bytes more = pty.Read(SIZE_MAX, 20);
+        pending.insert(pending.end(), more.begin(), more.end());
+        std::size_t i = 0;
+        while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
+            out.emplace_back(pending.begin() + i, pending.begin() + i + pending[i]);
+            i += pending[i];
+        }
+        pending.erase(pending.begin(), pending.begin() + i);
+        return out;
+    }
+
+    void Deliver(const Bytes& frame) {
+        const std::size_t before = ports.linkPort.QueuedFrames();
+        pty.Write(frame);
+        ASSERT_TRUE(WaitUntil([&] { return ports.linkPort.QueuedFrames() > before; }, 2000));
+    }
+
+    static Bytes Status(int32_t mdb, bool muted) {
+        uint8_t f[64];
+        const std::size_t n = BuildStatusFrame(f, kStatusFrameMinLength, mdb, muted, 1);
+        return Bytes(f, f + n);
+    }
+
+    PtyPair pty;
+    PortManager ports;
+    LinkRecorder rec;
+    LinkSession link{ports, rec};
+    Bytes pending;
+};
+
+} // namespace
+
+// Each row: what happens between ticks, and the frames the tick after it sends.
+// The amplifier starts at -30 dB, not muted.
+TEST_F(PcVolumeLink, EachTickSendsTheNewestChangeOnceAndNeverTheAmplifiersOwn) {
+    enum class Do { Set, StepUp, ToggleMute, AmpVolume, AmpMute };
+    struct Action {
+        Do what;
+        int32_t value = 0;
+    };
+    struct Tick {
+        std::vector<Action> between;
+        std::vector<Bytes> sent;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+    };
+    const Case cases[] = {
+        {"a change goes out on the next tick, once",
+         {{{{Do::Set, -2500}}, {VolumeFrame(-2500)}}, {{}, {}}}},
+        {"a burst of steps is one frame of the last value",
+         {{{{Do::StepUp, 25}, {Do::StepUp, 25}, {Do::StepUp, 25}, {Do::StepUp, 25}},
+           {VolumeFrame(-2900)}},
+          {{}, {}}}},
+        {"steps across ticks: one frame a tick, each the newest",
+         {{{{Do::StepUp, 100}}, {VolumeFrame(-2900)}},
+          {{{Do::StepUp, 100}, {Do::StepUp, 100}}, {VolumeFrame(-2700)}},
+          {{{Do::StepUp, 100}}, {VolumeFrame(-2600)}}}},
+        {"a change undone before the tick sends nothing",
+         {{{{Do::Set, -2000}, {Do::Set, -3000}}, {}}}},
+        {"volume and mute in one tick: the volume first",
+         {{{{Do::ToggleMute}, {Do::Set, -1000}}, {VolumeFrame(-1000), MuteFrame(true)}}}},
+        {"mute toggled twice sends nothing", {{{{Do::ToggleMute}, {Do::ToggleMute}}, {}}}},
+        {"the amplifier's volume and mute are not echoed",
+         {{{{Do::AmpVolume, -2000}, {Do::AmpMute, 1}}, {}}, {{}, {}}}},
+        {"a user's step after the amplifier's value starts from it",
+         {{{{Do::AmpVolume, -2000}}, {}}, {{{Do::StepUp, 100}}, {VolumeFrame(-1900)}}}},
+        {"the amplifier's value arriving after a waiting change wins",
+         {{{{Do::Set, -2500}, {Do::AmpVolume, -2000}}, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the amplifier's -30 dB, not muted, as the link knows it.
+        Deliver(VolumeFrame(-3000));
+        Deliver({3, 'M', 0});
+        link.Tick();
+        Sent();
+        int tickNumber = 0;
+        for (const Tick& t : c.ticks) {
+            SCOPED_TRACE("tick " + std::to_string(++tickNumber));
+            for (const Action& a : t.between) {
+                switch (a.what) {
+                case Do::Set:
+                    link.Volume().SetVolume(a.value);
+                    break;
+                case Do::StepUp:
+                    link.Volume().StepVolume(a.value, GridStep);
+                    break;
+                case Do::ToggleMute:
+                    link.Volume().ToggleMute();
+                    break;
+                case Do::AmpVolume:
+                    Deliver(VolumeFrame(a.value));
+                    break;
+                case Do::AmpMute:
+                    Deliver({3, 'M', static_cast<uint8_t>(a.value ? 0x80 : 0)});
+                    break;
+                }
+            }
+            link.Tick();
+            EXPECT_EQ(Sent(), t.sent);
+        }
+    }
+}
+
+TEST_F(PcVolumeLink, AmplifierValuesReachTheObserversAsTheyArrive) {
+    Told told;
+    const PcVolume::Watch watch = link.Volume().Observe(told);
+    Deliver(VolumeFrame(-2000));
+    Deliver({3, 'M', 0x80});
+    link.HandleWaitingFrames();
+    EXPECT_EQ(told.calls, (std::vector<std::string>{"V-2000", "M1"}));
+    Deliver(Status(-20000, true));
+    link.HandleWaitingFrames();
+    EXPECT_EQ(told.calls.size(), 2u) << "a status repeating what is shown tells nobody";
+    link.Tick();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST(PcVolume, ObserversHearOfChangesOnlyAndWatchForAsLongAsTheirWatchLives) {
+    PcVolume pc;
+    Told first, second;
+    {
+        const PcVolume::Watch a = pc.Observe(first);
+        const PcVolume::Watch b = pc.Observe(second);
+        pc.SetVolume(-2500);
+        pc.SetVolume(-2500);
+        pc.StepVolume(100, GridStep);
+        pc.ToggleMute();
+        pc.SetMute(true);
+        pc.SetMeterGain(200);
+        pc.SetMeterGain(200);
+        pc.VolumeFromAmp(-2400);
+        pc.MuteFromAmp(false);
+    }
+    const std::vector<std::string> expected = {"V-2500", "V-2400", "M1", "G200", "M0"};
+    EXPECT_EQ(first.calls, expected);
+    EXPECT_EQ(second.calls, expected);
+    pc.SetVolume(0);
+    EXPECT_EQ(first.calls.size(), expected.size()) << "the watch has ended";
+}
+
+TEST(PcVolume, AnObserverLeavingWhileTold) {
+    PcVolume pc;
+    Told last;
+    PcVolume::Watch lastWatch;
+    struct Leaver : PcVolumeObserver {
+        PcVolume::Watch* other = nullptr;
+        void VolumeChanged(int32_t) override { *other = PcVolume::Watch(); }
+    } leaver;
+    leaver.other = &lastWatch;
+    const PcVolume::Watch leaverWatch = pc.Observe(leaver);
+    lastWatch = pc.Observe(last);
+    pc.SetVolume(-100);
+    EXPECT_TRUE(last.calls.empty()) << "gone before its turn: not told";
+    // And a watch outliving what it watched lets go of nothing.
+    PcVolume::Watch outliving;
+    {
+        PcVolume shortLived;
+        outliving = shortLived.Observe(last);
+    }
+}
+
+TEST(PcVolume, WhatIsDueFollowsTheAmplifierAndTheUser) {
+    PcVolume pc;
+    EXPECT_EQ(pc.VolumeDue(), PcVolume::kStartVolume) << "the amplifier has nothing from the PC";
+    EXPECT_EQ(pc.SentVolume(), PcVolume::kNoVolumeSent);
+    EXPECT_EQ(pc.MuteDue(), std::nullopt);
+    pc.VolumeFromAmp(-3000);
+    EXPECT_EQ(pc.VolumeDue(), std::nullopt);
+    pc.SetVolume(-2000);
+    EXPECT_EQ(pc.VolumeDue(), -2000);
+    pc.VolumeSent(-2000);
+    EXPECT_EQ(pc.VolumeDue(), std::nullopt);
+    pc.AmpLacksVolume();
+    EXPECT_EQ(pc.VolumeDue(), -2000) << "an amplifier without a volume gets the PC's again";
+    pc.ToggleMute();
+    EXPECT_EQ(pc.MuteDue(), true);
+    pc.MuteFromAmp(true);
+    EXPECT_EQ(pc.MuteDue(), std::nullopt);
+}
