@@ -125,7 +125,8 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
         RunTicks(link, 120);
         EXPECT_TRUE(link.IsPortOpen());
         EXPECT_EQ(link.State(), LinkState::Linked);
-        if (c.minimumIntact)
+        if (c.minimumIntact) {
             EXPECT_GE(int(log.meterFrames.size()) - before, *c.minimumIntact);
+        }
     }
 }
