@@ -181,6 +181,8 @@ TEST(TransferWindows, CancelStopsTheDownloadAfterTheBlockOnItsWayAndSaysWhere) {
     }));
     auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
     ASSERT_TRUE(cancel);
+    // A window the window manager is still placing takes no click.
+    WaitStill(w.Progress());
     ClickWithPointer(cancel);
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Cancelled"; }, 5000));
     EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Download cancelled after block"))
@@ -423,7 +425,7 @@ TEST(TransferWindows, ADownloadThatBacksUpFirstKeepsTheConfigurationItReplaces) 
     SaveShot(w.Progress(), "transfer_backup.png");
 
     // Unchecked by the user, the choice is kept for the next download.
-    PumpEvents(200);
+    WaitStill(w.Progress());
     ClickWithPointer(backupFirst);
     ASSERT_TRUE(WaitFor([&] { return !w.window->PcSettings().backupBeforeDownload; }));
     EXPECT_TRUE(Has(w.Text("ID_BACKUPNOTE"), "next download")) << w.Text("ID_BACKUPNOTE");
