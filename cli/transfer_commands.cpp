@@ -30,7 +30,7 @@ namespace {
 
 struct LinkOptions {
     std::string port;
-    unsigned speed = 115200;
+    unsigned speed = kDefaultLinkSpeed;
     bool verbose = false;
 };
 

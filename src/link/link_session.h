@@ -45,15 +45,18 @@ enum class LinkState { Closed, AwaitingStatus, Linked };
 
 class LinkSession {
 public:
+    // The main window's timer drives the link: a tick every 25 ms.
+    static constexpr int kTickMs = 25;
     static constexpr int kHandshakeTicks = 40;
     static constexpr int kFirstKeepAlive = 32;
     static constexpr int kSecondKeepAlive = 64;
     static constexpr int kSilentLimit = 72;
     static constexpr int kReopenTicks = 32;
+    static constexpr int kReopenMs = kReopenTicks * kTickMs;
 
     LinkSession(PortManager& ports, LinkListener& listener);
 
-    // The link part of one 25 ms tick.
+    // The link part of one tick.
     void Tick();
     // Handles the frames already queued, when the link is waiting for or has
     // its status frame; called when the reader says a frame arrived. Stops
@@ -80,7 +83,7 @@ public:
     // amplifier reports goes into it as already sent.
     PcVolume& Volume() { return volume; }
     const PcVolume& Volume() const { return volume; }
-    // With recovery on, a closed port is reopened every 0.8 s.
+    // With recovery on, a closed port is reopened every kReopenMs.
     void SetAutoRecovery(bool on) { autoRecovery = on; }
 
     // A transfer holds the port while it runs: closing or reopening it then

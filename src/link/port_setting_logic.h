@@ -10,8 +10,13 @@
 
 namespace varnel {
 
-constexpr std::array<unsigned, 6> kLinkSpeeds = {9600, 19200, 38400, 57600, 115200, 230400};
-constexpr int kDefaultSpeedIndex = 4; // 115200
+// The amplifier's own speed: the link's wherever a user has not chosen
+// another (the start-up port, the power dialog, Auto Detect, varnelctl).
+constexpr unsigned kDefaultLinkSpeed = 115200;
+constexpr std::array<unsigned, 6> kLinkSpeeds = {9600,  19200, 38400, 57600, kDefaultLinkSpeed,
+                                                 230400};
+constexpr int kDefaultSpeedIndex = 4;
+static_assert(kLinkSpeeds[kDefaultSpeedIndex] == kDefaultLinkSpeed);
 constexpr unsigned kFallbackSpeed = 9600;
 
 // " 115,200 baud", "   9,600 baud".

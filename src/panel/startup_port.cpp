@@ -3,6 +3,7 @@
 #include "link/frame_codec.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
+#include "link/port_setting_logic.h"
 #include "link/serial_port.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 namespace varnel {
 
 namespace {
-constexpr unsigned kDetectBaud = 115200;
 
 bool IsUsbSerial(const std::string& name) {
     return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
@@ -48,7 +48,7 @@ PortDetector::~PortDetector() {
 
 void PortDetector::OpenNext() {
     while (index < candidates.size()) {
-        const Result opened = probe.Open(candidates[index], kDetectBaud);
+        const Result opened = probe.Open(candidates[index], kDefaultLinkSpeed);
         if (opened) {
             uint8_t request[kFrameCapacity];
             const std::size_t n = BuildShortFrame(request, cmd::StatusRequest, 1);

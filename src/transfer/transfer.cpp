@@ -2,6 +2,7 @@
 
 #include "common/hex.h"
 #include "link/frame_codec.h"
+#include "link/port_setting_logic.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,7 +71,7 @@ std::string DescribeProgress(const TransferProgress& p) {
 
 int64_t LineTimeMs(std::size_t bytes, unsigned baud) {
     if (baud == 0)
-        baud = 115200;
+        baud = kDefaultLinkSpeed;
     return static_cast<int64_t>((uint64_t(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 

@@ -3,6 +3,11 @@
 // roll, carries the pop-up menu from which every tool is opened, and runs the
 // 25 ms tick. It is shown modelessly (see VarnelApp); its state is its own,
 // and what it shows (the monitor, the menu's marks) is how others observe it.
+// The class is split over files by job: varnel_dialog.cpp (building, the
+// tick, the credit roll, its own events), varnel_dialog_menu.cpp (the menu
+// and its commands), varnel_dialog_panels.cpp (the floating panels),
+// varnel_dialog_transfers.cpp (frames, transfers and the port they hold) and
+// varnel_dialog_startup.cpp (options, the start-up port and placement).
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
@@ -46,6 +51,18 @@ class FloatingPanel;
 
 class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
 public:
+    // The floating panels' slots in the panel manager, in the order the row
+    // docks them.
+    enum PanelSlot : int {
+        kFrontSlot,
+        kSelectorSlot,
+        kLeftMeterSlot,
+        kRightMeterSlot,
+        kRoundSlot,
+        kSlideSlot,
+        kSlotCount
+    };
+
     // `options` are the command line's: a port to open, the demo, the
     // scripted close and screenshot. `logFile`, the --log file already
     // opened, goes to the monitor before the start-up port is opened, so the
@@ -62,7 +79,7 @@ public:
     // The configuration the editor edits and the transfers send.
     AmpSettingRecord& AmpSettings() { return ampSettingRecord; }
     // The first two ticks have placed the window and fitted it.
-    bool StartupDone() const { return startupStep == 2; }
+    bool StartupDone() const { return startupPhase == StartupPhase::Done; }
     // Every open panel stands at its place beside this window as the X
     // server has it now (under a window manager, moves land a moment later).
     bool PanelsInPlace() const;
@@ -97,6 +114,10 @@ public:
     void HandleFramesOnArrival(bool on);
 
 private:
+    // The first tick places the windows, the second fits this window round
+    // them; then the start-up is done.
+    enum class StartupPhase { Place, Fit, Done };
+
     // One entry of the pop-up menu.
     using MenuHandler = void (*)(VarnelDialog& window, bool checked);
     struct MenuEntry {
@@ -126,6 +147,7 @@ private:
     void BuildPanels();
     void BuildFloatingPanels();
     void BuildToolPanel();
+    void BuildTransfers();
     void BindEvents();
     void ApplyOptions(const AppOptions& options);
     void LoadSettings();
@@ -145,6 +167,8 @@ private:
     void ShapeToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
+    // The screen the program starts on.
+    static wxRect MainScreen();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnTimer(wxTimerEvent& event);
@@ -168,7 +192,7 @@ private:
     void ToggleCommHistory(bool show);
     void ShowCredit(bool show);
     void SwitchCreditHeight();
-    void OpenPanels(std::initializer_list<int> slots, bool open);
+    void OpenPanels(std::initializer_list<PanelSlot> slots, bool open);
     // The menu's check marks and the tool panel's toggles follow the
     // panels' open flags.
     void ShowPanelMarks();
@@ -208,23 +232,22 @@ private:
     wxTimer timer;
     wxPanel* toolPanel = nullptr;
     wxPanel* creditPanel = nullptr;
-    // The floating panels, child windows, in slot order 0 to 5.
+    // The floating panels, child windows, in slot order.
     AmpFace* frontPanel = nullptr;
     SelectorDialog* selectorWindow = nullptr;
     MeterDialog* leftMeter = nullptr;
     MeterDialog* rightMeter = nullptr;
     VolRoundDialog* roundVolumeWindow = nullptr;
     VolSlideDialog* slideVolumeWindow = nullptr;
-    std::array<wxToggleButton*, 6> slotToggles{};
-    FloatingPanel* menuPanel =
-        nullptr; // the panel that last showed the menu // the tool panel's, by slot
+    std::array<wxToggleButton*, kSlotCount> slotToggles{}; // the tool panel's, by slot
+    FloatingPanel* menuPanel = nullptr;                    // the panel that last showed the menu
     bool closing = false;
     int creditHeight = 200;
     int creditLine = 0;
     int creditTicks = 0;
     int blinkTicks = 0;
     bool blinkPhase = false;
-    int startupStep = 0;
+    StartupPhase startupPhase = StartupPhase::Place;
     int placementTicks = 0;
     std::optional<wxPoint> placedAt; // where this window was last put
     // The docked panels' slots and rectangles the window's shape was last

@@ -1,11 +1,12 @@
 #include "link/ui/port_setting.h"
 #include "common/ui/dialog_focus.h"
 
-#include "link/link_session.h"
 #include "common/ui/control_size.h"
 #include "common/utf8_text.h"
+#include "link/link_session.h"
 #include "link/port_list.h"
 #include "link/port_setting_logic.h"
+#include "link/ui/port_choice.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -154,12 +155,8 @@ unsigned PortSetting::CurrentSpeed() const {
 void PortSetting::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
     const PortList list = link.ListPorts(static_cast<int>(CurrentSpeed()));
-    portChoice->Clear();
-    for (const std::string& name : list.names)
-        portChoice->Append(FromUtf8(name));
+    FillPortChoice(*portChoice, list);
     selectedPortIndex = list.selection;
-    if (list.selection >= 0)
-        portChoice->SetSelection(list.selection);
     SetSizeAtLeast(portChoice, kPortChoiceSize);
     GrowToFit();
     AppendResult(PortListReport(list));

@@ -4,6 +4,8 @@
 #include "link/link_session.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
+#include "link/port_setting_logic.h"
+#include "link/ui/port_choice.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -18,8 +20,6 @@
 namespace varnel {
 
 namespace {
-
-constexpr int kPowerDialogBaud = 115200;
 
 wxPanel* Group(wxWindow* parent, const char* name, wxSize minimum = wxDefaultSize) {
     auto* panel = new wxPanel(parent, wxWindow::NewControlId(), wxDefaultPosition, minimum,
@@ -132,13 +132,9 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
 void PowerSwith::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
-    const PortList list = RefreshPortList(ports, kPowerDialogBaud);
-    portChoice->Clear();
-    for (const std::string& name : list.names)
-        portChoice->Append(wxString::FromUTF8(name.data(), name.size()));
+    const PortList list = RefreshPortList(ports, kDefaultLinkSpeed);
+    FillPortChoice(*portChoice, list);
     selectedPortIndex = list.selection;
-    if (list.selection >= 0)
-        portChoice->SetSelection(list.selection);
     Layout();
 }
 
@@ -172,7 +168,7 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
     if (name.empty()) {
         statusText->SetLabel("No port chosen: press \"New List\" and pick one.");
     } else {
-        const Result opened = link.OpenPort(name, kPowerDialogBaud);
+        const Result opened = link.OpenPort(name, static_cast<int>(kDefaultLinkSpeed));
         statusText->SetLabel(opened ? wxString() : wxString::FromUTF8(opened.Message()));
     }
     statusText->Wrap(GetClientSize().x - 16);

@@ -2,6 +2,8 @@
 
 #include "link/port_list.h"
 #include "link/port_manager.h"
+#include "link/port_setting_logic.h"
+#include "link/ui/port_choice.h"
 #include "panel/pc_setting_record.h"
 
 #include <wx/button.h>
@@ -17,8 +19,6 @@
 namespace varnel {
 
 namespace {
-
-constexpr unsigned kProbeBaud = 115200;
 
 wxString Wide(const std::string& s) {
     return wxString::FromUTF8(s.data(), s.size());
@@ -112,20 +112,16 @@ void PcComSet::LoadFromRecord() {
 
 void PcComSet::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
-    const PortList list = RefreshPortList(ports, kProbeBaud);
+    const PortList list = RefreshPortList(ports, kDefaultLinkSpeed);
     const wxString typed = portCombo->GetValue();
-    portCombo->Clear();
-    for (const std::string& name : list.names)
-        portCombo->Append(Wide(name));
+    // A port the user typed stays chosen; the list's pick only for an empty box.
+    FillPortChoice(*portCombo, list, typed.empty());
     selectedPortIndex = list.selection;
     const int typedIndex = typed.empty() ? wxNOT_FOUND : portCombo->FindString(typed);
-    if (typedIndex != wxNOT_FOUND) {
+    if (typedIndex != wxNOT_FOUND)
         portCombo->SetSelection(typedIndex);
-    } else if (typed.empty() && list.selection >= 0) {
-        portCombo->SetSelection(list.selection);
-    } else {
+    else if (!typed.empty())
         portCombo->ChangeValue(typed); // Clear() emptied the text as well
-    }
     // Clear() told the text handler the box was empty while it still showed
     // the port: the stored port is what the box shows now.
     TakePortFromBox();

@@ -1,0 +1,210 @@
+// The main window's pop-up menu and its commands: the table the menu is
+// built from, and the dialogs and windows its entries open.
+#include "app/ui/varnel_dialog.h"
+
+#include "ampedit/ui/amp_setting.h"
+#include "app/ui/credit.h"
+#include "common/utf8_text.h"
+#include "link/ui/port_history.h"
+#include "link/ui/port_setting.h"
+#include "link/ui/power_swith.h"
+#include "panel/ui/amp_face.h"
+#include "panel/ui/floating_panel.h"
+#include "panel/ui/pc_setting.h"
+#include "transfer/ui/transfer_control.h"
+
+namespace varnel {
+
+// The pop-up menu, in order.
+const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
+    using W = VarnelDialog;
+    static const std::vector<MenuEntry> table = {
+        {"Meter Panel", wxITEM_CHECK,
+         [](W& w, bool on) {
+             w.OpenPanels({kLeftMeterSlot, kRightMeterSlot}, on);
+         },
+         &W::meterPanelItem},
+        {"Slider Volume", wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
+         &W::sliderVolumeItem},
+        {"Jacket Download", wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
+         nullptr},
+        {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
+        {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
+        {"Amp Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
+        {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
+        {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+         nullptr},
+        {"Restore Amp Configuration…", wxITEM_NORMAL, [](W& w, bool) { w.RestoreConfiguration(); },
+         nullptr},
+        {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
+        {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
+        {"Erase FPGA ROM", wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
+         nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"CommHistory", wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
+         &W::commHistoryItem},
+        {"TEST1 statusReport", wxITEM_NORMAL, [](W& w, bool) { (void)w.link.SendStatusReport(); },
+         nullptr},
+        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
+        {"TEST3 upload", wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
+        {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
+        {"SetGain +20dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
+        {"SetGain 0dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
+        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
+        {"Close", wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
+    };
+    return table;
+}
+
+void VarnelDialog::BuildMenu() {
+    popupMenu = std::make_unique<wxMenu>();
+    for (const MenuEntry& e : MenuTable()) {
+        if (e.kind == wxITEM_SEPARATOR) {
+            popupMenu->AppendSeparator();
+            continue;
+        }
+        wxMenuItem* item =
+            popupMenu->Append(wxWindow::NewControlId(), FromUtf8(e.label), "", e.kind);
+        menuHandlers[item->GetId()] = e.handler;
+        if (e.keep)
+            this->*e.keep = item;
+    }
+}
+
+void VarnelDialog::OnMenu(wxCommandEvent& event) {
+    const auto it = menuHandlers.find(event.GetId());
+    if (it == menuHandlers.end()) {
+        event.Skip();
+        return;
+    }
+    const wxMenuItem* item = popupMenu->FindItem(event.GetId());
+    it->second(*this, item && item->IsCheckable() && item->IsChecked());
+}
+
+void VarnelDialog::ToggleCommHistory(bool show) {
+    commHistoryItem->Check(show);
+    if (show) {
+        const wxRect screen = MainScreen();
+        const wxSize size = portHistory->GetSize();
+        portHistory->Move(screen.x + (screen.width - size.x) / 2, screen.y + 20);
+        portHistory->Show();
+    } else {
+        portHistory->Hide();
+    }
+}
+
+void VarnelDialog::ShowCredit(bool show) {
+    showCreditItem->Check(show);
+    if (show) {
+        creditPanel->Show();
+        for (int i = 0; i < panelManager.SlotCount(); ++i)
+            panelManager.SetOpen(i, false);
+        SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_DOUBLE);
+    } else {
+        creditPanel->Hide();
+        panelManager.SetOpen(kFrontSlot, true);
+        SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
+    }
+    ShowPanelMarks();
+    RelayoutApplyAndFit();
+}
+
+void VarnelDialog::SetMeterGain(int tenthsDb) {
+    link.Volume().SetMeterGain(tenthsDb);
+}
+
+void VarnelDialog::OpenPowerDialog() {
+    // WRITE closes the dialog before the firmware update starts: its
+    // progress window must take input (Cancel), which a modal dialog would
+    // keep from it.
+    bool writeFirmware = false;
+    PowerSwith* shown = nullptr;
+    // Over the panel the user pressed, which takes the keyboard back after.
+    PowerSwith dialog(frontPanel, portManager, link, [&] {
+        writeFirmware = true;
+        if (shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
+        else
+            shown->Hide();
+    });
+    shown = &dialog;
+    dialog.CentreOnParent();
+    const int result = dialog.ShowModal();
+    frontPanel->TakeKeyboard();
+    // "EXIT Appl." ends the program.
+    if (result == wxID_CLOSE)
+        Close();
+    else if (writeFirmware)
+        UpdateFirmware();
+}
+
+// The monitor would stand over the dialog: it rests while the dialog is up.
+// The dialog writes the settings file as it closes.
+void VarnelDialog::OpenPcSetting() {
+    const bool monitorShown = commHistoryItem->IsChecked();
+    ToggleCommHistory(false);
+    {
+        PcSetting dialog(DialogParent(), pcSettingRecord, portManager, DefaultPcSettingFile());
+        dialog.CentreOnParent();
+        dialog.ShowModal();
+    }
+    GiveBackKeyboard();
+    if (monitorShown)
+        ToggleCommHistory(true);
+}
+
+// The monitor rests while the settings dialog is up, as for the PC
+// settings. "Download" in the dialog starts the configuration download, which
+// builds its image from the record the dialog edits.
+void VarnelDialog::OpenAmpSetting() {
+    const bool monitorShown = commHistoryItem->IsChecked();
+    ToggleCommHistory(false);
+    {
+        AmpSetting dialog(DialogParent(), ampSettingRecord,
+                          [this](AmpSettingRecord&) { transfers->Download(); });
+        dialog.ShowModal();
+    }
+    GiveBackKeyboard();
+    if (monitorShown)
+        ToggleCommHistory(true);
+}
+
+// Dialogs open over the panel whose menu opened them (the front panel when
+// that is gone), not over this window, which the user never sees.
+wxWindow* VarnelDialog::DialogParent() const {
+    if (menuPanel && menuPanel->IsShown())
+        return menuPanel;
+    if (frontPanel->IsShown())
+        return frontPanel;
+    return const_cast<VarnelDialog*>(this);
+}
+
+// Once a dialog has closed, the panel it opened over is active again, and
+// the front panel has the keyboard.
+void VarnelDialog::GiveBackKeyboard() {
+    wxWindow* parent = DialogParent();
+    if (parent == frontPanel)
+        frontPanel->TakeKeyboard();
+    else if (parent != this)
+        parent->Raise();
+}
+
+void VarnelDialog::SwitchCreditHeight() {
+    creditHeight = creditHeight > 400 ? 240 : 640;
+    FitToPanels();
+}
+
+void VarnelDialog::OpenPortSetting() {
+    {
+        PortSetting dialog(DialogParent(), link);
+        dialog.CentreOnParent();
+        dialog.ShowModal();
+    }
+    GiveBackKeyboard();
+}
+
+} // namespace varnel
