@@ -281,6 +281,18 @@ std::optional<uint32_t> ParseNumber(const std::string& text) {
     return static_cast<uint32_t>(value);
 }
 
+// A byte count within the EEPROM, decimal or 0x hex.
+CLI::Validator EepromLength() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const auto v = ParseNumber(text);
+            return v && *v > 0 && *v <= kEepromBytes
+                       ? std::string()
+                       : "\"" + text + "\" is no length within the EEPROM (1 to 262144)";
+        },
+        "N");
+}
+
 struct ReadbackOptions {
     LinkOptions link;
     std::string start = "0";
@@ -454,14 +466,7 @@ void AddReadbackCommand(CLI::App& app, CtlAction& action) {
                        : "\"" + text + "\" is no address of the EEPROM (0 to 0x3FFFF)";
         },
         "ADDR");
-    const CLI::Validator length(
-        [](std::string& text) {
-            const auto v = ParseNumber(text);
-            return v && *v > 0 && *v <= kEepromBytes
-                       ? std::string()
-                       : "\"" + text + "\" is no length within the EEPROM (1 to 262144)";
-        },
-        "N");
+    const CLI::Validator length = EepromLength();
     command->add_option("--start", o->start, "First address, decimal or 0x hex")
         ->check(address)
         ->capture_default_str()
@@ -486,14 +491,7 @@ void AddBackupCommand(CLI::App& app, CtlAction& action) {
     command->add_option("-o,--output", o->output, "The file to write the backup into")
         ->required()
         ->type_name("FILE");
-    const CLI::Validator length(
-        [](std::string& text) {
-            const auto v = ParseNumber(text);
-            return v && *v > 0 && *v <= kEepromBytes
-                       ? std::string()
-                       : "\"" + text + "\" is no length within the EEPROM (1 to 262144)";
-        },
-        "N");
+    const CLI::Validator length = EepromLength();
     command
         ->add_option("--length", o->length,
                      "Bytes to back up from address 0, decimal or 0x hex (default: as the "

@@ -98,4 +98,23 @@ EepromReader::Timeout EepromReader::OnTime(int64_t nowMs) {
     return SendGroup(nowMs) ? Timeout::Resent : Timeout::LinkLost;
 }
 
+ReadTimeout OnReadTime(EepromReader& reader, int64_t nowMs, const std::string& linkLost,
+                       const std::string& giveUpEnd) {
+    const EepromReader::Timeout timeout = reader.OnTime(nowMs);
+    const std::string where = EepromAddressText(reader.MissingAddress());
+    switch (timeout) {
+    case EepromReader::Timeout::NotYet:
+        break;
+    case EepromReader::Timeout::Resent:
+        return {ReadTimeout::Step::Note, "No answer to the read of " + where + "; asking again."};
+    case EepromReader::Timeout::GaveUp:
+        return {ReadTimeout::Step::Fail, "The amplifier did not answer the read of " + where +
+                                             " after " + std::to_string(EepromReader::kTries) +
+                                             " tries" + giveUpEnd};
+    case EepromReader::Timeout::LinkLost:
+        return {ReadTimeout::Step::Fail, linkLost + " at " + where + "."};
+    }
+    return {};
+}
+
 } // namespace varnel

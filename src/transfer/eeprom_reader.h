@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace varnel {
@@ -76,5 +77,17 @@ private:
     int64_t deadlineMs = -1;
     std::vector<uint8_t> data;
 };
+
+// What a time-out of the reader asks of the transfer reading: nothing yet, a
+// resend to note in the log, or the end of the run with its reason.
+struct ReadTimeout {
+    enum class Step { Wait, Note, Fail };
+    Step step = Step::Wait;
+    std::string text;
+};
+// `linkLost` says the link went; `giveUpEnd` ends the sentence of a read that
+// got no answer ("." or "; nothing was backed up.").
+ReadTimeout OnReadTime(EepromReader& reader, int64_t nowMs, const std::string& linkLost,
+                       const std::string& giveUpEnd);
 
 } // namespace varnel

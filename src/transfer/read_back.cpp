@@ -83,23 +83,12 @@ void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
 void ReadBack::Advance(int64_t nowMs) {
     if (!active)
         return;
-    switch (reader.OnTime(nowMs)) {
-    case EepromReader::Timeout::NotYet:
-        return;
-    case EepromReader::Timeout::Resent:
-        Log("No answer to the read of " + EepromAddressText(reader.MissingAddress()) +
-            "; asking again.");
+    const ReadTimeout timeout = OnReadTime(reader, nowMs, LinkLostText(), ".");
+    if (timeout.step == ReadTimeout::Step::Note) {
+        Log(timeout.text);
         deadlineMs = reader.DeadlineMs();
-        return;
-    case EepromReader::Timeout::GaveUp:
-        Fail("The amplifier did not answer the read of " +
-                 EepromAddressText(reader.MissingAddress()) + " after " +
-                 std::to_string(EepromReader::kTries) + " tries.",
-             nowMs);
-        return;
-    case EepromReader::Timeout::LinkLost:
-        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
-        return;
+    } else if (timeout.step == ReadTimeout::Step::Fail) {
+        Fail(timeout.text, nowMs);
     }
 }
 
