@@ -562,6 +562,9 @@ std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string
 } // namespace
 
 TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) {
+    if (!UnderWindowManager())
+        GTEST_SKIP() << "without a window manager the toolkit's file chooser never takes the "
+                        "keyboard; this journey runs in the suite under openbox";
     PrivateFolders folders(false);
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeprom-out", w.sim.PathFor("eeprom.bin")}));

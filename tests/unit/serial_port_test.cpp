@@ -352,6 +352,9 @@ TEST_F(SerialPortTest, ACloseWaitsForTheWriteInProgress) {
 // a close would hang; the open fails instead, and succeeds once the system
 // has a descriptor to spare.
 TEST(SerialPortDescriptors, NoWakeUpEventFailsTheOpenAndCloseStillReturns) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
     PtyPair pty;
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);

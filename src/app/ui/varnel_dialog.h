@@ -156,6 +156,7 @@ private:
     void DetectStep();
     void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
+    Size PlaceAtStart();
     void CreditStep();
     void FitToPanels();
     void KeepOnScreen();
@@ -248,6 +249,7 @@ private:
     int blinkTicks = 0;
     bool blinkPhase = false;
     StartupPhase startupPhase = StartupPhase::Place;
+    Size placedBy; // the size the start-up placed the window by
     int placementTicks = 0;
     std::optional<wxPoint> placedAt; // where this window was last put
     // The docked panels' slots and rectangles the window's shape was last

@@ -118,6 +118,19 @@ void VarnelDialog::ReportStartupFailure(const std::string& line, const std::stri
     LogText(line, "M", true);
 }
 
+// Centres the docked group (the front panel alone unless this is the demo)
+// horizontally, its bottom an eighth of the screen height above the screen's
+// bottom; returns the size it was placed by.
+Size VarnelDialog::PlaceAtStart() {
+    const wxRect screen = MainScreen();
+    Size s = panelManager.BoundingSize();
+    if (s.width == 0 || s.height == 0)
+        s = OuterSize();
+    PlaceAt(wxPoint(screen.x + (screen.width - s.width) / 2,
+                    screen.y + screen.height - s.height - screen.height / 8));
+    return s;
+}
+
 void VarnelDialog::StartupStep() {
     if (startupPhase == StartupPhase::Place) {
         startupPhase = StartupPhase::Fit;
@@ -135,19 +148,17 @@ void VarnelDialog::StartupStep() {
         // Fitted first, so that without a front panel the window itself is
         // placed at the size it keeps.
         RelayoutApplyAndFit();
-        // Centre the docked group (the front panel alone unless this is the
-        // demo) horizontally, its bottom an eighth of the screen height above
-        // the screen's bottom.
-        const wxRect screen = MainScreen();
-        Size s = panelManager.BoundingSize();
-        if (s.width == 0 || s.height == 0)
-            s = OuterSize();
-        PlaceAt(wxPoint(screen.x + (screen.width - s.width) / 2,
-                        screen.y + screen.height - s.height - screen.height / 8));
+        placedBy = PlaceAtStart();
         RelayoutApplyAndFit();
     } else if (startupPhase == StartupPhase::Fit) {
         startupPhase = StartupPhase::Done;
         FitToPanels();
+        // On a busy machine the row may not have been measured yet at the
+        // first tick: placed by the window's own size then, it is placed
+        // again by the row's.
+        const Size row = panelManager.BoundingSize();
+        if (row.width != 0 && row.height != 0 && !(row == placedBy))
+            placedBy = PlaceAtStart();
         if (!screenshotFile.empty() && !screenshotAtClose)
             screenshotTicks = kScreenshotDelayTicks;
     }
