@@ -11,7 +11,10 @@
 
 #include <string>
 
-#define N_(text) text
+// wxWidgets' translation header defines the same marker when it comes first.
+#ifndef N_
+#define N_(text) (text)
+#endif
 
 namespace varnel {
 
