@@ -124,6 +124,13 @@ TEST(PanelScreenshots, EachWindow) {
     auto* power = new PowerSwith(nullptr, ports, link);
     power->Move(760, 600);
     Shoot(dir, "power_dialog.png", {power});
+    {
+        varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
+        auto* powerJa = new PowerSwith(nullptr, ports, link);
+        powerJa->Move(760, 300);
+        Shoot(dir, "power_dialog_ja.png", {powerJa});
+        powerJa->Destroy();
+    }
 
     PcSettingRecord pcRecord;
     pcRecord.powerSwitchEnabled = true;
