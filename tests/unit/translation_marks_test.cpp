@@ -108,10 +108,16 @@ bool Marked(const Literal& l) {
     return false;
 }
 
+// Letters of a text, a format's conversions ("%d", "%.1f") left out; every
+// byte of a character beyond ASCII counts, so Japanese is never "no text".
 int Letters(const std::string& s) {
+    static const std::regex conversion("%[-+ #0-9.]*(l|ll|z|h)?[a-zA-Z]");
+    const std::string text = std::regex_replace(s, conversion, "");
     int n = 0;
-    for (char c : s)
-        n += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        n += std::isalpha(u) || u >= 0x80 ? 1 : 0;
+    }
     return n;
 }
 
@@ -122,6 +128,7 @@ bool UntranslatedByShape(const Literal& l) {
         std::regex("[A-Z][A-Z0-9 ]*:[^a-z]*"),            // monitor lines ("OPEN:FAILED ")
         std::regex("</?[a-z]+>(</?[a-z]+>)*|&[a-z]+;"),   // markup
         std::regex("\\*\\.[a-z*]+"),                      // file patterns
+        std::regex("[^ ]*\\.(bmp|gif|jpg|png)"),          // picture files
     };
     if (Letters(l.text) < 3) // "L", "Vr", "0 dB", "%d x %d"
         return true;
@@ -149,14 +156,13 @@ const std::set<std::string>& Untranslated() {
         // A key the code compares a table's English text with.
         "Displays",
         // The meter face's scale markings, as printed on a real meter.
-        "VU", "PPM", "CSD",
+        "PPM", "CSD",
         // The limits' prefixes in "MAX = 10.0 dB", named as the chip's data
         // sheet does.
         "MAX", "MIN",
         // Placeholders the record replaces before anything is shown, and
         // texts that only measure the room a value needs.
-        "Text", "msg", "image\\\\pc\\\\main.bmp", "0000 x 0000", "TOP:0000,0000 BTM:0000,0000",
-        "/dev/serial/by-id/usb-0000", "00000",
+        "Text", "msg", "/dev/serial/by-id/usb-0000",
         // The inputs, named as on the amplifier's front.
         "USB", "SPID/F",
         // Each language's own name, found whatever the window speaks.
@@ -166,7 +172,12 @@ const std::set<std::string>& Untranslated() {
         // The terminal's messages about the start-up, in English like every
         // line on the terminal.
         "cannot start the demo: ", "cannot read the PC settings: ", "cannot open ",
-        " Trying again every ", "%.1f s",
+        " Trying again every ",
+        // The port dialog's result lines, in the monitor's form
+        // ("OPEN:FAILED No port chosen.").
+        "No port chosen.",
+        // The variables the language is read from, and the catalogue's name.
+        "LC_ALL", "LC_MESSAGES", "LANG", "varnel",
     };
     return texts;
 }
@@ -200,6 +211,7 @@ label->SetToolTip("Not marked "
 const Row rows[] = {{N_("In a table"), 'x'}, {"Bare in a table", '"'}};
 /* "in a block
 comment" */ box->SetLabel("After a comment");
+label->SetLabel("通信ポート"); grid->Add(Label(tab, "%d x %d")); dialog.SetPath("pc\\main.bmp");
 )";
     const std::vector<Literal> found = Literals(source);
     struct Expect {
@@ -215,6 +227,9 @@ comment" */ box->SetLabel("After a comment");
         {"In a table", 6, true, false},
         {"Bare in a table", 6, false, false},
         {"After a comment", 8, false, false},
+        {"通信ポート", 9, false, false},
+        {"%d x %d", 9, false, true},
+        {"pc\\\\main.bmp", 9, false, true},
     };
     ASSERT_EQ(found.size(), std::size(expected));
     for (size_t i = 0; i < found.size(); ++i) {
