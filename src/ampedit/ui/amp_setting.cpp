@@ -222,6 +222,9 @@ void AmpSetting::OnDefault() {
         return;
     wxMessageDialog question(this, _(kResetQuestion), _(kResetCaption),
                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    // The toolkit's own Yes and No follow the C library's locale, which the
+    // desktop's language need not have installed.
+    question.SetYesNoLabels(_("&Yes"), _("&No"));
     if (question.ShowModal() != wxID_YES)
         return;
     // The defaults with their pictures, as the program starts with them.
@@ -239,6 +242,7 @@ void AmpSetting::CloseProcedure() {
     if (record_ && record_->modified) {
         wxMessageDialog question(this, _(kCloseQuestion), _(kCloseCaption),
                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetYesNoLabels(_("&Yes"), _("&No"));
         if (question.ShowModal() != wxID_YES)
             return;
         record_->modified = 0;
