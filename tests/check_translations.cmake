@@ -14,7 +14,7 @@ if(NOT status EQUAL 0)
 endif()
 
 set(failures "")
-execute_process(COMMAND ${MSGCMP} ${ROOT}/po/varnel.pot ${fresh}
+execute_process(COMMAND ${MSGCMP} --use-untranslated ${ROOT}/po/varnel.pot ${fresh}
                 RESULT_VARIABLE status ERROR_VARIABLE said)
 if(NOT status EQUAL 0)
     string(APPEND failures "po/varnel.pot is behind the sources:\n${said}\n")
