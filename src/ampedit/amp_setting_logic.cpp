@@ -12,7 +12,8 @@ namespace varnel {
 const std::array<TabEntry, 11> kAmpSettingTabs = {{
     {TabHome::Outer, N_("Hardware"), "ID_PANEL7", true, AmpPage::Hardware},
     {TabHome::Outer, N_("Displays"), "ID_PANEL8", false, AmpPage::Hardware},
-    {TabHome::Displays, N_("Startup Display"), "ID_STARTUPDISPPANEL", true, AmpPage::StartupDisplay},
+    {TabHome::Displays, N_("Startup Display"), "ID_STARTUPDISPPANEL", true,
+     AmpPage::StartupDisplay},
     {TabHome::Displays, N_("Operation Display"), "ID_OPERATIONDISPPANEL", true,
      AmpPage::OperationDisplay},
     {TabHome::Displays, N_("Volume Change Display"), "ID_VOLUMECHANGEPANEL", true,

@@ -2,7 +2,6 @@
 
 #include "transfer/mcs_file.h"
 
-
 namespace varnel {
 
 std::string DurationText(int64_t ms) {

@@ -1,12 +1,12 @@
 // Every page of the amp settings dialog laid out on this theme, in English
-// and in Japanese: no control smaller than it needs, none outside its parent. With VARNEL_SCREENSHOT_DIR
-// set, the pages and the display checker are also saved as pictures there
-// (docs/screenshots/ keeps them).
+// and in Japanese: no control smaller than it needs, none outside its parent.
+// With VARNEL_SCREENSHOT_DIR set, the pages and the display checker are also
+// saved as pictures there (docs/screenshots/ keeps them).
 #include "amp_setting_test_support.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_setting.h"
 #include "ampedit/ui/amp_setting_page.h"
+#include "ampedit/ui/display_checker.h"
 #include "gui_test.h"
 #include "scratch_dir.h"
 #include "working_directory.h"
@@ -71,8 +71,8 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
         UiLanguage language;
         const char* suffix; // of the screenshots' names
     };
-    for (const Language& l : {Language{UiLanguage::English, ""},
-                              Language{UiLanguage::Japanese, "_ja"}}) {
+    for (const Language& l :
+         {Language{UiLanguage::English, ""}, Language{UiLanguage::Japanese, "_ja"}}) {
         SCOPED_TRACE(UiLanguageKey(l.language));
         ScopedLanguage speaking(l.language);
         Open();

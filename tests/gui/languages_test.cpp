@@ -104,8 +104,8 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
          true,
          {"アンプ設定", "通信ポート設定", "通信ポート", "通信ポートをオープンします。",
           "通信ポートを選んでください。\nすでにオープンしているときは、\n変更できません。",
-          "ハードウェア", "ハードウェア構成", "言語", "次回の起動から有効になります。",
-          "オープン", "アプリ終了", "通信モニター"}},
+          "ハードウェア", "ハードウェア構成", "言語", "次回の起動から有効になります。", "オープン",
+          "アプリ終了", "通信モニター"}},
         {"C",
          false,
          {"Amp Setting", "PortSetting", "Port", "Opens the port.", "Hardware",
@@ -126,8 +126,8 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
         for (const char* entry : {"PortSetting", "Amp Setting", "PC Setting"}) {
             SCOPED_TRACE(entry);
             LookAtNextDialog(texts);
-            ASSERT_TRUE(varnel::test::ChooseMenuEntry(window, window->GetPopupMenu(),
-                                                      Translate(entry)));
+            ASSERT_TRUE(
+                varnel::test::ChooseMenuEntry(window, window->GetPopupMenu(), Translate(entry)));
         }
         LookAtNextDialog(texts);
         window->OpenPowerDialog();

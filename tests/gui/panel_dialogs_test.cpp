@@ -1,7 +1,7 @@
 // The power and port dialog and the PC settings dialog on their own, with a
 // real link session over a pseudo-terminal and a scratch settings file.
-#include "link/link_session.h"
 #include "gui_test.h"
+#include "link/link_session.h"
 #include "link/port_manager.h"
 #include "link/ui/power_swith.h"
 #include "link_recorder.h"

@@ -1,7 +1,7 @@
 // The port settings dialog, driven as a user would, against pseudo-terminals
 // and the simulated amplifier; the link is observed through the session.
-#include "link/link_session.h"
 #include "gui_test.h"
+#include "link/link_session.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_setting.h"
 #include "link_recorder.h"
@@ -259,7 +259,8 @@ TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
         ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
         ShowDialog();
         PumpEvents(100);
-        auto* label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", dialog));
+        auto* label =
+            dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", dialog));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->GetLabel().utf8_string(), l.label);
         EXPECT_EQ(dialog->PortChoice()->GetToolTipText().utf8_string(), l.portTip);

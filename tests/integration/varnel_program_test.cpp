@@ -127,8 +127,9 @@ TEST_F(VarnelProgram, APortThatCannotBeOpenedIsReportedOnTheTerminal) {
 TEST_F(VarnelProgram, DemoStartsAndClosesCleanly) {
     for (const char* lang : {"C", "ja_JP.UTF-8", "en_US.UTF-8", "xx_YY.UTF-8"}) {
         SCOPED_TRACE(lang);
-        const ShellRun r = OnOwnDisplay(std::string("LANG=") + lang +
-                                        " LC_ALL= LC_MESSAGES= \"$VARNEL\" --demo --close-after 1.5");
+        const ShellRun r =
+            OnOwnDisplay(std::string("LANG=") + lang +
+                         " LC_ALL= LC_MESSAGES= \"$VARNEL\" --demo --close-after 1.5");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }

@@ -81,8 +81,8 @@ std::vector<Literal> Literals(const std::string& source) {
                 found.back().text += text;
             } else {
                 const std::string compact = Compact(code);
-                found.push_back({text, line,
-                                 compact.substr(compact.size() > 40 ? compact.size() - 40 : 0)});
+                found.push_back(
+                    {text, line, compact.substr(compact.size() > 40 ? compact.size() - 40 : 0)});
             }
             code.clear();
             joinable = true;
@@ -124,11 +124,11 @@ int Letters(const std::string& s) {
 // Texts that are the same in every language, by their shape.
 bool UntranslatedByShape(const Literal& l) {
     static const std::regex shapes[] = {
-        std::regex("ID_?[A-Za-z0-9_%]*"),                 // window names
-        std::regex("[A-Z][A-Z0-9 ]*:[^a-z]*"),            // monitor lines ("OPEN:FAILED ")
-        std::regex("</?[a-z]+>(</?[a-z]+>)*|&[a-z]+;"),   // markup
-        std::regex("\\*\\.[a-z*]+"),                      // file patterns
-        std::regex("[^ ]*\\.(bmp|gif|jpg|png)"),          // picture files
+        std::regex("ID_?[A-Za-z0-9_%]*"),               // window names
+        std::regex("[A-Z][A-Z0-9 ]*:[^a-z]*"),          // monitor lines ("OPEN:FAILED ")
+        std::regex("</?[a-z]+>(</?[a-z]+>)*|&[a-z]+;"), // markup
+        std::regex("\\*\\.[a-z*]+"),                    // file patterns
+        std::regex("[^ ]*\\.(bmp|gif|jpg|png)"),        // picture files
     };
     if (Letters(l.text) < 3) // "L", "Vr", "0 dB", "%d x %d"
         return true;
@@ -147,37 +147,62 @@ const std::set<std::string>& Untranslated() {
     static const std::set<std::string> texts = {
         // Names of windows and panels, which the tests and the layout find
         // them by.
-        "AmpSetting", "AmpIndicators", "DisplayChecker", "HardwareSetting", "ImageDownloadDlg",
-        "JacketList", "LevelMeterSetting", "OperationDisp", "RemoConRegist",
-        "StartupDisplaySetting", "VolumeChangeDisp", "VolumeSetting", "LEFT", "RIGHT", "SPIN",
-        "VALUE", "VOLUME", "ZERO",
+        "AmpSetting",
+        "AmpIndicators",
+        "DisplayChecker",
+        "HardwareSetting",
+        "ImageDownloadDlg",
+        "JacketList",
+        "LevelMeterSetting",
+        "OperationDisp",
+        "RemoConRegist",
+        "StartupDisplaySetting",
+        "VolumeChangeDisp",
+        "VolumeSetting",
+        "LEFT",
+        "RIGHT",
+        "SPIN",
+        "VALUE",
+        "VOLUME",
+        "ZERO",
         // The main window never shows its caption.
         "wxWidgets app",
         // A key the code compares a table's English text with.
         "Displays",
         // The meter face's scale markings, as printed on a real meter.
-        "PPM", "CSD",
+        "PPM",
+        "CSD",
         // The limits' prefixes in "MAX = 10.0 dB", named as the chip's data
         // sheet does.
-        "MAX", "MIN",
+        "MAX",
+        "MIN",
         // Placeholders the record replaces before anything is shown, and
         // texts that only measure the room a value needs.
-        "Text", "msg", "/dev/serial/by-id/usb-0000",
+        "Text",
+        "msg",
+        "/dev/serial/by-id/usb-0000",
         // The inputs, named as on the amplifier's front.
-        "USB", "SPID/F",
+        "USB",
+        "SPID/F",
         // Each language's own name, found whatever the window speaks.
-        "English", "日本語",
+        "English",
+        "日本語",
         // Monitor lines built around a value.
         " CLOSED WHILE MINIMISED",
         // The terminal's messages about the start-up, in English like every
         // line on the terminal.
-        "cannot start the demo: ", "cannot read the PC settings: ", "cannot open ",
+        "cannot start the demo: ",
+        "cannot read the PC settings: ",
+        "cannot open ",
         " Trying again every ",
         // The port dialog's result lines, in the monitor's form
         // ("OPEN:FAILED No port chosen.").
         "No port chosen.",
         // The variables the language is read from, and the catalogue's name.
-        "LC_ALL", "LC_MESSAGES", "LANG", "varnel",
+        "LC_ALL",
+        "LC_MESSAGES",
+        "LANG",
+        "varnel",
     };
     return texts;
 }
@@ -263,5 +288,6 @@ TEST(TranslationMarks, EveryWindowTextIsMarkedForTranslation) {
     // An entry no source uses any more would let the same text back in
     // unmarked later without anyone deciding it.
     for (const std::string& text : Untranslated())
-        EXPECT_TRUE(allowedSeen.count(text)) << "\"" << text << "\" is no longer in a window source";
+        EXPECT_TRUE(allowedSeen.count(text))
+            << "\"" << text << "\" is no longer in a window source";
 }

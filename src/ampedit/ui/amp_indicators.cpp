@@ -2,8 +2,8 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"
@@ -78,7 +78,8 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
 
     auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
     select_ = MakeButton(this, _("SELECT"), "ID_SELECTINDDIR", kSelectButtonSize);
-    labelRow->Add(MakeLabel(this, _("Indicators Directory")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    labelRow->Add(MakeLabel(this, _("Indicators Directory")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                  8);
     labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
     left->Add(labelRow, 0, wxALL, kGap);
     auto* dirRow = new wxBoxSizer(wxHORIZONTAL);

@@ -2,8 +2,8 @@
 #include "common/ui/dialog_focus.h"
 
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_indicators.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"
 #include "ampedit/ui/level_meter_setting.h"

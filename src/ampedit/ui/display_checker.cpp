@@ -59,8 +59,8 @@ DisplayChecker::DisplayChecker(wxWindow* parent, const wxString& name)
     column->Add(selectionPanel_, 0, wxLEFT | wxRIGHT, 4);
 
     auto* volumeRow = new wxBoxSizer(wxHORIZONTAL);
-    volumeRow->Add(new wxStaticText(this, wxID_ANY, _("Volume")), 0, wxALL | wxALIGN_CENTER_VERTICAL,
-                   4);
+    volumeRow->Add(new wxStaticText(this, wxID_ANY, _("Volume")), 0,
+                   wxALL | wxALIGN_CENTER_VERTICAL, 4);
     volume_ = new wxSpinCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                              kCheckerVolumeMin, kCheckerVolumeMax, 0, "ID_VOLUMELEVEL");
     volumeRow->Add(volume_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);

@@ -151,7 +151,8 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
         for (const RowLayout& row : rows) {
             auto* first = new wxBoxSizer(wxHORIZONTAL);
             if (row.label)
-                first->Add(MakeLabel(g.panel, _(row.label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+                first->Add(MakeLabel(g.panel, _(row.label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                           8);
             for (int b = 0; b < row.boxCount; ++b) {
                 const BoxLayout& box = row.boxes[b];
                 wxCheckBox* check = MakeCheck(g.panel, _(box.label), box.name);

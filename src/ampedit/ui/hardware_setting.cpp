@@ -150,10 +150,11 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
     {
         Group g = MakeGroup(this, _("Amp CSD && SHUTDOWN CONTROL"));
         wxFlexGridSizer* grid = LabelGrid();
-        csd_ = MakePolarity(g.panel, grid, _("CSD Signal Polarity"), "ID_CSDPOLHIGH", "ID_CSDPOLLOW",
-                            &AmpSettingRecord::csdPolarity);
-        shutdown_ = MakePolarity(g.panel, grid, _("Shutdown Control Polarity"), "ID_SHUTDOWNPOLHIGH",
-                                 "ID_SHUTDOWNPOLLOW", &AmpSettingRecord::shutdownPolarity);
+        csd_ = MakePolarity(g.panel, grid, _("CSD Signal Polarity"), "ID_CSDPOLHIGH",
+                            "ID_CSDPOLLOW", &AmpSettingRecord::csdPolarity);
+        shutdown_ =
+            MakePolarity(g.panel, grid, _("Shutdown Control Polarity"), "ID_SHUTDOWNPOLHIGH",
+                         "ID_SHUTDOWNPOLLOW", &AmpSettingRecord::shutdownPolarity);
         g.body->Add(grid, 0, wxEXPAND | wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }

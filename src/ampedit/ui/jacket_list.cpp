@@ -31,8 +31,8 @@ JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") 
     sizeRow->Add(width_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
     sizeRow->Add(MakeLabel(g.panel, _("Height")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     sizeRow->Add(height_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
-    count_ = new wxStaticText(g.panel, wxID_ANY, wxString::Format(_("Jackets: %d"), 0), wxDefaultPosition, wxDefaultSize, 0,
-                              "ID_JACKETCOUNT");
+    count_ = new wxStaticText(g.panel, wxID_ANY, wxString::Format(_("Jackets: %d"), 0),
+                              wxDefaultPosition, wxDefaultSize, 0, "ID_JACKETCOUNT");
     sizeRow->Add(count_, 0, wxALIGN_CENTER_VERTICAL);
     g.body->Add(sizeRow, 0, wxALL, kGap);
     left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);

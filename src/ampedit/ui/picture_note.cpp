@@ -31,8 +31,8 @@ void ShowPictureNote(wxStaticText* note, const PictureReport& report) {
         text += std::filesystem::path(w.file).filename().string() + ": " + w.reason;
     }
     const PictureWarning& first = report.Warnings().front();
-    wxString line = FromUtf8(std::filesystem::path(first.file).filename().string() + ": " +
-                             first.reason);
+    wxString line =
+        FromUtf8(std::filesystem::path(first.file).filename().string() + ": " + first.reason);
     if (report.Warnings().size() > 1)
         line += wxString::Format(_(" (and %zu more)"), report.Warnings().size() - 1);
     note->SetLabel(line);

@@ -78,8 +78,8 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         accentEnable_ = MakeCheck(g.panel, _("One Point Accent"), "ID_USEONEPOINT");
         accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
                                       "ID_CIRCLEFILEVIEW");
-        accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)), wxDefaultPosition,
-                                       wxDefaultSize, 0, "ID_CIrcleSize");
+        accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)),
+                                       wxDefaultPosition, wxDefaultSize, 0, "ID_CIrcleSize");
         accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
@@ -116,7 +116,8 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         AddVerticalRule(g.panel, pointsRow);
 
         auto* blink = new wxFlexGridSizer(2, kGap, 8);
-        blinkType_ = MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")});
+        blinkType_ =
+            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")});
         blinkType_->SetSelection(0);
         blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
         blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);

@@ -2,8 +2,8 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"

@@ -46,8 +46,7 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BuildPanels();
     mcsFileDialog = std::make_unique<wxFileDialog>(
         this, _("Select file"), wxEmptyString, wxEmptyString,
-        _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"),
-                                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     BindEvents();
 
     credit = std::make_unique<Credit>();
@@ -164,8 +163,8 @@ void VarnelDialog::BuildToolPanel() {
             t.toggle ? static_cast<wxControl*>(new wxToggleButton(
                            toolPanel, wxID_ANY, _(t.label), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT, wxDefaultValidator, t.name))
-                     : new wxButton(toolPanel, wxID_ANY, _(t.label), wxDefaultPosition, wxDefaultSize,
-                                    wxBU_EXACTFIT, wxDefaultValidator, t.name);
+                     : new wxButton(toolPanel, wxID_ANY, _(t.label), wxDefaultPosition,
+                                    wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, t.name);
         SetSizeAtLeast(control, t.minimum);
         if (t.action)
             control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,

@@ -30,9 +30,9 @@ void AddSearchPrefixesOnce() {
 
 void UseLanguage(UiLanguage language) {
     AddSearchPrefixesOnce();
-    const std::string wanted = CatalogueLanguage(
-        language, DesktopLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                std::getenv("LANG")));
+    const std::string wanted =
+        CatalogueLanguage(language, DesktopLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                                  std::getenv("LANG")));
     auto* translations = new wxTranslations;
     translations->SetLanguage(wxString::FromUTF8(wanted));
     // The source texts are English: for English, nothing is loaded.

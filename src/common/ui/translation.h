@@ -3,7 +3,8 @@
 // wxWidgets' own `_()` reads its argument in the C library's encoding, which
 // is plain ASCII when the desktop names a locale this machine has not
 // generated; this one always reads UTF-8, so "Restore Amp Configuration…" is
-// found in the catalogue whatever the locale. Include it after the wx headers.
+// found in the catalogue whatever the locale. It replaces wxWidgets' macro
+// whichever header comes first.
 #pragma once
 
 #include "common/translatable.h"

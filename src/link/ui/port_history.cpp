@@ -46,8 +46,9 @@ wxWindow* PortHistory::BuildTitleRow() {
                              wxTAB_TRAVERSAL, "ID_PANEL1");
     titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), _("COMMUNICATION MONITOR"),
                                  wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), _("STOP"), wxDefaultPosition,
-                                    wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
+    stopButton =
+        new wxToggleButton(titlePanel, wxWindow::NewControlId(), _("STOP"), wxDefaultPosition,
+                           wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
     SetSizeAtLeast(stopButton, wxSize(48, 24));
     clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), _("CLEAR"), wxDefaultPosition,
                                wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");

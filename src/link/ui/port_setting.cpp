@@ -91,8 +91,8 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
 void PortSetting::BuildPortRow(wxWindow* parent, wxSizer* column) {
     auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                               "ID_PANEL2");
-    auto* label = new wxStaticText(panel, wxID_ANY, _("Port"), wxDefaultPosition,
-                                   wxDefaultSize, 0, "ID_STATICTEXT1");
+    auto* label = new wxStaticText(panel, wxID_ANY, _("Port"), wxDefaultPosition, wxDefaultSize, 0,
+                                   "ID_STATICTEXT1");
     // TRANSLATORS: the one-letter button that refreshes the list of ports.
     refreshButton = MakeButton(panel, _("R"), kRefreshButtonSize, wxBU_EXACTFIT, "ID_REFRESHLIST",
                                _("Refreshes the list of ports."));
@@ -238,7 +238,8 @@ bool PortSetting::PortFree() {
     if (free)
         return true;
     AppendResult(free.Message());
-    wxMessageBox(FromUtf8(free.Message()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    wxMessageBox(FromUtf8(free.Message()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE,
+                 this);
     return false;
 }
 

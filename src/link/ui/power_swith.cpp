@@ -98,8 +98,8 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
     wxPanel* shutdown = Group(this, "ID_PANEL3");
     auto* shutdownSizer = new wxBoxSizer(wxVERTICAL);
-    shutdownSizer->Add(Label(shutdown, _("Varnel Application Shutdown"), "ID_STATICTEXT1"), 0, wxALL,
-                       4);
+    shutdownSizer->Add(Label(shutdown, _("Varnel Application Shutdown"), "ID_STATICTEXT1"), 0,
+                       wxALL, 4);
     auto* shutdownRow = new wxBoxSizer(wxHORIZONTAL);
     exitButton = Button(shutdown, _("EXIT Appl."), "ID_EXITBUTTON");
     cancelButton = Button(shutdown, _("CLOSE WINDOW"), "ID_CANCELBUTTON");

@@ -54,7 +54,8 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
     portCombo->SetMinSize(
         wxSize(std::max(80, portCombo->GetTextExtent("/dev/serial/by-id/usb-0000").x + 60),
                std::max(22, portCombo->GetBestSize().y)));
-    portCombo->SetToolTip(_("A listed port, or any device name or path (as varnel --port takes it)"));
+    portCombo->SetToolTip(
+        _("A listed port, or any device name or path (as varnel --port takes it)"));
     newListButton = new wxButton(inner, wxWindow::NewControlId(), _("NewList"), wxDefaultPosition,
                                  wxDefaultSize, 0, wxDefaultValidator, "ID_NEWPORTLIST");
     newListButton->SetMinSize(wxSize(std::max(54, newListButton->GetBestSize().x),
@@ -73,8 +74,9 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
         new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Recovery"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_AUTORECOVERY");
     autoRecoveryBox->SetToolTip(_("Reopen the port by itself when the link is lost"));
-    autoCloseBox = new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Close"), wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_AUTOCLOSE");
+    autoCloseBox =
+        new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Close"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_AUTOCLOSE");
     autoCloseBox->SetToolTip(_("Close the port while the program is minimised"));
     for (wxCheckBox* box : {autoDetectBox, autoRecoveryBox, autoCloseBox})
         column->Add(box, 0, wxALL, 5);

@@ -191,8 +191,9 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* grid = new wxFlexGridSizer(0, 7, 2, 4);
-    volumeBox = new wxCheckBox(tab, wxWindow::NewControlId(), _("VOLUME CONTROL"), wxDefaultPosition,
-                               wxDefaultSize, 0, wxDefaultValidator, "ID_VOLCONTENABLE");
+    volumeBox =
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("VOLUME CONTROL"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_VOLCONTENABLE");
     const wxString styles[] = {_("ROUND"), _("SLIDER")};
     volumeStyle = new wxChoice(tab, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 2,
                                styles, 0, wxDefaultValidator, "ID_VOLCONTTYPE");
@@ -215,7 +216,8 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     const struct {
         const char* level;
         wxSpinCtrl *spin, *x, *y;
-    } ends[] = {{N_("High Level "), highLevel, highX, highY}, {N_("Low Level "), lowLevel, lowX, lowY}};
+    } ends[] = {{N_("High Level "), highLevel, highX, highY},
+                {N_("Low Level "), lowLevel, lowX, lowY}};
     bool first = true;
     for (const auto& end : ends) {
         grid->Add(Label(tab, first ? _("Position") : wxString()), 0, kRow, 4);
@@ -289,8 +291,9 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
 wxWindow* PcMainSet::BuildMuteTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* grid = new wxFlexGridSizer(0, 5, 2, 4);
-    auto* enable = new wxCheckBox(tab, wxWindow::NewControlId(), _("MUTE CONTROL"), wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_MUTECONTENABLE");
+    auto* enable =
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("MUTE CONTROL"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_MUTECONTENABLE");
     muteOnBox = ImageBox(tab, "ID_MUTEONIMAGENAME");
     muteOffBox = ImageBox(tab, "ID_MUTEOFFIMAGENAME");
     wxButton* onSelect = SelectButton(tab, "ID_MUTEONIMAGESELECT");

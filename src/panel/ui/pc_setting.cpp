@@ -95,7 +95,8 @@ void PcSetting::CloseKeeping() {
         const Result saved = SavePcSettings(settingsFile, record);
         if (!saved) {
             saveError = saved.Message();
-            wxMessageBox(wxString::FromUTF8(saveError), _("PC Setting"), wxOK | wxICON_WARNING, this);
+            wxMessageBox(wxString::FromUTF8(saveError), _("PC Setting"), wxOK | wxICON_WARNING,
+                         this);
         }
     }
     if (IsModal())

@@ -52,8 +52,8 @@ ImageDownloadDlg::ImageDownloadDlg(wxWindow* parent)
 }
 
 void ImageDownloadDlg::Build() {
-    auto* heading = new wxStaticText(this, wxID_ANY, _("JACKET"), wxDefaultPosition, wxDefaultSize, 0,
-                                     "ID_STATICTEXT1");
+    auto* heading = new wxStaticText(this, wxID_ANY, _("JACKET"), wxDefaultPosition, wxDefaultSize,
+                                     0, "ID_STATICTEXT1");
     heading->SetFont(heading->GetFont().Bold());
 
     // The display's full size, black as its unlit dots.
@@ -73,8 +73,8 @@ void ImageDownloadDlg::Build() {
                                  wxDefaultValidator, "ID_CHECKBOX2");
     label->Disable();
     label->SetToolTip(_("Nothing to put a label on yet: the picture cannot be downloaded."));
-    auto* download = new wxButton(this, wxID_ANY, _("DOWNLOAD"), wxDefaultPosition, wxDefaultSize, 0,
-                                  wxDefaultValidator, "ID_DOWNLOAD");
+    auto* download = new wxButton(this, wxID_ANY, _("DOWNLOAD"), wxDefaultPosition, wxDefaultSize,
+                                  0, wxDefaultValidator, "ID_DOWNLOAD");
     download->Disable();
     download->SetToolTip(_(kNoDownloadFrame));
     auto* end = new wxButton(this, wxID_CANCEL, _("END"), wxDefaultPosition, wxDefaultSize, 0,

@@ -261,12 +261,12 @@ void TransferControl::UpdateFirmware(const std::string& mcsPath) {
         return;
     if (lendLink)
         lendLink(true);
-    OpenProgressWindow(
-        TransferKind::Firmware,
-        Text(wxString::Format(_("%s\nWritten into the FPGA's configuration flash: %u blocks of "
-                                "128 bytes after an erase of %u sectors."),
-                              FromUtf8(mcsPath), static_cast<unsigned>(runner.Firmware().BlockCount()),
-                              static_cast<unsigned>(kFirmwareSectorCount))));
+    OpenProgressWindow(TransferKind::Firmware,
+                       Text(wxString::Format(
+                           _("%s\nWritten into the FPGA's configuration flash: %u blocks of "
+                             "128 bytes after an erase of %u sectors."),
+                           FromUtf8(mcsPath), static_cast<unsigned>(runner.Firmware().BlockCount()),
+                           static_cast<unsigned>(kFirmwareSectorCount))));
     // The erase goes out on the first Advance; the window shows first.
     CallAfter([this] { runner.Advance(NowMs()); });
 }

@@ -112,8 +112,8 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
     }
     if (checks.showBackupFirst) {
         backupCheck = new wxCheckBox(
-            this, wxID_ANY, _("Back up the amplifier's configuration first"),
-            wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
+            this, wxID_ANY, _("Back up the amplifier's configuration first"), wxDefaultPosition,
+            wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
         backupCheck->SetValue(checks.backupFirst);
         backupCheck->SetToolTip(_("Before writing, read the amplifier's whole EEPROM into a file "
                                   "that \"Restore Amp Configuration\" can send back. The choice "
