@@ -146,6 +146,13 @@ TEST(PanelScreenshots, EachWindow) {
     Shoot(dir, "pc_settings.png", {settings});
     settings->Pages()->SetSelection(0);
     Shoot(dir, "pc_settings_communication.png", {settings});
-
     settings->Destroy();
+    PumpEvents(100);
+    {
+        varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
+        auto* settingsJa = new PcSetting(nullptr, pcRecord, ports, "");
+        settingsJa->Move(40, 40);
+        Shoot(dir, "pc_settings_ja.png", {settingsJa});
+        settingsJa->Destroy();
+    }
 }

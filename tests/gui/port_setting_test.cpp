@@ -1,5 +1,6 @@
 // The port settings dialog, driven as a user would, against pseudo-terminals
 // and the simulated amplifier; the link is observed through the session.
+#include "amp_setting_test_support.h"
 #include "gui_test.h"
 #include "link/link_session.h"
 #include "link/port_setting_logic.h"
@@ -10,11 +11,8 @@
 #include "varnel_simulator.h"
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -293,13 +291,11 @@ TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
         if (const char* folder = std::getenv("VARNEL_SCREENSHOT_DIR")) {
             Press(dialog->OpenButton());
             PumpEvents(300);
-            const wxRect r = dialog->GetScreenRect();
-            wxScreenDC screen;
-            wxBitmap shot(r.width, r.height);
-            wxMemoryDC mem(shot);
-            mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-            mem.SelectObject(wxNullBitmap);
-            EXPECT_TRUE(shot.SaveFile(std::string(folder) + "/port_setting" + l.suffix + ".png",
+            // From the X server itself: the toolkit's screen DC keeps
+            // returning its first copy.
+            const wxSize size = dialog->GetClientSize();
+            EXPECT_TRUE(varnel::test::ScreenPixels(dialog, size.x, size.y)
+                            .SaveFile(std::string(folder) + "/port_setting" + l.suffix + ".png",
                                       wxBITMAP_TYPE_PNG));
         }
         (void)link.ClosePort();
