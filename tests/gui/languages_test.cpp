@@ -141,6 +141,7 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
                     EXPECT_FALSE(HasJapanese(text)) << "\"" << text << "\"";
         }
         window->Destroy();
-        varnel::test::PumpEvents(50);
+        ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
+        varnel::test::PumpEvents(200); // the window manager lets the windows go
     }
 }
