@@ -65,6 +65,8 @@ grep '^W:' "$work/lintian.log" || true
 cmp -s "$work/defaults.cnf" "$work/reference.cnf" ||
     fail "the unpacked varnelctl did not find the installed pictures"
 # The installed catalogue is the program's: it says "Port" in Japanese.
-msgunfmt "$work/x/usr/share/locale/ja/LC_MESSAGES/varnel.mo" | grep -q '^msgstr "通信ポート"$' ||
+msgunfmt "$work/x/usr/share/locale/ja/LC_MESSAGES/varnel.mo" >"$work/ja.po" ||
+    fail "msgunfmt cannot read the installed Japanese catalogue"
+grep -qx 'msgstr "通信ポート"' "$work/ja.po" ||
     fail "the installed Japanese catalogue lacks the program's texts"
 echo "package ok: $(basename "$deb"), $(wc -l <"$work/packaged") files"
