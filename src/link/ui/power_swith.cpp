@@ -1,6 +1,7 @@
 #include "link/ui/power_swith.h"
 #include "common/ui/dialog_focus.h"
 
+#include "common/line_breaks.h"
 #include "link/link_session.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
@@ -168,14 +169,19 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
     // -130 dB until the amplifier reports its own.
     link.Volume().SetVolume(PcVolume::kStartVolume);
     if (name.empty()) {
-        statusText->SetLabel(_("No port chosen: press \"New List\" and pick one."));
+        ShowStatus(_("No port chosen: press \"New List\" and pick one."));
     } else {
         const Result opened = link.OpenPort(name, static_cast<int>(kDefaultLinkSpeed));
-        statusText->SetLabel(opened ? wxString() : wxString::FromUTF8(opened.Message()));
+        ShowStatus(opened ? wxString() : wxString::FromUTF8(opened.Message()));
     }
-    statusText->Wrap(GetClientSize().x - 16);
     Fit();
     UpdateButtons();
+}
+
+void PowerSwith::ShowStatus(const wxString& text) {
+    statusText->SetLabel(BreakIntoLines(text, GetClientSize().x - 16, [this](const wxString& s) {
+        return statusText->GetTextExtent(s).x;
+    }));
 }
 
 void PowerSwith::OnClose(wxCommandEvent&) {

@@ -1,5 +1,6 @@
 #include "transfer/ui/transfer_progress_dialog.h"
 
+#include "common/line_breaks.h"
 #include "common/utf8_text.h"
 #include "transfer/progress_view.h"
 
@@ -28,8 +29,8 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name = "
 
 // An empty text takes no room: the window keeps no gap for a note it lacks.
 void SetWrapped(wxStaticText* text, const wxString& value) {
-    text->SetLabel(value);
-    text->Wrap(kTextWidth);
+    text->SetLabel(BreakIntoLines(value, kTextWidth,
+                                  [text](const wxString& s) { return text->GetTextExtent(s).x; }));
     text->Show(!value.empty());
 }
 
