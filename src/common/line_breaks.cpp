@@ -1,7 +1,5 @@
 #include "common/line_breaks.h"
 
-#include <vector>
-
 namespace varnel {
 
 namespace {
