@@ -1,5 +1,7 @@
 #include "transfer/transfer_runner.h"
 
+#include <cctype>
+
 namespace varnel {
 
 const char* TransferTitle(TransferKind kind) {
@@ -22,6 +24,42 @@ const char* TransferTitle(TransferKind kind) {
         return "Restore Amp Configuration";
     }
     return "";
+}
+
+std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
+    std::string line;
+    for (const char* c = TransferTitle(kind); *c; ++c)
+        line += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    switch (end.status) {
+    case TransferStatus::Succeeded:
+        line += end.verified ? ":VERIFIED" : ":DONE";
+        break;
+    case TransferStatus::Failed:
+        line += ":FAILED";
+        break;
+    case TransferStatus::Cancelled:
+        line += ":CANCELLED";
+        break;
+    case TransferStatus::Refused:
+        line += ":REFUSED";
+        break;
+    }
+    if (!end.message.empty()) {
+        line += ' ';
+        bool space = false;
+        for (const char c : end.message) {
+            const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+            if (blank) {
+                space = true;
+                continue;
+            }
+            if (space && line.back() != ' ')
+                line += ' ';
+            space = false;
+            line += c;
+        }
+    }
+    return line;
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)

@@ -383,6 +383,7 @@ void TransferControl::Progress(const TransferProgress& progress) {
 // message box's own event loop never runs inside the link's frame handling.
 void TransferControl::Finished(const TransferEnd& end) {
     const TransferKind kind = started;
+    monitor.LogText(TransferEndLine(kind, end), monitor::kMessage, true);
     if ((kind == TransferKind::Firmware || kind == TransferKind::Erase) && lendLink)
         lendLink(false);
     CallAfter([this, kind, end] { ReportEnd(kind, end); });
