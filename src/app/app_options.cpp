@@ -83,6 +83,11 @@ void Describe(CLI::App& app, AppOptions& o) {
                    "flushed per line")
         ->type_name("FILE")
         ->check(Named("a file name"));
+    app.add_option("--definition", o.definitionFile,
+                   "start with the amplifier settings of this definition file, as \"Load "
+                   "Definition\" loads them")
+        ->type_name("FILE")
+        ->check(Named("a file name"));
     app.add_option_function<std::string>(
            "--panels",
            [&o](const std::string& list) {

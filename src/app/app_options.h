@@ -29,6 +29,7 @@ struct AppOptions {
                                   // just before closing, with --close-after)
     std::string logFile;          // --log FILE: every monitor line appended to it as it happens
     StartPanels panels;           // --panels LIST
+    std::string definitionFile;   // --definition FILE: the amplifier settings to start with
 };
 
 // What the command line asks for: either run with `options`, or print `text`

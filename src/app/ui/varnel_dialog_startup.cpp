@@ -3,6 +3,7 @@
 // ticks, and the screenshot and close the scripts ask for.
 #include "app/ui/varnel_dialog.h"
 
+#include "ampconf/definition_file.h"
 #include "app/ui/demo_amplifier.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_history.h"
@@ -31,6 +32,20 @@ std::string SecondsText(int ms) {
 } // namespace
 
 void VarnelDialog::ApplyOptions(const AppOptions& options) {
+    if (!options.definitionFile.empty()) {
+        // Said in the monitor either way: what the amplifier will be sent
+        // comes from here.
+        const ResultOf<DefinitionLoad> loaded =
+            LoadDefinition(ampSettingRecord, options.definitionFile);
+        if (!loaded || loaded->blocksLoaded == 0) {
+            const std::string why =
+                loaded ? options.definitionFile + " holds no settings" : loaded.Message();
+            ReportStartupFailure("ERROR:DEFINITION " + why, "cannot load the definition: " + why);
+        } else {
+            LogText("DEFINITION:LOADED " + options.definitionFile + ": " + loaded->message, "M",
+                    true);
+        }
+    }
     screenshotFile = options.screenshotFile;
     screenshotAtClose = options.closeAfterSeconds > 0;
     if (options.closeAfterSeconds > 0)
