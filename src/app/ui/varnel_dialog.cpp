@@ -42,9 +42,6 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     timer.SetOwner(this);
     timer.Start(LinkSession::kTickMs);
     BuildPanels();
-    mcsFileDialog = std::make_unique<wxFileDialog>(this, "Select file", "", "",
-                                                   "MCS files (*.mcs)|*.mcs| All Files (*.*)|*.*",
-                                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     BindEvents();
 
     credit = std::make_unique<Credit>();
