@@ -15,19 +15,19 @@ struct CycleStep {
 // damaged frames, three seconds of silence, an unplug and return, and a
 // burst of 200 meter frames a second.
 const CycleStep kLongCycle[] = {
-    {0, "knob on"},       {0, "meter-rate 20"},     {40, "drop-every 9"},
-    {70, "drop-every 0"}, {80, "corrupt-every 25"}, {110, "corrupt-every 0"},
-    {120, "silent on"},   {123, "silent off"},      {140, "hangup"},
-    {145, "return"},      {170, "meter-rate 200"},  {200, "meter-rate 20"},
+    {0, "knob on"},       {0, "meter-rate 20"},      {60, "drop-every 9"},
+    {90, "drop-every 0"}, {100, "corrupt-every 25"}, {130, "corrupt-every 0"},
+    {140, "silent on"},   {143, "silent off"},       {160, "hangup"},
+    {165, "return"},      {190, "meter-rate 200"},   {220, "meter-rate 20"},
 };
 constexpr double kLongCycleSeconds = 300;
 
 // Compressed, with room at the start for a download in normal traffic.
 const CycleStep kShortCycle[] = {
-    {0, "knob on"},       {0, "meter-rate 20"},     {18, "drop-every 9"},
-    {22, "drop-every 0"}, {22, "corrupt-every 25"}, {26, "corrupt-every 0"},
-    {27, "silent on"},    {30, "silent off"},       {36, "hangup"},
-    {38, "return"},       {44, "meter-rate 200"},   {50, "meter-rate 20"},
+    {0, "knob on"},       {0, "meter-rate 20"},     {28, "drop-every 9"},
+    {32, "drop-every 0"}, {32, "corrupt-every 25"}, {36, "corrupt-every 0"},
+    {36, "silent on"},    {39, "silent off"},       {46, "hangup"},
+    {48, "return"},       {52, "meter-rate 200"},   {58, "meter-rate 20"},
 };
 constexpr double kShortCycleSeconds = 60;
 
@@ -40,11 +40,11 @@ struct DownloadSlot {
 // A long run starts one download every other cycle (every ten minutes),
 // each in the next of these places; the second is cut by the hang-up.
 const DownloadSlot kLongDownloads[] = {{10, "normal", false},
-                                       {135, "hangup", true},
-                                       {45, "drop-every", false},
-                                       {85, "corrupt-every", false}};
+                                       {155, "hangup", true},
+                                       {65, "drop-every", false},
+                                       {105, "corrupt-every", false}};
 // A short run starts two a cycle: one in normal traffic, one the hang-up cuts.
-const DownloadSlot kShortDownloads[] = {{1, "normal", false}, {31, "hangup", true}};
+const DownloadSlot kShortDownloads[] = {{1, "normal", false}, {41, "hangup", true}};
 
 } // namespace
 
