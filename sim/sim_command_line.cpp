@@ -101,6 +101,9 @@ std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
     AddPath(a, "--link", "PATH", &o->linkPath,
             "symbolic link to the device end (replaces an older link, removed on exit)");
     AddPath(a, "--log", "FILE", &o->logPath, "one line per frame: <seconds> <rx|tx> <hex bytes>");
+    AddPath(a, "--script", "FILE", &o->scriptPath,
+            "run the commands of FILE at their times: one \"<seconds> <command>\" a line, from "
+            "the start; a last \"<seconds> loop\" repeats the script");
     AddPath(a, "--eeprom-in", "FILE", &o->eepromIn,
             "start from this EEPROM image (up to 262144 bytes)");
     AddPath(a, "--eeprom-out", "FILE", &o->eepromOut,

@@ -27,7 +27,8 @@ struct Command {
     const char* name;
     const char* arguments;
     const char* help; // nullptr: a quiet alias, not listed
-    Reply (*run)(VarnelSimulator& sim, const std::string& name, const std::string& argument);
+    // With no simulator the argument is only checked.
+    Reply (*run)(VarnelSimulator* sim, const std::string& name, const std::string& argument);
 };
 
 std::string FormatMdb(int32_t mdb) {
@@ -67,20 +68,22 @@ std::string StatusText(const SimulatorState& s) {
 
 // A switch or a count: the argument parsed, then handed to the simulator.
 template <void (VarnelSimulator::*Set)(bool)>
-Reply Switch(VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+Reply Switch(VarnelSimulator* sim, const std::string& name, const std::string& argument) {
     const ResultOf<bool> on = ParseOnOff(name, argument);
     if (!on)
         return Refused(on);
-    (sim.*Set)(*on);
+    if (sim)
+        (sim->*Set)(*on);
     return Done();
 }
 
 template <typename T, void (VarnelSimulator::*Set)(T), long Max>
-Reply Count(VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+Reply Count(VarnelSimulator* sim, const std::string& name, const std::string& argument) {
     const ResultOf<long> n = ParseWhole(name, argument, 0, Max);
     if (!n)
         return Refused(n);
-    (sim.*Set)(static_cast<T>(*n));
+    if (sim)
+        (sim->*Set)(static_cast<T>(*n));
     return Done();
 }
 
@@ -100,15 +103,17 @@ Reply NumberOrOff(const std::string& argument, Parse parse, Set set) {
 
 const Command kCommands[] = {
     {"volume", "<dB>|none", "turn the knob (sends 'V'); none: report no volume",
-     [](VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+     [](VarnelSimulator* sim, const std::string& name, const std::string& argument) {
          if (argument == "none") {
-             sim.SetVolumeState(false, 0);
+             if (sim)
+                 sim->SetVolumeState(false, 0);
              return Done();
          }
          const ResultOf<double> db = ParseDecimal(name, argument, -200, 100, "dB", "none");
          if (!db)
              return Refused(db);
-         sim.TurnKnob(static_cast<int32_t>(std::lround(*db * 1000)));
+         if (sim)
+             sim->TurnKnob(static_cast<int32_t>(std::lround(*db * 1000)));
          return Done();
      }},
     {"mute", "on|off", "press the mute button (sends 'M')", Switch<&VarnelSimulator::PressMute>},
@@ -125,57 +130,69 @@ const Command kCommands[] = {
     {"corrupt-every", "<n>", "a flipped or stray byte in every n-th frame (0: off)",
      Count<unsigned, &VarnelSimulator::SetCorruptEvery, 1000000>},
     {"erase-error", "<code>|off", "answer erases with 'i' and this code",
-     [](VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+     [](VarnelSimulator* sim, const std::string& name, const std::string& argument) {
          return NumberOrOff(
              argument, [&] { return ParseWhole(name, argument, 0, 255, "off"); },
-             [&](long code) { sim.SetEraseError(static_cast<int>(code)); });
+             [&](long code) {
+                 if (sim)
+                     sim->SetEraseError(static_cast<int>(code));
+             });
      }},
     {"eeprom-fault", "<addr>|off", "bit 0 of every byte written at addr inverted",
-     [](VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+     [](VarnelSimulator* sim, const std::string& name, const std::string& argument) {
          return NumberOrOff(
              argument,
              [&] { return ParseAddress(name, argument, SimDevice::kEepromSize - 1, "off"); },
-             [&](long address) { sim.SetEepromFault(static_cast<int32_t>(address)); });
+             [&](long address) {
+                 if (sim)
+                     sim->SetEepromFault(static_cast<int32_t>(address));
+             });
      }},
     {"short-reads", "on|off", "answer reads ('U') with the address echo alone",
      Switch<&VarnelSimulator::SetShortReads>},
     {"hangup", "[seconds]", "unplug; come back after that long if given",
-     [](VarnelSimulator& sim, const std::string& name, const std::string& argument) {
+     [](VarnelSimulator* sim, const std::string& name, const std::string& argument) {
          if (argument.empty()) {
-             sim.Hangup();
+             if (sim)
+                 sim->Hangup();
              return Done();
          }
          const ResultOf<double> seconds =
              ParseDecimal(name, argument, 0, 86400, "a time in seconds");
          if (!seconds)
              return Refused(seconds);
-         sim.Hangup(*seconds);
+         if (sim)
+             sim->Hangup(*seconds);
          return Done();
      }},
     {"return", "", "plug back in",
-     [](VarnelSimulator& sim, const std::string&, const std::string&) {
-         const Result back = sim.Return();
+     [](VarnelSimulator* sim, const std::string&, const std::string&) {
+         if (!sim)
+             return Done();
+         const Result back = sim->Return();
          return back ? Done() : Reply(back);
      }},
     {"save", "", "write the memory files now",
-     [](VarnelSimulator& sim, const std::string&, const std::string&) {
-         const Result saved = sim.SaveMemories();
+     [](VarnelSimulator* sim, const std::string&, const std::string&) {
+         if (!sim)
+             return Done();
+         const Result saved = sim->SaveMemories();
          return saved ? Done() : Reply(saved);
      }},
     {"status", "", "show the device's state",
-     [](VarnelSimulator& sim, const std::string&, const std::string&) {
-         return Done(StatusText(sim.State()));
+     [](VarnelSimulator* sim, const std::string&, const std::string&) {
+         return Done(sim ? StatusText(sim->State()) : std::string());
      }},
     {"help", "", "this list",
-     [](VarnelSimulator&, const std::string&, const std::string&) {
+     [](VarnelSimulator*, const std::string&, const std::string&) {
          return Done(SimCommands::Help());
      }},
     {"quit", "", "end the simulator",
-     [](VarnelSimulator&, const std::string&, const std::string&) {
+     [](VarnelSimulator*, const std::string&, const std::string&) {
          return Reply(CommandReply{{}, true});
      }},
     {"exit", "", nullptr,
-     [](VarnelSimulator&, const std::string&, const std::string&) {
+     [](VarnelSimulator*, const std::string&, const std::string&) {
          return Reply(CommandReply{{}, true});
      }},
 };
@@ -205,7 +222,9 @@ std::string SimCommands::Help() {
     return text;
 }
 
-ResultOf<CommandReply> SimCommands::Execute(const std::string& line) {
+namespace {
+
+Reply Run(VarnelSimulator* sim, const std::string& line) {
     std::istringstream in(line);
     std::string word, argument, extra;
     in >> word >> argument >> extra;
@@ -221,6 +240,17 @@ ResultOf<CommandReply> SimCommands::Execute(const std::string& line) {
         return c.run(sim, word, argument);
     }
     return Reply::Failure("unknown command " + word + "; try help");
+}
+
+} // namespace
+
+ResultOf<CommandReply> SimCommands::Execute(const std::string& line) {
+    return Run(&sim, line);
+}
+
+Result SimCommands::Check(const std::string& line) {
+    const Reply checked = Run(nullptr, line);
+    return checked ? Result::Success() : Result::Failure(checked.Message());
 }
 
 } // namespace varnel

@@ -23,6 +23,8 @@ public:
 
     // Carries out one line. A failure's message says what is wrong with it.
     ResultOf<CommandReply> Execute(const std::string& line);
+    // Whether Execute would take the line, without carrying it out.
+    static Result Check(const std::string& line);
     static std::string Help();
 
 private:

@@ -1,13 +1,18 @@
 // varnel-sim: a simulated Varnel amplifier on a pseudo-terminal.
 #include "sim_command_line.h"
 #include "sim_commands.h"
+#include "sim_script.h"
 #include "varnel_simulator.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -30,6 +35,72 @@ void SayLine(SimNoticeKind kind, const std::string& text) {
     Say(kind, "varnel-sim: " + text + "\n");
 }
 
+// The operator's input and the script share one command interpreter.
+std::mutex commandLock;
+
+// Carries out one line; true when it ends the simulator.
+bool RunCommand(SimCommands& commands, const std::string& line) {
+    std::lock_guard<std::mutex> lk(commandLock);
+    const ResultOf<CommandReply> reply = commands.Execute(line);
+    if (!reply) {
+        Say(SimNoticeKind::Error, reply.Message() + "\n");
+        return false;
+    }
+    if (!reply->text.empty())
+        Say(SimNoticeKind::Info, reply->text);
+    return reply->quit;
+}
+
+// Plays the script against the clock started at `start`, saying each step as
+// it runs, until it runs out, a step quits or `stop` is set.
+class ScriptThread {
+public:
+    ScriptThread(SimScript script, SimCommands& commands, std::atomic<bool>& quit)
+        : player(std::move(script)), commands(commands), quit(quit) {}
+
+    void Start() {
+        thread = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lk(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void Run() {
+        const auto start = std::chrono::steady_clock::now();
+        while (const std::optional<double> due = player.NextDueAt()) {
+            const auto at = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(*due));
+            {
+                std::unique_lock<std::mutex> lk(lock);
+                if (wake.wait_until(lk, at, [this] { return stop; }))
+                    return;
+            }
+            const SimScript::Step& step = player.Take();
+            SayLine(SimNoticeKind::Info,
+                    "script line " + std::to_string(step.line) + ": " + step.command);
+            if (RunCommand(commands, step.command)) {
+                quit = true;
+                return;
+            }
+        }
+    }
+
+    SimScriptPlayer player;
+    SimCommands& commands;
+    std::atomic<bool>& quit;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +118,16 @@ int main(int argc, char** argv) {
     if (*action == SimCommandLine::Action::ShowVersion) {
         Say(SimNoticeKind::Info, SimCommandLine::Version() + "\n");
         return 0;
+    }
+
+    std::optional<SimScript> script;
+    if (!options.scriptPath.empty()) {
+        ResultOf<SimScript> read = ReadSimScript(options.scriptPath);
+        if (!read) {
+            SayLine(SimNoticeKind::Error, read.Message());
+            return 2;
+        }
+        script = std::move(*read);
     }
 
     // Signals are taken by sigtimedwait below, never by a handler, so no
@@ -71,19 +152,17 @@ int main(int argc, char** argv) {
     SayLine(SimNoticeKind::Info, where);
 
     std::atomic<bool> quit{false};
+    SimCommands commands(sim);
+    std::unique_ptr<ScriptThread> scriptThread;
+    if (script) {
+        scriptThread = std::make_unique<ScriptThread>(std::move(*script), commands, quit);
+        scriptThread->Start();
+    }
     // Left running at exit: it may be blocked reading a terminal.
-    std::thread([&sim, &quit] {
-        SimCommands commands(sim);
+    std::thread([&commands, &quit] {
         std::string line;
         while (std::getline(std::cin, line)) {
-            const ResultOf<CommandReply> reply = commands.Execute(line);
-            if (!reply) {
-                Say(SimNoticeKind::Error, reply.Message() + "\n");
-                continue;
-            }
-            if (!reply->text.empty())
-                Say(SimNoticeKind::Info, reply->text);
-            if (reply->quit) {
+            if (RunCommand(commands, line)) {
                 quit = true;
                 return;
             }
@@ -103,6 +182,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (scriptThread)
+        scriptThread->Stop();
     // A memory file that could not be written is told through the notice sink.
     if (!sim.Stop())
         exitCode = 1;

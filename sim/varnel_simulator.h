@@ -27,6 +27,7 @@ struct SimulatorOptions {
     std::string eepromIn;  // start from this EEPROM image
     std::string eepromOut; // memories written on exit and on SaveMemories()
     std::string flashOut;
+    std::string scriptPath; // timed commands run by the program (sim_script.h); empty for none
 
     bool hasVolume = true;
     int32_t volumeMdb = -30000;

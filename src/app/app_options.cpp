@@ -28,6 +28,39 @@ const CLI::Validator kSeconds(
     },
     "");
 
+// "selector,meters": each name sets its window; "all" sets every one.
+std::string ReadPanels(const std::string& list, StartPanels* panels) {
+    static const struct {
+        const char* name;
+        bool StartPanels::*open;
+    } kNames[] = {{"selector", &StartPanels::selector},
+                  {"meters", &StartPanels::meters},
+                  {"round", &StartPanels::round},
+                  {"slide", &StartPanels::slide},
+                  {"monitor", &StartPanels::monitor}};
+    StartPanels read;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t to = list.find(',', from);
+        if (to == std::string::npos)
+            to = list.size();
+        const std::string name = list.substr(from, to - from);
+        bool known = name == "all";
+        for (const auto& n : kNames) {
+            if (name == n.name || name == "all") {
+                read.*n.open = true;
+                known = true;
+            }
+        }
+        if (!known)
+            return "has no window \"" + name +
+                   "\"; name selector, meters, round, slide, monitor or all, separated by commas";
+        from = to + 1;
+    }
+    *panels = read;
+    return {};
+}
+
 void Describe(CLI::App& app, AppOptions& o) {
     app.description("Controls the Varnel USB DAC and amplifier.");
     app.footer("Without options no port is opened; choose one from the pop-up menu\n"
@@ -50,6 +83,21 @@ void Describe(CLI::App& app, AppOptions& o) {
                    "flushed per line")
         ->type_name("FILE")
         ->check(Named("a file name"));
+    app.add_option("--definition", o.definitionFile,
+                   "start with the amplifier settings of this definition file, as \"Load "
+                   "Definition\" loads them")
+        ->type_name("FILE")
+        ->check(Named("a file name"));
+    app.add_option_function<std::string>(
+           "--panels",
+           [&o](const std::string& list) {
+               const std::string refusal = ReadPanels(list, &o.panels);
+               if (!refusal.empty())
+                   throw CLI::ValidationError("--panels", refusal);
+           },
+           "open these windows at start beside the front panel: selector, meters, round, "
+           "slide, monitor, or all; separated by commas")
+        ->type_name("LIST");
     app.set_version_flag("--version", VersionLine(), "print the version and exit");
 }
 

@@ -8,6 +8,19 @@
 
 namespace varnel {
 
+// The windows --panels opens at start, beside the front panel.
+struct StartPanels {
+    bool selector = false;
+    bool meters = false; // both
+    bool round = false;
+    bool slide = false;
+    bool monitor = false;
+    bool operator==(const StartPanels& o) const {
+        return selector == o.selector && meters == o.meters && round == o.round &&
+               slide == o.slide && monitor == o.monitor;
+    }
+};
+
 struct AppOptions {
     std::string port;             // --port NAME: open it at start-up, automatic recovery on
     bool demo = false;            // --demo: start a simulated amplifier and connect to it
@@ -15,6 +28,8 @@ struct AppOptions {
     std::string screenshotFile;   // --screenshot FILE: a PNG of the screen once started (or
                                   // just before closing, with --close-after)
     std::string logFile;          // --log FILE: every monitor line appended to it as it happens
+    StartPanels panels;           // --panels LIST
+    std::string definitionFile;   // --definition FILE: the amplifier settings to start with
 };
 
 // What the command line asks for: either run with `options`, or print `text`

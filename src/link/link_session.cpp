@@ -32,6 +32,7 @@ Result LinkSession::ClosePort() {
         return held;
     ports.linkPort.Close();
     state = LinkState::Closed;
+    closeSaid = true;
     return Result::Success();
 }
 
@@ -59,6 +60,7 @@ void LinkSession::TickOpen() {
     // first request.
     if (const uint64_t generation = ports.linkPort.OpenGeneration(); generation != seenGeneration) {
         seenGeneration = generation;
+        closeSaid = false;
         silentTicks = 0;
         state = LinkState::Closed;
     }
@@ -119,6 +121,14 @@ bool LinkSession::SendChanges() {
 
 void LinkSession::TickClosed() {
     state = LinkState::Closed;
+    // Closed by a write that failed elsewhere (a transfer's): the monitor
+    // and the log say so as for any other loss of the port.
+    if (!closeSaid) {
+        ClosedLine();
+        const std::string why = ports.linkPort.GetLastError();
+        if (!why.empty())
+            listener.LogText(why, monitor::kMessage, true);
+    }
     if (!autoRecovery)
         return;
     if (++reopenTicks <= kReopenTicks)
@@ -144,6 +154,7 @@ bool LinkSession::SentAndLogged(bool sent) {
 }
 
 void LinkSession::ClosedLine() {
+    closeSaid = true;
     listener.LogText("ERROR:COMMUNICATION PORT " + ports.linkPort.GetPortName() + " CLOSED.",
                      monitor::kMessage, true);
 }

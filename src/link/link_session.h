@@ -148,6 +148,9 @@ private:
     int silentTicks = 0;
     int reopenTicks = 0;
     uint64_t seenGeneration = 0; // the link port's opening this state belongs to
+    // The closing of that opening has been said (or was the user's): a port
+    // a transfer's failed write closed is said at the next tick.
+    bool closeSaid = true;
     bool autoRecovery = false;
     bool lentToFirmware = false;
     PcVolume volume;

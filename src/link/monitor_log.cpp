@@ -112,4 +112,30 @@ std::string ProgressColumn::CloseOpenLine() {
     return "\n";
 }
 
+std::size_t LineWindow::Append(const std::string& utf8) {
+    for (const char c : utf8) {
+        // Continuation bytes of a UTF-8 sequence are not characters of their own.
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80)
+            continue;
+        ++openLength;
+        if (c == '\n') {
+            lineLengths.push_back(openLength);
+            openLength = 0;
+        }
+    }
+    if (lineLengths.size() < keep + slack)
+        return 0;
+    std::size_t removed = 0;
+    while (lineLengths.size() > keep) {
+        removed += lineLengths.front();
+        lineLengths.pop_front();
+    }
+    return removed;
+}
+
+void LineWindow::Clear() {
+    lineLengths.clear();
+    openLength = 0;
+}
+
 } // namespace varnel

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <string>
 
 namespace varnel {
@@ -60,6 +61,33 @@ public:
 
 private:
     int column = 0;
+};
+
+// The monitor's window keeps the newest lines only, so it stays the same
+// size however long the program runs; the --log file keeps everything. This
+// counts the lines a text holds as it grows at its end, and says when the
+// oldest should leave: once it holds `keep` + `slack` complete lines, whole
+// lines go from the start until `keep` are left (in batches, so the text is
+// not cut at every line).
+class LineWindow {
+public:
+    static constexpr std::size_t kFrameLines = 5000;
+    static constexpr std::size_t kMeterLines = 500;
+
+    LineWindow(std::size_t keep, std::size_t slack) : keep(keep), slack(slack) {}
+
+    // Notes UTF-8 text appended at the end; returns how many characters
+    // (code points, as the text control counts them) to remove from the start.
+    std::size_t Append(const std::string& utf8);
+    void Clear();
+    // Complete lines held.
+    std::size_t Lines() const { return lineLengths.size(); }
+
+private:
+    std::size_t keep;
+    std::size_t slack;
+    std::deque<std::size_t> lineLengths; // complete lines, oldest first, with their breaks
+    std::size_t openLength = 0;          // the line still being written
 };
 
 } // namespace varnel

@@ -311,6 +311,7 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
 void ConfigDownload::StartVerifyPhase(int64_t nowMs) {
     EnterPhase(TransferPhase::Verifying, nowMs);
     step = Step::Verifying;
+    recheckedGroup = -1;
     reader.Prepare(0, blockCount * kBlockSize, sender.LineSpeed());
     Log("Configuration verify start: " + std::to_string(blockCount) + " blocks");
     ReportProgress(0, blockCount, 0, uint64_t(blockCount) * kBlockSize, nowMs, true);
@@ -395,6 +396,24 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
     for (std::size_t a = from; a < to; ++a) {
         if (got[a] == bytes[a])
             continue;
+        if (recheckedGroup != first) {
+            recheckedGroup = first;
+            Log("Verify: " + EepromAddressText(static_cast<uint32_t>(a)) + " read back as " +
+                ByteText(got[a]) + " where " + Words(restoring).ours + " has " +
+                ByteText(bytes[a]) +
+                "; reading it again, in case the answer was damaged on "
+                "its way.");
+            if (!reader.ReadGroupAgain(nowMs)) {
+                TransferEnd failed;
+                failed.status = TransferStatus::Failed;
+                failed.message = LinkLostText() + " while verifying at " +
+                                 EepromAddressText(static_cast<uint32_t>(a)) + ".";
+                Fail(failed, nowMs);
+                return;
+            }
+            deadlineMs = reader.DeadlineMs();
+            return;
+        }
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
         failed.caption = kVerifyCaption;

@@ -135,6 +135,9 @@ private:
     int confirmReads = 0; // 'U' sent for the current block
     bool verifyAfter = true;
     bool verifyOnly = false;
+    // The verify group read a second time after it differed: the link has no
+    // checksum, and a byte damaged on the way back is not a difference.
+    int64_t recheckedGroup = -1;
     bool restoring = false; // the bytes are a backup's, not a built image
     bool cancelRequested = false;
     // 'N' 0 went out and 'N' 1 has not yet.

@@ -57,6 +57,14 @@ bool EepromReader::NextGroup(int64_t nowMs) {
     return SendGroup(nowMs);
 }
 
+bool EepromReader::ReadGroupAgain(int64_t nowMs) {
+    blocksDone -= GroupBlocks();
+    std::fill(std::begin(arrived), std::end(arrived), false);
+    std::fill(std::begin(answeredShort), std::end(answeredShort), false);
+    tries = 0;
+    return SendGroup(nowMs);
+}
+
 EepromReader::Reply EepromReader::OnReply(const uint8_t* frame, std::size_t count) {
     uint32_t address = 0;
     if (!DecodeReadBlockAddress(frame, count, &address))

@@ -49,6 +49,9 @@ public:
     bool SendGroup(int64_t nowMs);
     // Moves on to the next group after GroupComplete and sends it.
     bool NextGroup(int64_t nowMs);
+    // Asks for the group just read once more, after GroupComplete, its
+    // blocks counted again as they come back.
+    bool ReadGroupAgain(int64_t nowMs);
     Reply OnReply(const uint8_t* frame, std::size_t count);
     Timeout OnTime(int64_t nowMs);
 

@@ -2,6 +2,8 @@
 
 #include "common/translatable.h"
 
+#include <cctype>
+
 namespace varnel {
 
 const char* TransferTitle(TransferKind kind) {
@@ -24,6 +26,42 @@ const char* TransferTitle(TransferKind kind) {
         return N_("Restore Amp Configuration");
     }
     return "";
+}
+
+std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
+    std::string line;
+    for (const char* c = TransferTitle(kind); *c; ++c)
+        line += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    switch (end.status) {
+    case TransferStatus::Succeeded:
+        line += end.verified ? ":VERIFIED" : ":DONE";
+        break;
+    case TransferStatus::Failed:
+        line += ":FAILED";
+        break;
+    case TransferStatus::Cancelled:
+        line += ":CANCELLED";
+        break;
+    case TransferStatus::Refused:
+        line += ":REFUSED";
+        break;
+    }
+    if (!end.message.empty()) {
+        line += ' ';
+        bool space = false;
+        for (const char c : end.message) {
+            const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+            if (blank) {
+                space = true;
+                continue;
+            }
+            if (space && line.back() != ' ')
+                line += ' ';
+            space = false;
+            line += c;
+        }
+    }
+    return line;
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)

@@ -26,6 +26,11 @@ enum class TransferKind { None, Download, Verify, ReadBack, Firmware, Erase, Bac
 // starts it.
 const char* TransferTitle(TransferKind kind);
 
+// The monitor's line for a transfer's end, one line whatever the message
+// holds: "AMP CONFIGURATION:VERIFIED <message>", or FAILED, CANCELLED,
+// REFUSED, DONE (ended well, nothing verified).
+std::string TransferEndLine(TransferKind kind, const TransferEnd& end);
+
 class TransferRunner {
 public:
     TransferRunner(FrameSender& sender, TransferListener& listener);

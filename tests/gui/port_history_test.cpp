@@ -296,6 +296,42 @@ TEST_F(PortHistoryTest, LogFileTakesEveryFrameLogLineShownOrNot) {
     EXPECT_EQ(ReadFile(path).substr(before), Shown(monitor->FrameLog()));
 }
 
+// A day beside the amplifier: the window keeps the newest lines, ending
+// where the link is, and the file keeps every one.
+TEST_F(PortHistoryTest, WindowKeepsTheNewestLinesAndTheFileKeepsAll) {
+    ScratchDir dir;
+    const std::string path = dir.File("day.log");
+    auto opened = MonitorLogFile::Open(path);
+    ASSERT_TRUE(opened) << opened.Message();
+    monitor->SetLogFile(std::move(opened.Value()));
+    ShowMonitor();
+    const std::size_t frames = LineWindow::kFrameLines * 2 + 7;
+    uint8_t meter[kFrameCapacity] = {};
+    BuildMeterFrame(meter, MeterReadings{});
+    for (std::size_t i = 0; i < frames; ++i) {
+        monitor->LogText("line " + std::to_string(i), "M", true);
+        monitor->LogMeterFrame(meter);
+    }
+    const std::vector<std::string> shown = Lines(monitor->FrameLog());
+    ASSERT_GE(shown.size(), LineWindow::kFrameLines);
+    EXPECT_LE(shown.size(), LineWindow::kFrameLines * 11 / 10);
+    EXPECT_TRUE(EndsWith(shown.back(), " M:line " + std::to_string(frames - 1))) << shown.back();
+    // Whole lines leave: the oldest one shown is a complete line.
+    EXPECT_NE(shown.front().find(" M:line "), std::string::npos) << shown.front();
+    const std::size_t meters = Lines(monitor->MeterLog()).size();
+    EXPECT_GE(meters, LineWindow::kMeterLines);
+    EXPECT_LE(meters, LineWindow::kMeterLines * 6 / 5);
+
+    const std::string file = ReadFile(path);
+    EXPECT_NE(file.find(" M:line 0\n"), std::string::npos);
+    EXPECT_NE(file.find(" M:line " + std::to_string(frames - 1) + "\n"), std::string::npos);
+
+    // Cleared, the window counts again from nothing.
+    Press(monitor->ClearButton());
+    monitor->LogText("after", "M", true);
+    EXPECT_EQ(Lines(monitor->FrameLog()).size(), 1u);
+}
+
 TEST_F(PortHistoryTest, AFailedLogWriteIsSaidOnce) {
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full here";

@@ -246,7 +246,11 @@ TEST(SimProgram, RefusesBadStartsOnStandardError) {
     std::ofstream(plain) << "keep me";
     const std::string folder = files.PathFor("folder");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string script = files.PathFor("faults.txt");
+    std::ofstream(script) << "0 knob on\n5 drop-every often\n";
     const Case cases[] = {
+        {"script with a bad line", {"--script", script}, 2, "faults.txt:2: drop-every takes"},
+        {"missing script", {"--script", files.PathFor("none.txt")}, 2, "none.txt"},
         {"unknown option", {"--bogus"}, 2, "--bogus"},
         {"bad number", {"--baud", "fast"}, 2, "--baud takes a whole number"},
         {"N flag other than 0 or 1", {"--nflag", "2"}, 2, "--nflag takes 0 or 1"},
@@ -384,6 +388,37 @@ TEST(SimProgram, ComesBackAfterAHangupOnTheSameLink) {
     StatusReport r;
     ASSERT_TRUE(DecodeStatusFrame(f.data(), f.size(), &r));
     EXPECT_EQ(r.volume, -400) << "the device forgot its state";
+}
+
+// The schedule runs against the clock from the start, says each step as it
+// runs, repeats at its loop and still takes the operator's own commands.
+TEST(SimProgram, ScriptReplaysItsCommandsAtTheirTimes) {
+    SimProcess files;
+    const std::string script = files.PathFor("faults.txt");
+    std::ofstream(script) << "# turn, unplug, come back\n"
+                             "0.3 volume -12.5\n"
+                             "0.6 hangup\n"
+                             "1.2 return\n"
+                             "1.5 loop\n";
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--script", script}, &error)) << error;
+    Client c;
+    ASSERT_TRUE(c.Open(sim.LinkPath()));
+    const Frame v = c.Next(cmd::Volume);
+    int32_t hundredths = 0;
+    ASSERT_TRUE(DecodeVolumeFrame(v.data(), v.size(), &hundredths));
+    EXPECT_EQ(hundredths, -1250);
+    ASSERT_TRUE(sim.WaitForLinkGone(3000));
+    EXPECT_TRUE(sim.WaitOutput("script line 3: hangup", 1000)) << sim.Output();
+    ASSERT_TRUE(sim.WaitForLink(3000));
+    // The second pass: the knob turns again after the return.
+    ASSERT_TRUE(c.Open(sim.LinkPath())) << c.port.GetLastError();
+    EXPECT_FALSE(c.Next(cmd::Volume, 3000).empty()) << sim.Output();
+    ASSERT_TRUE(sim.Command("quit"));
+    EXPECT_EQ(sim.WaitExit(5000), 0);
+    const std::string out = sim.Output();
+    EXPECT_LT(out.find("script line 4: return"), out.rfind("script line 2: volume -12.5")) << out;
 }
 
 TEST(SimProgram, HangupAndReturnCommandsUnplugAndPlugBackIn) {

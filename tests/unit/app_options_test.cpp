@@ -64,12 +64,49 @@ TEST(CommandLine, ErrorsSayWhatIsWrongWithTheValue) {
     EXPECT_NE(ParseCommandLine({"--fast"}).text.find("--fast"), std::string::npos);
 }
 
+TEST(CommandLine, PanelsNamesTheWindowsOpenedAtStart) {
+    const auto panels = [](bool selector, bool meters, bool round, bool slide, bool monitor) {
+        StartPanels p;
+        p.selector = selector;
+        p.meters = meters;
+        p.round = round;
+        p.slide = slide;
+        p.monitor = monitor;
+        return p;
+    };
+    const struct {
+        const char* list;
+        StartPanels expected;
+    } cases[] = {
+        {"meters", panels(false, true, false, false, false)},
+        {"selector,slide,monitor", panels(true, false, false, true, true)},
+        {"all", panels(true, true, true, true, true)},
+        {"round,all", panels(true, true, true, true, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const CommandLine line = ParseCommandLine({"--panels", c.list});
+        ASSERT_TRUE(line.run) << line.text;
+        EXPECT_TRUE(line.options.panels == c.expected);
+    }
+    EXPECT_TRUE(ParseCommandLine({}).options.panels == StartPanels{});
+    for (const char* bad : {"meter", "meters,,slide", "", "meters,"}) {
+        SCOPED_TRACE(bad);
+        const CommandLine line = ParseCommandLine({"--panels", bad});
+        EXPECT_FALSE(line.run);
+        EXPECT_EQ(line.exitStatus, 2);
+        EXPECT_NE(line.text.find("selector, meters, round, slide, monitor or all"),
+                  std::string::npos)
+            << line.text;
+    }
+}
+
 TEST(CommandLine, HelpAndVersionPrintAndExitCleanly) {
     const CommandLine help = ParseCommandLine({"--help"});
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* option :
-         {"--port", "--demo", "--close-after", "--screenshot", "--log", "--version"}) {
+         {"--port", "--demo", "--close-after", "--screenshot", "--log", "--panels", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.text.find(option), std::string::npos) << help.text;
     }

@@ -390,6 +390,37 @@ TEST_F(LinkSessionTest, AnUnpluggedDeviceClosesThePortWithTheErrorLine) {
     EXPECT_NE(std::find(rec.texts.begin(), rec.texts.end(), line), rec.texts.end());
 }
 
+// A transfer writes through the same port: when its write finds the device
+// gone, the port closes under the session, which says so once, as for a
+// loss it found itself. A close the user asks for is no error.
+TEST_F(LinkSessionTest, APortClosedByAnotherWriterIsSaidOnceAndAUserCloseNever) {
+    const std::string closed = "M:ERROR:COMMUNICATION PORT " + pty.SlavePath() + " CLOSED.";
+    const auto closedLines = [&] { return std::count(rec.texts.begin(), rec.texts.end(), closed); };
+    link.Tick();
+    pty.Hangup();
+    const uint8_t block[] = {3, 'N', 0};
+    EXPECT_FALSE(ports.linkPort.Write(block, sizeof block));
+    ASSERT_FALSE(link.IsPortOpen());
+    for (int i = 0; i < 5; ++i)
+        link.Tick();
+    EXPECT_EQ(closedLines(), 1);
+    const auto said = std::find(rec.texts.begin(), rec.texts.end(), closed);
+    ASSERT_NE(said, rec.texts.end());
+    ASSERT_NE(said + 1, rec.texts.end());
+    EXPECT_NE(said[1].find("Write failed"), std::string::npos) << said[1];
+
+    PtyPair other;
+    ASSERT_TRUE(link.OpenPort(other.SlavePath(), 115200).Ok());
+    link.Tick();
+    ASSERT_TRUE(link.ClosePort().Ok());
+    for (int i = 0; i < 5; ++i)
+        link.Tick();
+    EXPECT_EQ(std::count_if(rec.texts.begin(), rec.texts.end(),
+                            [](const std::string& t) { return t.find("CLOSED.") != t.npos; }),
+              1)
+        << "the user's close was said as an error";
+}
+
 TEST_F(LinkSessionTest, StatusReportCommandSendsAndLogsTheRequest) {
     ASSERT_TRUE(link.SendStatusReport());
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 0}}));

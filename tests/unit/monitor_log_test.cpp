@@ -133,3 +133,35 @@ TEST(MonitorProgress, CompleteLineAfterMarksStartsOnItsOwnLine) {
     progress.Mark("ab\ncd");
     EXPECT_EQ(progress.Column(), 2);
 }
+
+// The window as the text control holds it: characters, not bytes.
+TEST(MonitorLineWindow, KeepsTheNewestLinesWhateverWasAppendedInWhatPieces) {
+    LineWindow window(3, 2);
+    std::u32string held;
+    const auto append = [&](const std::string& utf8, const std::u32string& chars) {
+        held += chars;
+        held.erase(0, window.Append(utf8));
+    };
+    append("one\n", U"one\n");
+    append("two\nthr", U"two\nthr");
+    append("ee\n", U"ee\n");
+    append("f\xC3\xBCnf\n", U"f\u00FCnf\n"); // one character in two bytes
+    EXPECT_EQ(held, U"one\ntwo\nthree\nf\u00FCnf\n") << "under keep + slack nothing leaves";
+    // Progress marks run on along an open line; it counts once it ends.
+    append(".", U".");
+    append(".", U".");
+    append("\n", U"\n");
+    EXPECT_EQ(held, U"three\nf\u00FCnf\n..\n");
+    EXPECT_EQ(window.Lines(), 3u);
+    append("six\nseven\n", U"six\nseven\n");
+    EXPECT_EQ(held, U"..\nsix\nseven\n");
+    append("eight\n", U"eight\n");
+    EXPECT_EQ(held, U"..\nsix\nseven\neight\n");
+    append("nine\n", U"nine\n");
+    EXPECT_EQ(held, U"seven\neight\nnine\n");
+
+    window.Clear();
+    held.clear();
+    append("a\nb\n", U"a\nb\n");
+    EXPECT_EQ(held, U"a\nb\n") << "a cleared window counts from nothing";
+}

@@ -28,6 +28,7 @@ struct FakeAmp {
     int32_t faultAddress = -1; // stores bit 0 inverted here
     int32_t silentAt = -1;     // stores, but never answers, a block here
     bool shortReads = false;   // answers 'U' with the address echo alone
+    int32_t damagedOnce = -1;  // the first answer holding this address has bit 3 flipped
 
     std::vector<Frame> Answer(const RecordingSender& sender) {
         std::vector<Frame> out;
@@ -49,6 +50,10 @@ struct FakeAmp {
                     continue;
                 Frame u(6 + kBlockSize);
                 BuildReadBlockAnswer(u.data(), a, eeprom.data() + a);
+                if (damagedOnce >= int32_t(a) && damagedOnce < int32_t(a + kBlockSize)) {
+                    u[6 + (damagedOnce - a)] ^= 0x08;
+                    damagedOnce = -1;
+                }
                 if (shortReads) {
                     u.resize(6);
                     u[0] = 6;
@@ -399,8 +404,27 @@ TEST(ConfigDownload, VerifyNamesTheFirstDifferingAddressWithBothBytes) {
                                  HexDigits(want ^ 1, 2) + ", the configuration has 0x" +
                                  HexDigits(want, 2) + ".";
     EXPECT_EQ(end.message, expected);
-    // Reading stopped at the group that differed.
-    EXPECT_EQ(RecordingSender::AddressOf(rig.sender.With(cmd::ReadBlock).back()), 0x1A380u);
+    // Reading stopped at the group that differed, read twice.
+    const std::vector<Frame> reads = rig.sender.With(cmd::ReadBlock);
+    EXPECT_EQ(RecordingSender::AddressOf(reads.back()), 0x1A380u);
+    EXPECT_EQ(
+        std::count_if(reads.begin(), reads.end(),
+                      [](const Frame& f) { return RecordingSender::AddressOf(f) == 0x1A280; }),
+        2);
+}
+
+// The link carries no checksum: one answer damaged on its way is read
+// again, and only a difference the second reading confirms fails the verify.
+TEST(ConfigDownload, AVerifyAnswerDamagedOnItsWayIsReadAgainNotReported) {
+    Rig rig;
+    rig.amp.damagedOnce = 0x1A2F3;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
+    rig.Run();
+    const TransferEnd& end = rig.download.End();
+    EXPECT_TRUE(end.Ok()) << end.message;
+    EXPECT_TRUE(end.verified);
+    EXPECT_TRUE(rig.listener.Logged("Verify: 0x01A2F3 read back as 0x"));
+    EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 964 * kBlockSize));
 }
 
 TEST(ConfigDownload, VerifyTakesOnlyWholeAnswersToItsOwnRequests) {

@@ -241,3 +241,33 @@ TEST(TransferRunner, AFlashCommandChosenAgainWhileItRunsIsRefused) {
     EXPECT_EQ(rig.sender.frames.size(), sent) << "a refusal sends nothing";
     EXPECT_EQ(rig.runner.Running(), TransferKind::Erase);
 }
+
+TEST(TransferEndLine, OneLineNamingTheTransferAndHowItEnded) {
+    const auto end = [](TransferStatus status, bool verified, const char* message) {
+        TransferEnd e;
+        e.status = status;
+        e.verified = verified;
+        e.message = message;
+        return e;
+    };
+    const struct {
+        TransferKind kind;
+        TransferEnd end;
+        const char* line;
+    } cases[] = {
+        {TransferKind::Download, end(TransferStatus::Succeeded, true, "2048 blocks."),
+         "AMP CONFIGURATION:VERIFIED 2048 blocks."},
+        {TransferKind::Download, end(TransferStatus::Succeeded, false, ""),
+         "AMP CONFIGURATION:DONE"},
+        {TransferKind::Verify,
+         end(TransferStatus::Failed, false,
+             "Verify failed at 0x0001A2:\n\n  the amplifier holds 0x4D"),
+         "VERIFY AMP CONFIGURATION:FAILED Verify failed at 0x0001A2: the amplifier holds 0x4D"},
+        {TransferKind::Backup, end(TransferStatus::Cancelled, false, "Stopped.\n"),
+         "BACK UP AMP CONFIGURATION:CANCELLED Stopped."},
+        {TransferKind::Firmware, end(TransferStatus::Refused, false, "No file."),
+         "FPGA UPDATE:REFUSED No file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferEndLine(c.kind, c.end), c.line);
+}

@@ -195,6 +195,8 @@ const std::set<std::string>& Untranslated() {
         "cannot read the PC settings: ",
         "cannot open ",
         " Trying again every ",
+        "cannot load the definition: ",
+        " holds no settings",
         // The port dialog's result lines, in the monitor's form
         // ("OPEN:FAILED No port chosen.").
         "No port chosen.",

@@ -37,6 +37,11 @@ VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options,
                                         std::unique_ptr<MonitorLogFile> logFile) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
+    // Idle and update-UI events go only to the windows that ask for them:
+    // the meters repaint many times a second, and after each the toolkit
+    // would otherwise hand both events to every control of every window.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     auto* window = new VarnelDialog(nullptr, wxID_ANY, options, std::move(logFile));
     // The front panel and the other floating windows are top-level windows of
     // their own, each shown by the desktop with its own icon.

@@ -44,9 +44,6 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     timer.SetOwner(this);
     timer.Start(LinkSession::kTickMs);
     BuildPanels();
-    mcsFileDialog = std::make_unique<wxFileDialog>(
-        this, _("Select file"), wxEmptyString, wxEmptyString,
-        _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     BindEvents();
 
     credit = std::make_unique<Credit>();

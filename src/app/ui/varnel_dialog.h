@@ -260,6 +260,7 @@ private:
     wxWindow* dragging = nullptr;
     wxPoint dragOffset;
     std::unique_ptr<DemoAmplifier> demo;
+    StartPanels startPanels; // opened at start: --panels, and everything for the demo
     std::unique_ptr<PortDetector> detector;
     bool detectedRecovery = false; // recovery for the port Auto Detect finds
     // Auto Close: what the port was when minimising closed it.

@@ -3,6 +3,7 @@
 // ticks, and the screenshot and close the scripts ask for.
 #include "app/ui/varnel_dialog.h"
 
+#include "ampconf/definition_file.h"
 #include "app/ui/demo_amplifier.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_history.h"
@@ -31,13 +32,34 @@ std::string SecondsText(int ms) {
 } // namespace
 
 void VarnelDialog::ApplyOptions(const AppOptions& options) {
+    if (!options.definitionFile.empty()) {
+        // Said in the monitor either way: what the amplifier will be sent
+        // comes from here.
+        const ResultOf<DefinitionLoad> loaded =
+            LoadDefinition(ampSettingRecord, options.definitionFile);
+        if (!loaded || loaded->blocksLoaded == 0) {
+            const std::string why =
+                loaded ? options.definitionFile + " holds no settings" : loaded.Message();
+            ReportStartupFailure("ERROR:DEFINITION " + why, "cannot load the definition: " + why);
+        } else {
+            LogText("DEFINITION:LOADED " + options.definitionFile + ": " + loaded->message, "M",
+                    true);
+        }
+    }
     screenshotFile = options.screenshotFile;
     screenshotAtClose = options.closeAfterSeconds > 0;
     if (options.closeAfterSeconds > 0)
         closeTimer.StartOnce(static_cast<int>(options.closeAfterSeconds * 1000));
+    startPanels = options.panels;
+    // A demo is there to be watched: the monitor, the meters and both volume
+    // windows follow the simulated amplifier.
     if (options.demo) {
-        // A demo is there to be watched: show the monitor with it.
+        startPanels.meters = startPanels.round = startPanels.slide = true;
+        startPanels.monitor = true;
+    }
+    if (startPanels.monitor)
         ToggleCommHistory(true);
+    if (options.demo) {
         demo = std::make_unique<DemoAmplifier>();
         std::string error;
         if (!demo->Start(&error)) {
@@ -118,7 +140,7 @@ void VarnelDialog::ReportStartupFailure(const std::string& line, const std::stri
     LogText(line, "M", true);
 }
 
-// Centres the docked group (the front panel alone unless this is the demo)
+// Centres the docked group (the front panel alone unless --panels or the demo opens more)
 // horizontally, its bottom an eighth of the screen height above the screen's
 // bottom; returns the size it was placed by.
 Size VarnelDialog::PlaceAtStart() {
@@ -135,13 +157,11 @@ void VarnelDialog::StartupStep() {
     if (startupPhase == StartupPhase::Place) {
         startupPhase = StartupPhase::Fit;
         panelManager.SetOpen(kFrontSlot, true);
-        for (int i = kSelectorSlot; i < kSlotCount; ++i)
-            panelManager.SetOpen(i, false);
-        // A demo is there to be watched: the meters and both volume windows
-        // follow the simulated amplifier.
-        if (demo)
-            for (PanelSlot slot : {kLeftMeterSlot, kRightMeterSlot, kRoundSlot, kSlideSlot})
-                panelManager.SetOpen(slot, true);
+        panelManager.SetOpen(kSelectorSlot, startPanels.selector);
+        panelManager.SetOpen(kLeftMeterSlot, startPanels.meters);
+        panelManager.SetOpen(kRightMeterSlot, startPanels.meters);
+        panelManager.SetOpen(kRoundSlot, startPanels.round);
+        panelManager.SetOpen(kSlideSlot, startPanels.slide);
         leftMeter->SetAlarm(false);
         rightMeter->SetAlarm(false);
         ShowPanelMarks();

@@ -127,6 +127,12 @@ void VarnelDialog::UpdateFirmware() {
         ShowNotConnectedMessage();
         return;
     }
+    // Made at first use and kept, so it opens where the last file was; a
+    // file chooser made at start would read its folder for nothing.
+    if (!mcsFileDialog)
+        mcsFileDialog = std::make_unique<wxFileDialog>(
+            this, _("Select file"), wxEmptyString, wxEmptyString,
+            _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (mcsFileDialog->ShowModal() != wxID_OK)
         return;
     if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())

@@ -109,7 +109,7 @@ void PortHistory::LogText(const std::string& text, const std::string& direction,
         return;
     if (!timed) {
         if (shown)
-            frameLog->AppendText(FromUtf8(progressColumn.Mark(text)));
+            AppendTo(frameLog, frameLines, progressColumn.Mark(text));
         if (logFile)
             ReportWrite(logFile->AppendMark(text));
         return;
@@ -126,7 +126,7 @@ void PortHistory::LogMeterFrame(const uint8_t* frame) {
 void PortHistory::LogMeterFrame(const uint8_t* frame, std::size_t count) {
     if (!IsLogging())
         return;
-    meterLog->AppendText(FromUtf8(FormatMeterLine(frame, count)));
+    AppendTo(meterLog, meterLines, FormatMeterLine(frame, count));
 }
 
 // A complete line goes to the window when it shows the log, and to the log
@@ -135,9 +135,16 @@ void PortHistory::AppendFrameLog(const std::string& line, bool shown) {
     // One append per line: the control inserts at its end and scrolls there,
     // which costs the same however long the log has grown.
     if (shown)
-        frameLog->AppendText(FromUtf8(progressColumn.CloseOpenLine() + line));
+        AppendTo(frameLog, frameLines, progressColumn.CloseOpenLine() + line);
     if (logFile)
         ReportWrite(logFile->AppendLine(line));
+}
+
+// The oldest lines leave the window in batches as new ones come.
+void PortHistory::AppendTo(wxTextCtrl* log, LineWindow& lines, const std::string& text) {
+    log->AppendText(FromUtf8(text));
+    if (const std::size_t old = lines.Append(text))
+        log->Remove(0, static_cast<long>(old));
 }
 
 // Said once: after a failed write the file takes nothing more, so the
@@ -154,6 +161,8 @@ void PortHistory::ReportWrite(LogWrite outcome) {
 void PortHistory::Clear() {
     frameLog->Clear();
     meterLog->Clear();
+    frameLines.Clear();
+    meterLines.Clear();
     progressColumn.Reset();
 }
 

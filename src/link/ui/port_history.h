@@ -77,6 +77,7 @@ private:
     wxWindow* BuildTitleRow();
     wxSizer* BuildLogs();
     void AppendFrameLog(const std::string& line, bool shown);
+    void AppendTo(wxTextCtrl* log, LineWindow& lines, const std::string& text);
     void ReportWrite(LogWrite outcome);
     std::string AskSavePath(const std::string& suggestedName);
     void OnClear(wxCommandEvent& event);
@@ -96,6 +97,8 @@ private:
     wxTextCtrl* meterLog = nullptr;
 
     ProgressColumn progressColumn;
+    LineWindow frameLines{LineWindow::kFrameLines, LineWindow::kFrameLines / 10};
+    LineWindow meterLines{LineWindow::kMeterLines, LineWindow::kMeterLines / 5};
     std::unique_ptr<MonitorLogFile> logFile;
     std::function<void(const std::string&)> onLogFileFailure;
     SavePathChooser savePathChooser;

@@ -79,6 +79,7 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     TakeKeyboardWhenShown(this);
     // Recovery, silence or an unplugged amplifier may open or close the port
     // while the dialog is up: the buttons follow on every idle pass.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_UPDATE_UI, &PortSetting::OnUpdateUI, this, GetId());
     refreshButton->Bind(wxEVT_BUTTON, &PortSetting::OnRefresh, this);
     portChoice->Bind(wxEVT_CHOICE, &PortSetting::OnPortChoice, this);

@@ -7,6 +7,14 @@ namespace varnel {
 FloatingPanel::FloatingPanel(wxWindow* parent, const wxString& name, long style, wxSize clientSize)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, name) {
     SetClientSize(clientSize);
+    // A top-level window left without its own font and colours asks the
+    // theme for them each time one is read, and a paint reads them four
+    // times: costly for panels that repaint many times a second. They are
+    // fixed here, once, to the theme's values (not handed on to controls).
+    const wxVisualAttributes theme = GetDefaultAttributes();
+    SetOwnFont(theme.font);
+    SetOwnForegroundColour(theme.colFg);
+    SetOwnBackgroundColour(theme.colBg);
     // Escape would hide the panel behind the manager's back.
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_MOTION, &FloatingPanel::OnMotion, this);

@@ -101,11 +101,19 @@ void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
     dc.SetFont(lampFont);
     dc.DrawText("CSD", At(legend.csdText));
     lamp = legend.lamp;
+    // The lamp changes only when the alarm blinks: it lies in this layer,
+    // which is drawn again when its colour changes.
+    const wxColour colour(lampColour.r, lampColour.g, lampColour.b);
+    dc.SetPen(wxPen(colour));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawEllipse(lamp.x, lamp.y, lamp.width, lamp.height);
 }
 
 void MeterDialog::Render(wxDC& dc) {
     const wxSize area = GetClientSize();
-    if (!staticLayer.IsOk() || staticLayer.GetSize() != area) {
+    const Rgb lampNow = MeterLampColour(alarm, alarmBlink);
+    if (!staticLayer.IsOk() || staticLayer.GetSize() != area || !(lampNow == lampColour)) {
+        lampColour = lampNow;
         staticLayer = wxBitmap(area);
         wxMemoryDC layer(staticLayer);
         DrawStatic(layer, area);
@@ -125,12 +133,6 @@ void MeterDialog::Render(wxDC& dc) {
     const MeterRay vu = VuNeedle(needles.vuLevel);
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawLine(At(vu.outer), At(vu.inner));
-
-    const Rgb c = MeterLampColour(alarm, alarmBlink);
-    const wxColour colour(c.r, c.g, c.b);
-    dc.SetPen(wxPen(colour));
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawEllipse(lamp.x, lamp.y, lamp.width, lamp.height);
 }
 
 void MeterDialog::OnPaint(wxPaintEvent&) {

@@ -46,7 +46,8 @@ private:
     bool alarmBlink = false;
     const PcVolume& pc;
     wxBitmap staticLayer;
-    PanelRect lamp; // where DrawStatic put the "CSD" lamp
+    PanelRect lamp;   // where DrawStatic put the "CSD" lamp
+    Rgb lampColour{}; // the colour it has there
     PcVolume::Watch watch;
 };
 

@@ -49,15 +49,24 @@ int64_t TransferControl::NowMs() const {
         .count();
 }
 
-bool TransferControl::CheckConnected() {
+// A transfer refused before it starts is said in the monitor as well as in
+// the box, so the log file tells every attempt's outcome.
+bool TransferControl::CheckConnected(TransferKind kind) {
     if (sender.IsOpen())
         return true;
+    TransferEnd refusal;
+    refusal.status = TransferStatus::Refused;
+    refusal.message = kNotConnectedText;
+    monitor.LogText(TransferEndLine(kind, refusal), monitor::kMessage, true);
     ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
     return false;
 }
 
-void TransferControl::ShowRefusal() {
+void TransferControl::ShowRefusal(TransferKind kind) {
     const TransferEnd& refusal = runner.Refusal();
+    TransferEnd said = refusal;
+    said.status = TransferStatus::Refused;
+    monitor.LogText(TransferEndLine(kind, said), monitor::kMessage, true);
     const bool notConnected = refusal.caption == kNotConnectedCaption;
     ShowBox(owner, refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
 }
@@ -72,7 +81,7 @@ bool TransferControl::Start(TransferKind kind, const std::function<Result()>& st
     started = kind;
     if (!start()) {
         started = before;
-        ShowRefusal();
+        ShowRefusal(kind);
         return false;
     }
     return true;
@@ -85,7 +94,7 @@ std::string TransferControl::DownloadDetail(uint32_t blocks) const {
 }
 
 void TransferControl::Download() {
-    if (!CheckConnected())
+    if (!CheckConnected(TransferKind::Download))
         return;
     if (!downloadImage)
         downloadImage = std::make_unique<AmpDownData>(record);
@@ -181,7 +190,7 @@ void TransferControl::StopBeforeDownload(TransferStatus status, const std::strin
 }
 
 void TransferControl::Verify() {
-    if (!CheckConnected())
+    if (!CheckConnected(TransferKind::Verify))
         return;
     if (!downloadImage)
         downloadImage = std::make_unique<AmpDownData>(record);
@@ -218,7 +227,7 @@ void TransferControl::Refresh() {
 }
 
 void TransferControl::Restore(const std::string& imagePath) {
-    if (!CheckConnected())
+    if (!CheckConnected(TransferKind::Restore))
         return;
     ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(imagePath);
     if (!image) {
@@ -255,7 +264,7 @@ void TransferControl::Restore(const std::string& imagePath) {
 }
 
 void TransferControl::UpdateFirmware(const std::string& mcsPath) {
-    if (!CheckConnected() || !ConfirmFirmwareWrite(mcsPath))
+    if (!CheckConnected(TransferKind::Firmware) || !ConfirmFirmwareWrite(mcsPath))
         return;
     if (!Start(TransferKind::Firmware, [&] { return runner.StartFirmware(mcsPath, NowMs()); }))
         return;
@@ -291,7 +300,7 @@ bool TransferControl::ConfirmFirmwareWrite(const std::string& mcsPath) {
 }
 
 void TransferControl::EraseFirmware() {
-    if (!CheckConnected())
+    if (!CheckConnected(TransferKind::Erase))
         return;
     if (!Start(TransferKind::Erase, [&] { return runner.StartErase(NowMs()); }))
         return;
@@ -402,6 +411,7 @@ void TransferControl::Progress(const TransferProgress& progress) {
 // message box's own event loop never runs inside the link's frame handling.
 void TransferControl::Finished(const TransferEnd& end) {
     const TransferKind kind = started;
+    monitor.LogText(TransferEndLine(kind, end), monitor::kMessage, true);
     if ((kind == TransferKind::Firmware || kind == TransferKind::Erase) && lendLink)
         lendLink(false);
     CallAfter([this, kind, end] { ReportEnd(kind, end); });

@@ -92,12 +92,12 @@ private:
     void Finished(const TransferEnd& end) override;
 
     int64_t NowMs() const;
-    bool CheckConnected();
+    bool CheckConnected(TransferKind kind);
     // Shows what a firmware write will do; true when the user says to go on.
     bool ConfirmFirmwareWrite(const std::string& mcsPath);
     // Starts a transfer of `kind`; false after showing its refusal.
     bool Start(TransferKind kind, const std::function<Result()>& start);
-    void ShowRefusal();
+    void ShowRefusal(TransferKind kind);
     // The backup that opens a download; false after showing its refusal.
     bool StartBackupFirst();
     // The backup has ended: its file written and the download started, or

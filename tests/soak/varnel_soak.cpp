@@ -1,0 +1,810 @@
+// A soak run: the real program beside a simulated amplifier that keeps
+// misbehaving, for as long as it is given, while the program is used with
+// real keys and the wheel and downloads the configuration now and then. It
+// prints, every minute and at the end, what the program holds (memory,
+// descriptors, threads), what it costs (CPU), the faults injected and those
+// the program reported, how fast each return was relinked and how every
+// download ended.
+//
+// Run it under an X server with a window manager:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" scripts/with-wm.sh
+//       build/tests/varnel_soak --minutes 60
+// With --check it ends with status 1 when a fact fails (the program died,
+// the link is stuck after the last return, a hang-up went unseen,
+// descriptors leaked); timing never decides it.
+// The program's own headers first: Xlib's macros (Success, Status) would
+// break them.
+#include "ampconf/amp_setting_record.h"
+#include "ampconf/definition_file.h"
+#include "ampconf/picture_convert.h"
+
+#include "soak_process.h"
+#include "soak_schedule.h"
+#include "soak_x11.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace varnel::soak;
+
+namespace {
+
+struct Options {
+    double runSeconds = 3600;
+    bool shortCycle = false;
+    bool check = false;
+    std::string out;
+    std::string seed = "1";
+    double measureSeconds = 60; // each of the two quiet CPU windows
+    double reportEvery = 60;
+    double stepEvery = 3; // a volume step, by key or wheel
+};
+
+const char* const kUsage =
+    "usage: varnel_soak [--minutes N | --seconds N] [--short] [--check] [--out DIR]\n"
+    "                   [--seed N] [--measure-seconds N] [--report-every N]\n"
+    "Runs varnel against varnel-sim's fault schedule for that long (default 60\n"
+    "minutes), then measures a quiet link with the monitor shown and hidden.\n"
+    "--short: the one-minute cycle of the same faults, for short runs.\n"
+    "--check: exit 1 when the program died, a hang-up went unseen, the link\n"
+    "stayed down after the last return or descriptors leaked.\n"
+    "Needs an X server with a window manager (xvfb-run, scripts/with-wm.sh).\n";
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    bool measureGiven = false, reportGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::optional<double> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            char* end = nullptr;
+            const double v = std::strtod(argv[++i], &end);
+            if (!end || *end || v <= 0)
+                return std::nullopt;
+            return v;
+        };
+        std::optional<double> v;
+        if (a == "--minutes" && (v = value()))
+            o.runSeconds = *v * 60;
+        else if (a == "--seconds" && (v = value()))
+            o.runSeconds = *v;
+        else if (a == "--measure-seconds" && (v = value())) {
+            o.measureSeconds = *v;
+            measureGiven = true;
+        } else if (a == "--report-every" && (v = value())) {
+            o.reportEvery = *v;
+            reportGiven = true;
+        } else if (a == "--short")
+            o.shortCycle = true;
+        else if (a == "--check")
+            o.check = true;
+        else if (a == "--out" && i + 1 < argc)
+            o.out = argv[++i];
+        else if (a == "--seed" && i + 1 < argc)
+            o.seed = argv[++i];
+        else {
+            std::fprintf(stderr, "varnel_soak: cannot use \"%s\" here\n%s", a.c_str(), kUsage);
+            return std::nullopt;
+        }
+    }
+    if (o.shortCycle) {
+        o.stepEvery = 2;
+        if (!measureGiven)
+            o.measureSeconds = 5;
+        if (!reportGiven)
+            o.reportEvery = 20;
+    }
+    return o;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// What follows the time stamp of a monitor line: "S:0A/56, ...", "M:text".
+std::string Body(const std::string& line) {
+    for (const char* mark : {" S:", " R:", " M:"}) {
+        const std::size_t at = line.find(mark);
+        if (at != std::string::npos)
+            return line.substr(at + 1);
+    }
+    return {};
+}
+
+// A message's kind: the port's name and numbers taken out, so the same
+// message about different blocks counts as one.
+std::string MessageKind(const std::string& message, const std::string& port) {
+    std::string text = message;
+    for (std::size_t at; !port.empty() && (at = text.find(port)) != std::string::npos;)
+        text.replace(at, port.size(), "PORT");
+    std::string kind;
+    for (std::size_t i = 0; i < text.size() && kind.size() < 70; ++i) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == 'x' && i > 0 && text[i - 1] == '0')) {
+            if (kind.empty() || kind.back() != '#')
+                kind += '#';
+            while (i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+                ++i;
+        } else {
+            kind += c;
+        }
+    }
+    return kind;
+}
+
+struct Download {
+    PlannedDownload plan;
+    double startedAt = -1;
+    double endedAt = -1;
+    std::string outcome = "not started";
+    std::string line;
+    std::string eepromCheck = "-";
+};
+
+struct Relink {
+    std::string after; // "return" or "silent off"
+    double at = 0;
+    double took = -1; // seconds to the first status answer; -1: none yet
+};
+
+class Soak {
+public:
+    explicit Soak(Options o)
+        : o(std::move(o)), schedule(MakeSchedule(this->o.runSeconds, this->o.shortCycle)) {}
+    int Run();
+
+private:
+    bool Prepare();
+    bool StartPrograms();
+    bool FindWindows();
+    void Follow();
+    void OnLogLine(const SeenLine& line);
+    void OnSimLine(const SeenLine& line);
+    double Now() const { return Seconds(Clock::now() - start); }
+    void StepVolume();
+    bool ChooseMenuEntry(int index);
+    void StartDownload(Download& d);
+    void AwaitDownload(Download& d, double timeoutSeconds);
+    void DismissBoxes();
+    void CheckEeprom(Download& d);
+    void Report(const char* heading);
+    void Measure(const char* what, double seconds, double* share);
+    std::string SaveMonitorText();
+    bool HideMonitor();
+    void Close();
+    int Summary();
+
+    Options o;
+    Schedule schedule;
+    Hands hands;
+    Child sim, program;
+    std::string simPath, programPath, ctlPath, linkPath, logPath, simOutPath, eepromPath;
+    std::string definitionPath;
+    std::unique_ptr<LineFollower> log, simOut;
+    Clock::time_point start;
+
+    ClientWindow mainWindow, front, monitor;
+    std::vector<Window> known; // windows that are not message boxes
+
+    Resources warm, largest, last, atEnd;
+    double warmAt = -1;
+    Resources lastSample;
+    double lastSampleAt = 0;
+    std::vector<std::pair<double, double>> cpuByMinute; // (end time, share of a core)
+    double cpuShown = -1, cpuHidden = -1;
+
+    std::map<std::string, int> injected;
+    std::map<std::string, int> reported;
+    std::vector<double> hangups;
+    std::vector<double> closedLines;
+    std::vector<Relink> relinks;
+    double lastStatusAnswer = -1;
+    int volumeFramesSent = 0;
+    int keySteps = 0, wheelSteps = 0;
+    std::vector<Download> downloads;
+    Download* running = nullptr;
+    std::vector<std::string> boxes;
+    std::vector<std::string> notes;
+    std::string simStatus;
+    bool collectingStatus = false;
+    std::string monitorText;
+    std::string portName;
+    bool removeOutWhenClean = false;
+    bool silenced = false;
+};
+
+bool Soak::Prepare() {
+    if (!hands.Ok()) {
+        std::fprintf(stderr, "varnel_soak: no X display; run it under xvfb-run and "
+                             "scripts/with-wm.sh\n");
+        return false;
+    }
+    // A folder of the run's own: the program's settings, the log and the
+    // files start empty. Without --out it goes once the run passes.
+    if (o.out.empty()) {
+        char pattern[] = "/tmp/varnel-soak-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("varnel_soak: mkdtemp");
+            return false;
+        }
+        o.out = pattern;
+        removeOutWhenClean = true;
+    } else if (mkdir(o.out.c_str(), 0755) != 0) {
+        std::fprintf(stderr,
+                     "varnel_soak: cannot make %s: %s (give a folder that does not "
+                     "exist yet)\n",
+                     o.out.c_str(), std::strerror(errno));
+        return false;
+    }
+    mkdir((o.out + "/home").c_str(), 0755);
+    const std::string bin = VARNEL_BINARY_DIR;
+    simPath = bin + "/varnel-sim";
+    programPath = bin + "/varnel";
+    ctlPath = bin + "/varnelctl";
+    linkPath = o.out + "/amp";
+    portName = linkPath;
+    logPath = o.out + "/varnel.log";
+    simOutPath = o.out + "/sim.out";
+    eepromPath = o.out + "/eeprom.bin";
+    std::ofstream(o.out + "/script.txt") << schedule.ScriptText();
+    for (const PlannedDownload& p : schedule.downloads) {
+        Download d;
+        d.plan = p;
+        downloads.push_back(d);
+    }
+    // The configuration the program downloads: the defaults with their
+    // pictures, which need the second EEPROM.
+    auto record = std::make_unique<varnel::AmpSettingRecord>();
+    varnel::ConvertAllPictures(*record);
+    record->eeprom2Type = record->eeprom1Type;
+    definitionPath = o.out + "/soak.cnf";
+    if (const varnel::Result saved = varnel::SaveDefinition(*record, definitionPath); !saved) {
+        std::fprintf(stderr, "varnel_soak: %s\n", saved.Message().c_str());
+        return false;
+    }
+    std::printf("soak: %.0f s (%s cycle of %.0f s), files in %s\n", o.runSeconds,
+                o.shortCycle ? "short" : "long", schedule.cycleSeconds, o.out.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+bool Soak::StartPrograms() {
+    std::string error;
+    // The line rate of the real port, so a download takes the time it takes.
+    if (!sim.Start({simPath, "--link", linkPath, "--script", o.out + "/script.txt", "--seed",
+                    o.seed, "--baud", "115200", "--eeprom-out", eepromPath},
+                   {}, simOutPath, true, &error, o.out)) {
+        std::fprintf(stderr, "varnel_soak: %s\n", error.c_str());
+        return false;
+    }
+    start = Clock::now();
+    for (int i = 0; i < 250 && !Exists(linkPath); ++i)
+        Sleep(20);
+    if (!Exists(linkPath)) {
+        std::fprintf(stderr, "varnel_soak: the simulator made no %s (see %s)\n", linkPath.c_str(),
+                     simOutPath.c_str());
+        return false;
+    }
+    const std::string home = o.out + "/home";
+    if (!program.Start({programPath, "--port", linkPath, "--panels", "all", "--log", logPath,
+                        "--definition", definitionPath},
+                       {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                        "XDG_DATA_HOME=" + home + "/.local/share"},
+                       o.out + "/varnel.out", false, &error, o.out)) {
+        std::fprintf(stderr, "varnel_soak: %s\n", error.c_str());
+        return false;
+    }
+    log = std::make_unique<LineFollower>(logPath);
+    simOut = std::make_unique<LineFollower>(simOutPath);
+    return true;
+}
+
+// The main window carries the program's title; the front panel is docked at
+// its top-left corner; the monitor is the wide window above the panels.
+bool Soak::FindWindows() {
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < until) {
+        Follow();
+        const std::vector<ClientWindow> all = hands.WindowsOf(program.Pid());
+        mainWindow = {};
+        front = {};
+        monitor = {};
+        for (const ClientWindow& w : all)
+            if (w.title == "wxWidgets app" && w.mapped)
+                mainWindow = w;
+        for (const ClientWindow& w : all) {
+            if (!w.mapped || w.id == mainWindow.id)
+                continue;
+            if (w.rect.x == mainWindow.rect.x && w.rect.y == mainWindow.rect.y)
+                front = w;
+            else if (w.rect.width >= 800 && w.rect.y + w.rect.height <= mainWindow.rect.y)
+                monitor = w;
+        }
+        const int panels = static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& w) {
+            return w.mapped && w.title != "wxWidgets app";
+        }));
+        // The front panel, the selector, two meters, two volume windows and the monitor.
+        if (mainWindow.id && front.id && monitor.id && panels >= 7 && lastStatusAnswer >= 0) {
+            for (const ClientWindow& w : all)
+                known.push_back(w.id);
+            std::printf("soak: %d windows up and the link answering after %.1f s\n", panels + 1,
+                        Now());
+            return true;
+        }
+        Sleep(100);
+    }
+    std::fprintf(stderr,
+                 "varnel_soak: the program's windows or link did not come up in 30 s "
+                 "(main %s, front panel %s, monitor %s, status answer %s); see %s\n",
+                 mainWindow.id ? "found" : "missing", front.id ? "found" : "missing",
+                 monitor.id ? "found" : "missing", lastStatusAnswer >= 0 ? "seen" : "none",
+                 (o.out + "/varnel.out").c_str());
+    return false;
+}
+
+void Soak::Follow() {
+    for (const SeenLine& l : simOut->Poll())
+        OnSimLine(l);
+    for (const SeenLine& l : log->Poll())
+        OnLogLine(l);
+}
+
+void Soak::OnSimLine(const SeenLine& line) {
+    const double at = Seconds(line.at - start);
+    const std::string& t = line.text;
+    if (collectingStatus) {
+        simStatus += t + "\n";
+        if (t.rfind("memory:", 0) == 0)
+            collectingStatus = false;
+        return;
+    }
+    if (t.rfind("volume ", 0) == 0 && t.find(", nflag") != std::string::npos) {
+        simStatus = t + "\n";
+        collectingStatus = true;
+        return;
+    }
+    const std::string mark = "varnel-sim: script line ";
+    if (t.rfind(mark, 0) == 0) {
+        const std::string command = t.substr(t.find(": ", mark.size()) + 2);
+        const bool fault =
+            command == "hangup" || command == "silent on" || command == "meter-rate 200" ||
+            (command.rfind("drop-every ", 0) == 0 && command != "drop-every 0") ||
+            (command.rfind("corrupt-every ", 0) == 0 && command != "corrupt-every 0");
+        if (fault)
+            ++injected[command];
+        if (command == "hangup")
+            hangups.push_back(at);
+        if (command == "silent on")
+            silenced = true;
+        if (command == "silent off" && silenced) {
+            silenced = false;
+            relinks.push_back({"silent off", at});
+        }
+        return;
+    }
+    if (t.rfind("varnel-sim: back on", 0) == 0)
+        relinks.push_back({"return", at});
+}
+
+void Soak::OnLogLine(const SeenLine& line) {
+    const double at = Seconds(line.at - start);
+    const std::string body = Body(line.text);
+    if (body.rfind("R:", 0) == 0 && body.find("/B2") != std::string::npos) {
+        lastStatusAnswer = at;
+        for (Relink& r : relinks)
+            if (r.took < 0 && at >= r.at)
+                r.took = at - r.at;
+        return;
+    }
+    if (body.rfind("S:", 0) == 0 && body.find("/56") == 4) {
+        ++volumeFramesSent;
+        return;
+    }
+    if (body.rfind("M:", 0) != 0)
+        return;
+    const std::string message = body.substr(2);
+    ++reported[MessageKind(message, portName)];
+    if (message.find("COMMUNICATION PORT") != std::string::npos &&
+        message.find("CLOSED") != std::string::npos)
+        closedLines.push_back(at);
+    if (message.rfind("AMP CONFIGURATION:", 0) == 0 && running) {
+        running->endedAt = at;
+        running->line = message;
+        const std::size_t colon = message.find(':');
+        running->outcome = message.substr(colon + 1, message.find(' ', colon) - colon - 1);
+    }
+}
+
+void Soak::StepVolume() {
+    // Up and down in turn, so the volume stays where a listener keeps it.
+    const int n = keySteps + wheelSteps;
+    const bool up = n % 4 < 2;
+    if (n % 2 == 0) {
+        hands.Focus(front.id);
+        hands.Key(up ? "Up" : "Down");
+        ++keySteps;
+    } else {
+        // Over the middle of the front panel's display, away from its buttons.
+        hands.MoveTo(front.rect.x + front.rect.width / 2, front.rect.y + front.rect.height / 2);
+        hands.Click(up ? 4 : 5);
+        ++wheelSteps;
+    }
+}
+
+// The pop-up menu from the keyboard, as a user without a right button opens
+// it: the Menu key on the front panel, Home for its first entry, then down
+// (End for the last).
+bool Soak::ChooseMenuEntry(int index) {
+    hands.Focus(front.id);
+    hands.Key("Menu");
+    Sleep(400);
+    if (index < 0) {
+        hands.Key("End");
+    } else {
+        hands.Key("Home");
+        for (int i = 0; i < index; ++i)
+            hands.Key("Down");
+    }
+    return hands.Key("Return");
+}
+
+// The menu's entries, in order (separators are not stops of the keyboard).
+constexpr int kAmpConfigurationEntry = 7;
+constexpr int kCommHistoryEntry = 13;
+constexpr int kCloseEntry = -1; // the last
+
+void Soak::StartDownload(Download& d) {
+    d.startedAt = Now();
+    d.outcome = "no end line";
+    running = &d;
+    ChooseMenuEntry(kAmpConfigurationEntry);
+    // The progress window it opens is not a box.
+    Sleep(500);
+    for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+        if (std::find(known.begin(), known.end(), w.id) == known.end() &&
+            w.title == "Amp Configuration")
+            known.push_back(w.id);
+}
+
+void Soak::AwaitDownload(Download& d, double timeoutSeconds) {
+    while (d.endedAt < 0 && Now() - d.startedAt < timeoutSeconds && program.Running()) {
+        Follow();
+        Sleep(20);
+    }
+}
+
+// A message box the run did not ask for, or one a failed download shows, is
+// read (its title) and closed with Escape, as a user would.
+void Soak::DismissBoxes() {
+    for (const ClientWindow& w : hands.WindowsOf(program.Pid())) {
+        if (!w.mapped || std::find(known.begin(), known.end(), w.id) != known.end())
+            continue;
+        boxes.push_back(w.title.empty() ? "(untitled)" : w.title);
+        hands.Focus(w.id);
+        hands.Key("Escape");
+        Sleep(300);
+        if (hands.Refreshed(w.id).mapped) {
+            hands.Key("Return");
+            Sleep(300);
+        }
+        if (hands.Refreshed(w.id).mapped)
+            known.push_back(w.id); // a window of the program's own; stop asking
+    }
+}
+
+// A download said to be verified must have left the image in the EEPROM.
+void Soak::CheckEeprom(Download& d) {
+    if (d.outcome != "VERIFIED")
+        return;
+    std::remove(eepromPath.c_str());
+    sim.Send("save");
+    for (int i = 0; i < 100 && !Exists(eepromPath); ++i)
+        Sleep(50);
+    Child diff;
+    std::string error;
+    if (!diff.Start({ctlPath, "diff", definitionPath, eepromPath}, {}, o.out + "/diff.out", false,
+                    &error, o.out)) {
+        d.eepromCheck = "not run: " + error;
+        return;
+    }
+    const int status = diff.WaitExit(60000);
+    d.eepromCheck = status == 0   ? "same as the configuration"
+                    : status == 1 ? "DIFFERS (see diff.out)"
+                                  : "diff failed (" + std::to_string(status) + ")";
+}
+
+void Soak::Report(const char* heading) {
+    const Resources now = Sample(program.Pid());
+    const double at = Now();
+    if (now.ok && lastSample.ok && at > lastSampleAt) {
+        cpuByMinute.push_back(
+            {at, 100.0 * (now.cpuSeconds - lastSample.cpuSeconds) / (at - lastSampleAt)});
+    }
+    if (now.ok) {
+        lastSample = now;
+        lastSampleAt = at;
+        largest.rssKb = std::max(largest.rssKb, now.rssKb);
+        largest.descriptors = std::max(largest.descriptors, now.descriptors);
+        largest.threads = std::max(largest.threads, now.threads);
+        last = now;
+    }
+    std::printf("soak %s %6.0f s: rss %ld KiB, fds %d, threads %d, cpu %.1f%% | log %lld lines "
+                "%lld bytes | volume frames %d | hang-ups %zu, closed lines %zu | downloads "
+                "%zu started\n",
+                heading, at, now.rssKb, now.descriptors, now.threads,
+                cpuByMinute.empty() ? 0.0 : cpuByMinute.back().second, log->Lines(), log->Bytes(),
+                volumeFramesSent, hangups.size(), closedLines.size(),
+                static_cast<std::size_t>(std::count_if(downloads.begin(), downloads.end(),
+                                                       [](auto& d) { return d.startedAt >= 0; })));
+    std::fflush(stdout);
+}
+
+void Soak::Measure(const char* what, double seconds, double* share) {
+    const Resources before = Sample(program.Pid());
+    const double from = Now();
+    while (Now() - from < seconds && program.Running()) {
+        Follow();
+        Sleep(50);
+    }
+    const Resources after = Sample(program.Pid());
+    if (before.ok && after.ok)
+        *share = 100.0 * (after.cpuSeconds - before.cpuSeconds) / (Now() - from);
+    std::printf("soak: cpu with the monitor %s, quiet link at 20 meter frames a second: %.2f%% "
+                "of a core over %.0f s\n",
+                what, *share, seconds);
+    std::fflush(stdout);
+}
+
+// The monitor's own "Save Log" button, clicked with the pointer; the file
+// dialog takes the path typed. The file holds what the window holds.
+std::string Soak::SaveMonitorText() {
+    const std::string path = o.out + "/monitor.txt";
+    monitor = hands.Refreshed(monitor.id);
+    hands.MoveTo(monitor.rect.x + monitor.rect.width - 45, monitor.rect.y + 18);
+    hands.Click(1);
+    Sleep(1500);
+    for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+        if (w.mapped && std::find(known.begin(), known.end(), w.id) == known.end())
+            hands.Focus(w.id);
+    hands.Type(path);
+    hands.Key("Return");
+    // The dialog adds the filter's extension.
+    const std::string saved = path + ".log";
+    for (int i = 0; i < 100 && !Exists(path) && !Exists(saved); ++i)
+        Sleep(50);
+    DismissBoxes();
+    std::ifstream in(Exists(saved) ? saved : path);
+    if (!in)
+        return {};
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool Soak::HideMonitor() {
+    ChooseMenuEntry(kCommHistoryEntry);
+    Sleep(500);
+    return !hands.Refreshed(monitor.id).mapped;
+}
+
+void Soak::Close() {
+    ChooseMenuEntry(kCloseEntry);
+    if (program.WaitExit(10000) < 0) {
+        notes.push_back("the program did not close from its menu in 10 s; stopped with SIGTERM");
+        program.Stop();
+    }
+}
+
+int Soak::Run() {
+    if (!Prepare() || !StartPrograms() || !FindWindows())
+        return 2;
+    const double warmUp = o.shortCycle ? 10 : 60;
+    double nextReport = o.reportEvery, nextStep = 2, nextDismiss = 2;
+    std::size_t nextDownload = 0;
+    lastSample = Sample(program.Pid());
+    lastSampleAt = Now();
+    while (Now() < o.runSeconds && program.Running()) {
+        Follow();
+        const double t = Now();
+        if (warmAt < 0 && t >= warmUp) {
+            warm = Sample(program.Pid());
+            warmAt = t;
+        }
+        if (t >= nextStep) {
+            StepVolume();
+            nextStep += o.stepEvery;
+        }
+        if (running && running->endedAt >= 0) {
+            Download& d = *running;
+            running = nullptr;
+            std::printf("soak: download at %.0f s (%s) ended after %.1f s: %s\n", d.startedAt,
+                        d.plan.during.c_str(), d.endedAt - d.startedAt, d.line.c_str());
+            Sleep(800);
+            DismissBoxes();
+            CheckEeprom(d);
+            if (d.eepromCheck != "-")
+                std::printf("soak: the EEPROM after it: %s\n", d.eepromCheck.c_str());
+        }
+        if (nextDownload < downloads.size() && t >= downloads[nextDownload].plan.at) {
+            if (running) {
+                downloads[nextDownload].outcome = "skipped: the one before still ran";
+            } else {
+                StartDownload(downloads[nextDownload]);
+            }
+            ++nextDownload;
+        }
+        if (running && t - running->startedAt > 300) {
+            notes.push_back("a download gave no end line in 300 s");
+            running = nullptr;
+        }
+        if (t >= nextDismiss) {
+            DismissBoxes();
+            nextDismiss = t + 2;
+        }
+        if (t >= nextReport) {
+            Report("minute");
+            nextReport += o.reportEvery;
+        }
+        Sleep(20);
+    }
+    if (running)
+        AwaitDownload(*running, 120);
+    if (program.Running()) {
+        // The schedule's last steps leave a quiet link: wait for it to be linked.
+        const double quietFrom = Now();
+        while (Now() - quietFrom < 10 && program.Running()) {
+            Follow();
+            Sleep(50);
+        }
+        DismissBoxes();
+        Report("end");
+        // Compared before the file dialog below, whose toolkit keeps
+        // descriptors of its own.
+        atEnd = last;
+        Measure("shown", o.measureSeconds, &cpuShown);
+        monitorText = SaveMonitorText();
+        if (HideMonitor())
+            Measure("hidden", o.measureSeconds, &cpuHidden);
+        else
+            notes.push_back("the monitor could not be hidden from the menu");
+        Report("quiet");
+    }
+    sim.Send("status");
+    for (int i = 0; i < 100 && (simStatus.empty() || collectingStatus); ++i) {
+        Follow();
+        Sleep(50);
+    }
+    const bool alive = program.Running();
+    if (alive)
+        Close();
+    else
+        notes.push_back("the program ended by itself with status " +
+                        std::to_string(program.WaitExit(0)));
+    Follow();
+    return Summary();
+}
+
+int Soak::Summary() {
+    std::vector<std::string> failures;
+    std::printf("\n=== soak summary: %.0f s ===\n", o.runSeconds);
+    const double growth =
+        warm.rssKb > 0 ? 100.0 * (double(last.rssKb) - double(warm.rssKb)) / warm.rssKb : 0;
+    std::printf("memory: rss after warm-up %ld KiB, at the end %ld KiB, largest %ld KiB, growth "
+                "%.1f%%\n",
+                warm.rssKb, last.rssKb, largest.rssKb, growth);
+    std::printf("descriptors: after warm-up %d, at the end of the schedule %d, after the file "
+                "dialog %d, largest %d\n",
+                warm.descriptors, atEnd.descriptors, last.descriptors, largest.descriptors);
+    std::printf("threads: after warm-up %d, at the end %d, largest %d\n", warm.threads,
+                last.threads, largest.threads);
+    double busiest = 0, sum = 0;
+    for (const auto& m : cpuByMinute) {
+        busiest = std::max(busiest, m.second);
+        sum += m.second;
+    }
+    std::printf("cpu: mean of the periods %.2f%%, busiest period %.2f%% (faults, bursts and "
+                "downloads included); quiet with the monitor shown %.2f%%, hidden %.2f%%\n",
+                cpuByMinute.empty() ? 0 : sum / cpuByMinute.size(), busiest, cpuShown, cpuHidden);
+    std::printf("faults injected:");
+    for (const auto& [what, n] : injected)
+        std::printf(" %s x%d;", what.c_str(), n);
+    std::printf("\nthe simulator's count:\n%s", simStatus.c_str());
+    std::printf("the program reported (monitor messages by kind):\n");
+    for (const auto& [kind, n] : reported)
+        std::printf("  %6d  %s\n", n, kind.c_str());
+    int seen = 0;
+    for (double h : hangups) {
+        const bool found = std::any_of(closedLines.begin(), closedLines.end(),
+                                       [&](double c) { return c >= h && c <= h + 3; });
+        seen += found;
+    }
+    std::printf("hang-ups: %zu injected, %d seen by the program within 3 s\n", hangups.size(),
+                seen);
+    double worst = 0;
+    int late = 0, never = 0;
+    std::printf("relinks (seconds from the simulator being back to the first status answer):");
+    for (const Relink& r : relinks) {
+        std::printf(" %s@%.0f:%s", r.after.c_str(), r.at,
+                    r.took < 0 ? "never" : std::to_string(r.took).substr(0, 4).c_str());
+        if (r.took < 0)
+            ++never;
+        else if (r.took > 2.5)
+            ++late;
+        worst = std::max(worst, r.took);
+    }
+    std::printf("\n  worst %.2f s, %d over 2.5 s, %d never\n", worst, late, never);
+    std::printf("downloads:\n");
+    for (const Download& d : downloads)
+        std::printf("  planned %5.0f s in %-13s started %6.1f s, %s after %.1f s; EEPROM: %s\n",
+                    d.plan.at, d.plan.during.c_str(), d.startedAt, d.outcome.c_str(),
+                    d.endedAt >= 0 ? d.endedAt - d.startedAt : 0.0, d.eepromCheck.c_str());
+    std::printf("volume: %d key steps, %d wheel steps, %d volume frames sent\n", keySteps,
+                wheelSteps, volumeFramesSent);
+    std::size_t monitorLines = std::count(monitorText.begin(), monitorText.end(), '\n');
+    std::printf("monitor window: %zu lines, %zu bytes (saved through its Save Log); log file: "
+                "%lld lines, %lld bytes\n",
+                monitorLines, monitorText.size(), log->Lines(), log->Bytes());
+    for (const std::string& b : boxes)
+        std::printf("message box closed: %s\n", b.c_str());
+    for (const std::string& n : notes)
+        std::printf("note: %s\n", n.c_str());
+
+    // The facts a short run is judged on.
+    if (std::any_of(notes.begin(), notes.end(),
+                    [](const std::string& n) { return n.find("ended by itself") == 0; }))
+        failures.push_back("the program did not keep running");
+    if (seen < static_cast<int>(hangups.size()))
+        failures.push_back("a hang-up does not appear in the log");
+    if (relinks.empty() || relinks.back().took < 0)
+        failures.push_back("the link stayed down after the last return");
+    if (warm.ok && atEnd.ok && atEnd.descriptors != warm.descriptors)
+        failures.push_back("descriptors went from " + std::to_string(warm.descriptors) + " to " +
+                           std::to_string(atEnd.descriptors));
+    for (const Download& d : downloads)
+        if (d.eepromCheck.find("DIFFERS") == 0)
+            failures.push_back("a download was reported verified with a difference");
+    for (const std::string& f : failures)
+        std::printf("FAILED: %s\n", f.c_str());
+    if (failures.empty() && removeOutWhenClean) {
+        const std::string command = "rm -rf '" + o.out + "'";
+        if (std::system(command.c_str()) != 0)
+            std::printf("files: %s (could not remove them)\n", o.out.c_str());
+    } else {
+        std::printf("files: %s\n", o.out.c_str());
+    }
+    return o.check && !failures.empty() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options)
+        return 2;
+    Soak soak(*options);
+    return soak.Run();
+}
