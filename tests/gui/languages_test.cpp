@@ -136,9 +136,12 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
             EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
                 << "\"" << text << "\" is not shown";
         if (!c.japanese) {
-            for (const std::string& text : texts)
-                if (text != "日本語") // the language choice names each language in its own
+            for (const std::string& text : texts) {
+                // The language choice names each language in its own.
+                if (text != "日本語") {
                     EXPECT_FALSE(HasJapanese(text)) << "\"" << text << "\"";
+                }
+            }
         }
         window->Destroy();
         ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
