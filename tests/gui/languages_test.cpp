@@ -69,8 +69,12 @@ protected:
     void TearDown() override {
         if (window)
             window->Destroy();
-        varnel::test::PumpEvents(50);
         UseLanguage(UiLanguage::English);
+        // Every window gone, and the window manager done with them, before
+        // the next test places its own.
+        EXPECT_TRUE(varnel::test::WaitFor([] { return wxTopLevelWindows.IsEmpty(); }))
+            << wxTopLevelWindows.GetFirst()->GetData()->GetName();
+        varnel::test::PumpEvents(500);
     }
 
     // The dialog the next step opens, looked at from inside its own loop,
