@@ -7,6 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev li
           libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
           xvfb xauth openbox x11-utils libxtst-dev clang libclang-rt-14-dev srecord
           fonts-ipafont-gothic fonts-dejavu-core
+          gettext
           dpkg-dev file lintian desktop-file-utils appstream groff-base man-db)
 
 missing=()

@@ -2,7 +2,8 @@
 # Builds the Debian package from a build folder and checks it as a user's
 # machine would see it: it holds exactly what the install puts down, its menu
 # entry and AppStream metadata pass Debian's validators, lintian finds no
-# error, and the programs run from the unpacked tree and find their pictures.
+# error, and the programs run from the unpacked tree and find their pictures
+# and their Japanese catalogue.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -30,6 +31,7 @@ for f in usr/bin/varnel usr/bin/varnel-sim usr/bin/varnelctl \
          usr/share/icons/hicolor/256x256/apps/varnel.png \
          usr/share/man/man1/varnel.1.gz usr/share/man/man1/varnel-sim.1.gz usr/share/man/man1/varnelctl.1.gz \
          usr/share/doc/varnel/copyright usr/share/doc/varnel/changelog.gz \
+         usr/share/locale/ja/LC_MESSAGES/varnel.mo \
          usr/share/varnel/image/amp/startup.jpg usr/share/varnel/image/pc/main.png; do
     grep -qxF "$f" "$work/packaged" || fail "the package lacks $f"
 done
@@ -62,4 +64,9 @@ grep '^W:' "$work/lintian.log" || true
     "$build/varnelctl" defaults -o reference.cnf)
 cmp -s "$work/defaults.cnf" "$work/reference.cnf" ||
     fail "the unpacked varnelctl did not find the installed pictures"
+# The installed catalogue is the program's: it says "Port" in Japanese.
+msgunfmt "$work/x/usr/share/locale/ja/LC_MESSAGES/varnel.mo" >"$work/ja.po" ||
+    fail "msgunfmt cannot read the installed Japanese catalogue"
+grep -qx 'msgstr "通信ポート"' "$work/ja.po" ||
+    fail "the installed Japanese catalogue lacks the program's texts"
 echo "package ok: $(basename "$deb"), $(wc -l <"$work/packaged") files"

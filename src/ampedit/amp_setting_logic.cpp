@@ -10,19 +10,20 @@
 namespace varnel {
 
 const std::array<TabEntry, 11> kAmpSettingTabs = {{
-    {TabHome::Outer, "Hardware", "ID_PANEL7", true, AmpPage::Hardware},
-    {TabHome::Outer, "Displays", "ID_PANEL8", false, AmpPage::Hardware},
-    {TabHome::Displays, "Startup Display", "ID_STARTUPDISPPANEL", true, AmpPage::StartupDisplay},
-    {TabHome::Displays, "Operation Display", "ID_OPERATIONDISPPANEL", true,
+    {TabHome::Outer, N_("Hardware"), "ID_PANEL7", true, AmpPage::Hardware},
+    {TabHome::Outer, N_("Displays"), "ID_PANEL8", false, AmpPage::Hardware},
+    {TabHome::Displays, N_("Startup Display"), "ID_STARTUPDISPPANEL", true,
+     AmpPage::StartupDisplay},
+    {TabHome::Displays, N_("Operation Display"), "ID_OPERATIONDISPPANEL", true,
      AmpPage::OperationDisplay},
-    {TabHome::Displays, "Volume Change Display", "ID_VOLUMECHANGEPANEL", true,
+    {TabHome::Displays, N_("Volume Change Display"), "ID_VOLUMECHANGEPANEL", true,
      AmpPage::VolumeChangeDisplay},
-    {TabHome::Outer, "Parts", "ID_PANEL4", false, AmpPage::Hardware},
-    {TabHome::Parts, "Volume", "ID_PANEL9", true, AmpPage::VolumeFont},
-    {TabHome::Parts, "Level Meter", "ID_PANEL11", true, AmpPage::LevelMeter},
-    {TabHome::Parts, "Indicators", "ID_PANEL3", true, AmpPage::Indicators},
-    {TabHome::Outer, "Jackets", "ID_PANEL2", true, AmpPage::Jackets},
-    {TabHome::Outer, "Remote Control", "ID_PANEL1", true, AmpPage::RemoteControl},
+    {TabHome::Outer, N_("Parts"), "ID_PANEL4", false, AmpPage::Hardware},
+    {TabHome::Parts, N_("Volume"), "ID_PANEL9", true, AmpPage::VolumeFont},
+    {TabHome::Parts, N_("Level Meter"), "ID_PANEL11", true, AmpPage::LevelMeter},
+    {TabHome::Parts, N_("Indicators"), "ID_PANEL3", true, AmpPage::Indicators},
+    {TabHome::Outer, N_("Jackets"), "ID_PANEL2", true, AmpPage::Jackets},
+    {TabHome::Outer, N_("Remote Control"), "ID_PANEL1", true, AmpPage::RemoteControl},
 }};
 
 ScreenPoint CentredOn(int displayX, int displayY, int displayWidth, int displayHeight,
@@ -43,9 +44,10 @@ namespace {
 
 // The file operations' own messages name the file; one that does not gets
 // the path added, so the line always says which file it is about.
+// `fallback` is a format naming the file with its %s.
 std::string Naming(const std::string& message, const std::string& path, const char* fallback) {
     if (message.empty())
-        return std::string(fallback) + " " + path + ".";
+        return FormatText(Tr(fallback), path.c_str());
     if (message.find(path) == std::string::npos)
         return message + " (" + path + ")";
     return message;
@@ -57,23 +59,26 @@ std::string KeptPicturesNote(const std::vector<std::string>& names) {
     if (names.empty())
         return {};
     constexpr std::size_t kNamesShown = 3;
-    std::string note = "Kept from the definition file: " + std::to_string(names.size()) +
-                       (names.size() == 1 ? " picture whose source file is missing: "
-                                          : " pictures whose source files are missing: ");
     const std::size_t shown = std::min(names.size(), kNamesShown);
+    std::string list;
     for (std::size_t i = 0; i < shown; ++i)
-        note += (i == 0 ? "" : ", ") + names[i];
+        list += (i == 0 ? "" : ", ") + names[i];
     if (names.size() > shown)
-        note += " and " + std::to_string(names.size() - shown) + " more";
-    return note + ".";
+        list = FormatText(Tr("%s and %zu more"), list.c_str(), names.size() - shown);
+    return FormatText(names.size() == 1
+                          ? Tr("Kept from the definition file: %zu picture whose source file is "
+                               "missing: %s.")
+                          : Tr("Kept from the definition file: %zu pictures whose source files "
+                               "are missing: %s."),
+                      names.size(), list.c_str());
 }
 
 DefinitionOutcome SaveDefinitionFile(AmpSettingRecord& record, const std::string& path) {
     const Result saved = SaveDefinition(record, path);
     DefinitionOutcome out;
     out.ok = saved.Ok();
-    out.status = out.ok ? "Saved the definition to " + path + "."
-                        : Naming(saved.Message(), path, "Could not save");
+    out.status = out.ok ? FormatText(Tr("Saved the definition to %s."), path.c_str())
+                        : Naming(saved.Message(), path, N_("Could not save %s."));
     if (out.ok)
         record.modified = 0;
     return out;
@@ -83,8 +88,8 @@ DefinitionOutcome LoadDefinitionFile(AmpSettingRecord& record, const std::string
     const ResultOf<DefinitionLoad> loaded = LoadDefinition(record, path);
     DefinitionOutcome out;
     out.ok = loaded.Ok();
-    out.status = out.ok ? Naming(loaded->message, path, "Loaded the definition from")
-                        : Naming(loaded.Message(), path, "Could not load");
+    out.status = out.ok ? Naming(loaded->message, path, N_("Loaded the definition from %s."))
+                        : Naming(loaded.Message(), path, N_("Could not load %s."));
     if (out.ok) {
         record.modified = 0;
         // The pages convert the pictures again from their files; those whose

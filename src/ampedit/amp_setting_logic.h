@@ -6,6 +6,8 @@
 // the file with its full path.
 #pragma once
 
+#include "common/translatable.h"
+
 #include "ampconf/amp_setting_record.h"
 
 #include <array>
@@ -42,16 +44,16 @@ struct TabEntry {
 // In the order the tabs appear; the inner notebooks follow their outer tab.
 extern const std::array<TabEntry, 11> kAmpSettingTabs;
 
-constexpr const char* kAmpSettingTitle = "Varnel Amp Settings";
+constexpr const char* kAmpSettingTitle = N_("Varnel Amp Settings");
 constexpr int kNotebookMinWidth = 800;
 constexpr int kNotebookMinHeight = 600;
 
-// The reset question (caption, text) and the close question; UTF-8.
-constexpr const char* kResetCaption = "初期化の確認";
-constexpr const char* kResetQuestion = "設定をすべて初期化します。よろしいですか？";
-constexpr const char* kCloseCaption = "Confirm your ";
+// The reset question (caption, text) and the close question.
+constexpr const char* kResetCaption = N_("Confirm reset");
+constexpr const char* kResetQuestion = N_("All settings will be reset. Are you sure?");
+constexpr const char* kCloseCaption = N_("Confirm your ");
 constexpr const char* kCloseQuestion =
-    "Configuration Changed. \nDo you want to close this window before save the change?";
+    N_("Configuration Changed. \nDo you want to close this window before save the change?");
 
 // Top-left corner that centres a window of the given size on a display whose
 // area starts at (displayX, displayY); halves by integer division.

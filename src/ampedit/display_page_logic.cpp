@@ -1,5 +1,7 @@
 #include "ampedit/display_page_logic.h"
 
+#include "common/translatable.h"
+
 #include <cstdio>
 
 namespace varnel {
@@ -118,9 +120,7 @@ DisplayFields VolumeChangeFields(AmpSettingRecord& record) {
 }
 
 std::string AccentSizeText(int width, int height) {
-    char text[48];
-    std::snprintf(text, sizeof text, " (%d x %d dot) ", width, height);
-    return text;
+    return FormatText(Tr(" (%d x %d dot) "), width, height);
 }
 
 int NextPreviewStep(int step, const AmpSettingRecord& record) {

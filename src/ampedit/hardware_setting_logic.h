@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
+#include "common/translatable.h"
 
 #include <array>
 #include <cstdint>
@@ -17,11 +18,11 @@ namespace varnel {
 
 // Choice texts as the page shows them; the two leading blanks line the
 // figures up under "10.0 dB" and "100ms".
-constexpr std::array<const char*, 2> kVolumeControlNames = {"DIRECT", "SMOOTH"};
+constexpr std::array<const char*, 2> kVolumeControlNames = {N_("DIRECT"), N_("SMOOTH")};
 constexpr std::array<const char*, 5> kVolumeChipNames = {
     "CS3310 (Cirrus Logic)", "MUSES72320 (JRC)", "NJW1159D (JRC)",
     "LM1972M (National Semicondactor)", "PGA2311 (Texas Inst.)"};
-constexpr std::array<const char*, 3> kEepromNames = {"NONE", "AT24C1024 (Atmel)",
+constexpr std::array<const char*, 3> kEepromNames = {N_("NONE"), "AT24C1024 (Atmel)",
                                                      "24FC1025 (Microchip)"};
 
 struct ChoiceEntry {

@@ -62,6 +62,7 @@ const ComFlagField kComFlags[] = {
     {"/Communication/AutoClose", &PcComSettings::autoClose},
 };
 const char* const kDefaultPortKey = "/Communication/DefaultPort";
+const char* const kLanguageKey = "/General/Language";
 
 wxString Wide(const std::string& s) {
     return wxString::FromUTF8(s.data(), s.size());
@@ -92,7 +93,7 @@ bool PcSettingRecord::operator==(const PcSettingRecord& o) const {
     for (const NumberField& f : kNumbers)
         if (this->*f.member != o.*f.member)
             return false;
-    return communication == o.communication;
+    return communication == o.communication && language == o.language;
 }
 
 std::string DefaultPcSettingFile() {
@@ -139,6 +140,9 @@ Result LoadPcSettings(const std::string& file, PcSettingRecord& record) {
     wxString port;
     if (config->Read(kDefaultPortKey, &port))
         record.communication.defaultPort = port.utf8_string();
+    wxString language;
+    if (config->Read(kLanguageKey, &language))
+        record.language = UiLanguageFromKey(language.utf8_string());
     return Result::Success();
 }
 
@@ -164,6 +168,7 @@ Result SavePcSettings(const std::string& file, const PcSettingRecord& record) {
     for (const ComFlagField& f : kComFlags)
         config->Write(f.key, record.communication.*f.member);
     config->Write(kDefaultPortKey, Wide(record.communication.defaultPort));
+    config->Write(kLanguageKey, wxString(UiLanguageKey(record.language)));
     if (!config->Flush())
         return Result::Failure("Cannot write the PC settings to " + file +
                                ". Check that the folder is writable.");

@@ -1,12 +1,13 @@
 // How the PC-side panel is to look (the front panel picture, where its power
 // switch and volume track sit, the pictures of the knob and the mute button),
 // how the program uses the serial ports at start-up, and whether a download
-// backs up the amplifier's configuration first. Edited in place by
+// backs up the amplifier's configuration first, and the windows' language. Edited in place by
 // the PC settings dialog and kept between runs in the user's configuration
 // directory.
 #pragma once
 
 #include "common/result.h"
+#include "common/ui_language.h"
 
 #include <string>
 
@@ -49,6 +50,10 @@ public:
     // "Amp Configuration" first saves the amplifier's EEPROM to a file.
     // Files written before this option existed lack it: off.
     bool backupBeforeDownload = false;
+
+    // The windows' language, read at start-up: a change waits for the next
+    // start. Files written before this option existed lack it: System.
+    UiLanguage language = UiLanguage::System;
 
     bool operator==(const PcSettingRecord& o) const;
     bool operator!=(const PcSettingRecord& o) const { return !(*this == o); }

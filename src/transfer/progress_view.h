@@ -2,9 +2,10 @@
 // done of total, bytes, rate and time left, the gauge's position, for a
 // firmware command why Cancel is or is not offered, and the questions and
 // outcomes of the backup and the restore. The window only puts these into its
-// controls.
+// controls; they are built in the windows' language (Tr).
 #pragma once
 
+#include "common/translatable.h"
 #include "transfer/transfer_listener.h"
 
 #include <cstddef>
@@ -38,14 +39,14 @@ struct FirmwareImage;
 // the bytes it sets, the address range, and the erase that cannot be undone.
 std::string FirmwareWriteQuestion(const std::string& path, const FirmwareImage& image);
 // The two answers to it.
-constexpr const char* kEraseAndWriteLabel = "Erase and write";
-constexpr const char* kFirmwareQuestionCaption = "FPGA Update";
+constexpr const char* kEraseAndWriteLabel = N_("Erase and write");
+constexpr const char* kFirmwareQuestionCaption = N_("FPGA Update");
 
 // What a restore will do, asked before anything is sent: the file, its size,
 // and that the amplifier's configuration is overwritten.
 std::string RestoreQuestion(const std::string& path, std::size_t bytes);
-constexpr const char* kRestoreCaption = "Restore Amp Configuration";
-constexpr const char* kOverwriteLabel = "&Overwrite";
+constexpr const char* kRestoreCaption = N_("Restore Amp Configuration");
+constexpr const char* kOverwriteLabel = N_("&Overwrite");
 
 // A backup before a download that did not make its file: what went wrong
 // (`what`), and that the download was not started.

@@ -1,6 +1,7 @@
 #include "transfer/transfer.h"
 
 #include "common/hex.h"
+#include "common/translatable.h"
 #include "link/frame_codec.h"
 #include "link/port_setting_logic.h"
 
@@ -12,25 +13,25 @@ namespace varnel {
 const char* PhaseName(TransferPhase phase) {
     switch (phase) {
     case TransferPhase::Idle:
-        return "Idle";
+        return N_("Idle");
     case TransferPhase::Checking:
-        return "Checking";
+        return N_("Checking");
     case TransferPhase::Erasing:
-        return "Erasing";
+        return N_("Erasing");
     case TransferPhase::Writing:
-        return "Writing";
+        return N_("Writing");
     case TransferPhase::Downloading:
-        return "Downloading";
+        return N_("Downloading");
     case TransferPhase::Verifying:
-        return "Verifying";
+        return N_("Verifying");
     case TransferPhase::Reading:
-        return "Reading";
+        return N_("Reading");
     case TransferPhase::BackingUp:
-        return "Backing up";
+        return N_("Backing up");
     case TransferPhase::Restoring:
-        return "Restoring";
+        return N_("Restoring");
     case TransferPhase::Done:
-        return "Done";
+        return N_("Done");
     }
     return "";
 }

@@ -11,6 +11,7 @@
 // before Start returns, when the link fails at once).
 #pragma once
 
+#include "common/translatable.h"
 #include "transfer/frame_sender.h"
 #include "transfer/transfer_listener.h"
 
@@ -22,8 +23,8 @@
 namespace varnel {
 
 // The message box the commands that need an open link show without one.
-inline constexpr const char* kNotConnectedCaption = "Not Connected to Varnel.";
-inline constexpr const char* kNotConnectedText = "Please connect to Varnel.";
+inline constexpr const char* kNotConnectedCaption = N_("Not Connected to Varnel.");
+inline constexpr const char* kNotConnectedText = N_("Please connect to Varnel.");
 
 // Milliseconds `bytes` take on a line at `baud` (8-N-1: ten bits a byte),
 // rounded up; an unknown speed counts as 115200.

@@ -1,5 +1,7 @@
 #include "transfer/transfer_runner.h"
 
+#include "common/translatable.h"
+
 #include <cctype>
 
 namespace varnel {
@@ -9,19 +11,19 @@ const char* TransferTitle(TransferKind kind) {
     case TransferKind::None:
         return "";
     case TransferKind::Download:
-        return "Amp Configuration";
+        return N_("Amp Configuration");
     case TransferKind::Verify:
-        return "Verify Amp Configuration";
+        return N_("Verify Amp Configuration");
     case TransferKind::ReadBack:
-        return "EEPROM read-back";
+        return N_("EEPROM read-back");
     case TransferKind::Firmware:
-        return "FPGA Update";
+        return N_("FPGA Update");
     case TransferKind::Erase:
-        return "Erase FPGA ROM";
+        return N_("Erase FPGA ROM");
     case TransferKind::Backup:
-        return "Back Up Amp Configuration";
+        return N_("Back Up Amp Configuration");
     case TransferKind::Restore:
-        return "Restore Amp Configuration";
+        return N_("Restore Amp Configuration");
     }
     return "";
 }

@@ -1,12 +1,13 @@
-// Every page of the amp settings dialog laid out on this theme: no control
-// smaller than it needs, none outside its parent. With VARNEL_SCREENSHOT_DIR
-// set, the pages and the display checker are also saved as pictures there
-// (docs/screenshots/ keeps them).
+// Every page of the amp settings dialog laid out on this theme, in English
+// and in Japanese: no control smaller than it needs, none outside its parent.
+// With VARNEL_SCREENSHOT_DIR set, the pages and the display checker are also
+// saved as pictures there (docs/screenshots/ keeps them).
 #include "amp_setting_test_support.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_setting.h"
 #include "ampedit/ui/amp_setting_page.h"
+#include "ampedit/ui/display_checker.h"
+#include "gui_test.h"
 #include "scratch_dir.h"
 #include "working_directory.h"
 
@@ -39,49 +40,16 @@ void SaveShot(wxWindow* window, const std::string& name) {
         << name;
 }
 
-// Controls that show text or take input, shown on screen, that got less
-// than their best size or reach outside their parent.
-void CollectClipped(wxWindow* w, std::string& clipped) {
-    for (wxWindow* child : w->GetChildren()) {
-        if (!child->IsShown() || child->IsTopLevel())
-            continue;
-        const bool isControl = dynamic_cast<wxControl*>(child) != nullptr &&
-                               dynamic_cast<wxNotebook*>(child) == nullptr;
-        const bool ellipsized =
-            dynamic_cast<wxStaticText*>(child) &&
-            child->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END);
-        const wxRect rect = child->GetRect();
-        const wxSize room = w->GetClientSize();
-        const std::string what = child->GetName().utf8_string() + " \"" +
-                                 child->GetLabel().utf8_string() + "\" in " +
-                                 w->GetName().utf8_string();
-        if (isControl && !ellipsized) {
-            const wxSize best = child->GetBestSize();
-            if (rect.width < best.x || rect.height < best.y)
-                clipped += what + wxString::Format(" is %dx%d, needs %dx%d; ", rect.width,
-                                                   rect.height, best.x, best.y)
-                                      .utf8_string();
-        }
-        // A notebook places its pages itself, around its tabs.
-        const bool page = dynamic_cast<wxNotebook*>(w) != nullptr;
-        if (!page &&
-            (rect.x < 0 || rect.y < 0 || rect.GetRight() >= room.x || rect.GetBottom() >= room.y))
-            clipped += what + wxString::Format(" at %d,%d %dx%d outside %dx%d; ", rect.x, rect.y,
-                                               rect.width, rect.height, room.x, room.y)
-                                  .utf8_string();
-        CollectClipped(child, clipped);
-    }
-}
-
 class AmpSettingScreens : public AmpSettingWindowTest {};
 
 } // namespace
 
+// In both languages the program speaks: a Japanese label is wider or
+// taller than its English source, and nothing may be cut in either.
 TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
     // As after loading the file of a fresh install: every picture converted,
     // so the checkers show the indicators too.
     ConvertAllPictures(record);
-    Open();
     struct Tab {
         AmpPage page;
         int outer;
@@ -89,38 +57,51 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
         const char* shot;
     };
     const Tab tabs[] = {
-        {AmpPage::Hardware, 0, -1, "amp_setting_hardware.png"},
-        {AmpPage::StartupDisplay, 1, 0, "amp_setting_startup.png"},
-        {AmpPage::OperationDisplay, 1, 1, "amp_setting_operation.png"},
-        {AmpPage::VolumeChangeDisplay, 1, 2, "amp_setting_volume_change.png"},
-        {AmpPage::VolumeFont, 2, 0, "amp_setting_volume_font.png"},
-        {AmpPage::LevelMeter, 2, 1, "amp_setting_level_meter.png"},
-        {AmpPage::Indicators, 2, 2, "amp_setting_indicators.png"},
-        {AmpPage::Jackets, 3, -1, "amp_setting_jackets.png"},
-        {AmpPage::RemoteControl, 4, -1, "amp_setting_remote.png"},
+        {AmpPage::Hardware, 0, -1, "amp_setting_hardware"},
+        {AmpPage::StartupDisplay, 1, 0, "amp_setting_startup"},
+        {AmpPage::OperationDisplay, 1, 1, "amp_setting_operation"},
+        {AmpPage::VolumeChangeDisplay, 1, 2, "amp_setting_volume_change"},
+        {AmpPage::VolumeFont, 2, 0, "amp_setting_volume_font"},
+        {AmpPage::LevelMeter, 2, 1, "amp_setting_level_meter"},
+        {AmpPage::Indicators, 2, 2, "amp_setting_indicators"},
+        {AmpPage::Jackets, 3, -1, "amp_setting_jackets"},
+        {AmpPage::RemoteControl, 4, -1, "amp_setting_remote"},
     };
-    for (const Tab& tab : tabs) {
-        SCOPED_TRACE(tab.shot);
-        dialog->OuterNotebook()->SetSelection(tab.outer);
-        if (tab.inner >= 0)
-            (tab.outer == 1 ? dialog->DisplaysNotebook() : dialog->PartsNotebook())
-                ->SetSelection(tab.inner);
-        AmpSettingPage* page = dialog->Page(tab.page);
-        ASSERT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); }));
-        PumpEvents(400); // the theme animates boxes for a moment after showing
-        std::string clipped;
-        CollectClipped(dialog, clipped);
-        EXPECT_EQ(clipped, "");
-        // The page fits inside its tab.
-        const wxRect inTab = page->GetRect();
-        const wxSize tabRoom = page->GetParent()->GetClientSize();
-        EXPECT_LE(inTab.GetRight(), tabRoom.x);
-        EXPECT_LE(inTab.GetBottom(), tabRoom.y);
-        SaveShot(dialog, tab.shot);
+    struct Language {
+        UiLanguage language;
+        const char* suffix; // of the screenshots' names
+    };
+    for (const Language& l :
+         {Language{UiLanguage::English, ""}, Language{UiLanguage::Japanese, "_ja"}}) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        ScopedLanguage speaking(l.language);
+        Open();
+        for (const Tab& tab : tabs) {
+            SCOPED_TRACE(tab.shot);
+            dialog->OuterNotebook()->SetSelection(tab.outer);
+            if (tab.inner >= 0)
+                (tab.outer == 1 ? dialog->DisplaysNotebook() : dialog->PartsNotebook())
+                    ->SetSelection(tab.inner);
+            AmpSettingPage* page = dialog->Page(tab.page);
+            ASSERT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); }));
+            PumpEvents(400); // the theme animates boxes for a moment after showing
+            EXPECT_EQ(ClippedControls(dialog), "");
+            // The page fits inside its tab.
+            const wxRect inTab = page->GetRect();
+            const wxSize tabRoom = page->GetParent()->GetClientSize();
+            EXPECT_LE(inTab.GetRight(), tabRoom.x);
+            EXPECT_LE(inTab.GetBottom(), tabRoom.y);
+            // The Japanese pictures show the hardware page only.
+            if (l.language == UiLanguage::English || tab.page == AmpPage::Hardware)
+                SaveShot(dialog, std::string(tab.shot) + l.suffix + ".png");
+        }
+        // The whole dialog fits the screen it is tested on.
+        EXPECT_LE(dialog->GetSize().x, 1280);
+        EXPECT_LE(dialog->GetSize().y, 1024);
+        dialog->Destroy();
+        dialog = nullptr;
+        PumpEvents(20);
     }
-    // The whole dialog fits the screen it is tested on.
-    EXPECT_LE(dialog->GetSize().x, 1280);
-    EXPECT_LE(dialog->GetSize().y, 1024);
 }
 
 TEST_F(AmpSettingScreens, DisplayCheckerShowsItsBoxesOnlyWhenTheyChoose) {
@@ -135,9 +116,7 @@ TEST_F(AmpSettingScreens, DisplayCheckerShowsItsBoxesOnlyWhenTheyChoose) {
     frame->Show();
     ASSERT_TRUE(WaitFor([&] { return checker->IsShownOnScreen(); }));
     PumpEvents(150);
-    std::string clipped;
-    CollectClipped(frame, clipped);
-    EXPECT_EQ(clipped, "");
+    EXPECT_EQ(ClippedControls(frame), "");
     SaveShot(frame, "display_checker.png");
 
     checker->SetModeAndRecord(CheckerMode::Operation, &record);

@@ -290,8 +290,8 @@ TEST_F(AmpSettingTest, ResetAnsweredYesShowsTheDefaultsOnEveryPage) {
     AnswerQuestions answer(wxID_YES);
     Press(dialog->DefaultButton());
     EXPECT_EQ(answer.count, 1);
-    EXPECT_EQ(answer.title, "初期化の確認");
-    EXPECT_EQ(answer.message, "設定をすべて初期化します。よろしいですか？");
+    EXPECT_EQ(answer.title, "Confirm reset");
+    EXPECT_EQ(answer.message, "All settings will be reset. Are you sure?");
 
     // The hardware tab is in front: the other pages were refreshed unseen.
     EXPECT_EQ(dialog->OuterNotebook()->GetSelection(), 0);
@@ -309,6 +309,21 @@ TEST_F(AmpSettingTest, ResetAnsweredYesShowsTheDefaultsOnEveryPage) {
     PictureSlot change(kBackgroundDots);
     ASSERT_TRUE(LoadBackground("image\\amp\\change.jpg", change));
     EXPECT_TRUE(std::equal(change.begin(), change.end(), record.changePixels.begin()));
+}
+
+// The question keeps the words it was first written with, for a Japanese
+// reader; answered No, nothing changes.
+TEST_F(AmpSettingTest, TheResetQuestionInJapanese) {
+    varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
+    ChangeEveryField(record);
+    Open();
+    const int32_t maxLevelBefore = record.volumeMaxLevel;
+    AnswerQuestions answer(wxID_NO);
+    Press(dialog->DefaultButton());
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.title, "初期化の確認");
+    EXPECT_EQ(answer.message, "設定をすべて初期化します。よろしいですか？");
+    EXPECT_EQ(record.volumeMaxLevel, maxLevelBefore);
 }
 
 TEST_F(AmpSettingTest, ResetAnsweredNoChangesNothing) {

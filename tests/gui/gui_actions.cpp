@@ -1,6 +1,8 @@
 // The user's actions shared by the window tests (see gui_test.h).
 #include "gui_test.h"
 
+#include "common/ui/translation.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -8,6 +10,8 @@
 #include <wx/choice.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -321,6 +325,48 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
 
 void RunLater(int ms, std::function<void()> step) {
     (new OneShot(std::move(step)))->StartOnce(ms);
+}
+
+std::string ClippedControls(wxWindow* w) {
+    std::string clipped;
+    for (wxWindow* child : w->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const bool isControl = dynamic_cast<wxControl*>(child) != nullptr &&
+                               dynamic_cast<wxNotebook*>(child) == nullptr;
+        const bool ellipsized =
+            dynamic_cast<wxStaticText*>(child) &&
+            child->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END);
+        const wxRect rect = child->GetRect();
+        const wxSize room = w->GetClientSize();
+        const std::string what = child->GetName().utf8_string() + " \"" +
+                                 child->GetLabel().utf8_string() + "\" in " +
+                                 w->GetName().utf8_string();
+        if (isControl && !ellipsized) {
+            const wxSize best = child->GetBestSize();
+            if (rect.width < best.x || rect.height < best.y)
+                clipped += what + wxString::Format(" is %dx%d, needs %dx%d; ", rect.width,
+                                                   rect.height, best.x, best.y)
+                                      .utf8_string();
+        }
+        // A notebook places its pages itself, around its tabs.
+        const bool page = dynamic_cast<wxNotebook*>(w) != nullptr;
+        if (!page &&
+            (rect.x < 0 || rect.y < 0 || rect.GetRight() >= room.x || rect.GetBottom() >= room.y))
+            clipped += what + wxString::Format(" at %d,%d %dx%d outside %dx%d; ", rect.x, rect.y,
+                                               rect.width, rect.height, room.x, room.y)
+                                  .utf8_string();
+        clipped += ClippedControls(child);
+    }
+    return clipped;
+}
+
+ScopedLanguage::ScopedLanguage(UiLanguage language) {
+    UseLanguage(language);
+}
+
+ScopedLanguage::~ScopedLanguage() {
+    UseLanguage(UiLanguage::English);
 }
 
 } // namespace varnel::test

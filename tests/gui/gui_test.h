@@ -1,6 +1,8 @@
 // Shared helpers for window tests: they run real windows under Xvfb.
 #pragma once
 
+#include "common/ui_language.h"
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -87,5 +89,20 @@ bool WaitStill(wxWindow* topLevel);
 // Runs `step` once, `ms` from now, from whatever loop is running then (a
 // pop-up menu's, a modal dialog's).
 void RunLater(int ms, std::function<void()> step);
+
+// Controls under `window` that show text or take input, shown on screen, and
+// got less than their best size or reach outside their parent, one
+// "name "label" in parent is WxH, needs WxH; " each; empty when none.
+std::string ClippedControls(wxWindow* window);
+
+// The windows built while this lives speak `language` (the program's own
+// catalogue, from the build folder); English again after.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(UiLanguage language);
+    ~ScopedLanguage();
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+};
 
 } // namespace varnel::test

@@ -1,7 +1,7 @@
 // The power and port dialog and the PC settings dialog on their own, with a
 // real link session over a pseudo-terminal and a scratch settings file.
-#include "link/link_session.h"
 #include "gui_test.h"
+#include "link/link_session.h"
 #include "link/port_manager.h"
 #include "link/ui/power_swith.h"
 #include "link_recorder.h"
@@ -18,6 +18,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -135,6 +136,29 @@ TEST_F(PowerSwithTest, ExitEndsWithCloseAndTheOthersWithCancel) {
     EXPECT_FALSE(dialog->IsShown());
 }
 
+TEST_F(PowerSwithTest, EveryControlIsWholeInEitherLanguage) {
+    struct Language {
+        UiLanguage language;
+        const char* open;
+        const char* exit;
+    };
+    const Language languages[] = {
+        {UiLanguage::English, "OPEN", "EXIT Appl."},
+        {UiLanguage::Japanese, "オープン", "アプリ終了"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        varnel::test::ScopedLanguage speaking(l.language);
+        ShowDialog();
+        varnel::test::PumpEvents(100);
+        EXPECT_EQ(dialog->OpenButton()->GetLabel().utf8_string(), l.open);
+        EXPECT_EQ(dialog->ExitButton()->GetLabel().utf8_string(), l.exit);
+        EXPECT_EQ(varnel::test::ClippedControls(dialog), "");
+        dialog->Destroy();
+        dialog = nullptr;
+    }
+}
+
 namespace {
 
 class PcSettingTest : public ::testing::Test {
@@ -177,6 +201,9 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
     Check(main->PowerSwitchBox(), true);
     SetSpin(main->PowerSwitchX(), 102);
     SetSpin(main->VolumeLowLevel(), -100);
+    ASSERT_EQ(dialog->LanguageChoice()->GetSelection(), 0) << "System, as a fresh record has it";
+    varnel::test::Choose(dialog->LanguageChoice(), 2);
+    EXPECT_EQ(record.language, UiLanguage::Japanese);
     EXPECT_EQ(record.communication.defaultPort, "/dev/serial/by-id/usb-Varnel-if00");
     EXPECT_EQ(record.powerSwitchX, 102);
     EXPECT_EQ(record.volumeLowLevel, -100);
@@ -196,8 +223,45 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
     EXPECT_TRUE(dialog->ComPage()->AutoCloseBox()->GetValue());
     EXPECT_FALSE(dialog->ComPage()->AutoDetectBox()->GetValue());
     EXPECT_EQ(dialog->MainPage()->PowerSwitchX()->GetValue(), 102);
+    EXPECT_EQ(dialog->LanguageChoice()->GetStringSelection().utf8_string(), "日本語");
     dialog->Close(); // the close box
     EXPECT_FALSE(dialog->IsShown());
+}
+
+// The windows speak the language they were built in; the note beside the
+// choice says when a new one applies. Nothing is cut in either language.
+TEST_F(PcSettingTest, EveryPageIsWholeInEitherLanguage) {
+    struct Language {
+        UiLanguage language;
+        const char* note;
+        const char* system;
+    };
+    const Language languages[] = {
+        {UiLanguage::English, "Takes effect at the next start.", "System"},
+        {UiLanguage::Japanese, "次回の起動から有効になります。", "システム"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        varnel::test::ScopedLanguage speaking(l.language);
+        ShowDialog();
+        auto* note = wxWindow::FindWindowByName("ID_LANGUAGENOTE", dialog);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetLabel().utf8_string(), l.note);
+        EXPECT_EQ(dialog->LanguageChoice()->GetString(0).utf8_string(), l.system);
+        EXPECT_EQ(dialog->LanguageChoice()->GetString(2).utf8_string(), "日本語")
+            << "a language's own name, whatever the window speaks";
+        // The Main Panel page is left to its screenshot: its group box and
+        // its two read-only figures are laid out by hand round the preview,
+        // and report a best size larger than they use in either language.
+        for (size_t page : {0, 2, 3}) {
+            SCOPED_TRACE(page);
+            dialog->Pages()->SetSelection(page);
+            varnel::test::PumpEvents(150);
+            EXPECT_EQ(varnel::test::ClippedControls(dialog), "");
+        }
+        dialog->Destroy();
+        dialog = nullptr;
+    }
 }
 
 TEST_F(PcSettingTest, OpensWithoutAToolkitCriticalOnTheTerminal) {

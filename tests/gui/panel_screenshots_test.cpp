@@ -124,6 +124,13 @@ TEST(PanelScreenshots, EachWindow) {
     auto* power = new PowerSwith(nullptr, ports, link);
     power->Move(760, 600);
     Shoot(dir, "power_dialog.png", {power});
+    {
+        varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
+        auto* powerJa = new PowerSwith(nullptr, ports, link);
+        powerJa->Move(760, 300);
+        Shoot(dir, "power_dialog_ja.png", {powerJa});
+        powerJa->Destroy();
+    }
 
     PcSettingRecord pcRecord;
     pcRecord.powerSwitchEnabled = true;
@@ -139,6 +146,13 @@ TEST(PanelScreenshots, EachWindow) {
     Shoot(dir, "pc_settings.png", {settings});
     settings->Pages()->SetSelection(0);
     Shoot(dir, "pc_settings_communication.png", {settings});
-
     settings->Destroy();
+    PumpEvents(100);
+    {
+        varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
+        auto* settingsJa = new PcSetting(nullptr, pcRecord, ports, "");
+        settingsJa->Move(40, 40);
+        Shoot(dir, "pc_settings_ja.png", {settingsJa});
+        settingsJa->Destroy();
+    }
 }

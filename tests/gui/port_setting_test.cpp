@@ -1,7 +1,8 @@
 // The port settings dialog, driven as a user would, against pseudo-terminals
 // and the simulated amplifier; the link is observed through the session.
-#include "link/link_session.h"
+#include "amp_setting_test_support.h"
 #include "gui_test.h"
+#include "link/link_session.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_setting.h"
 #include "link_recorder.h"
@@ -10,11 +11,9 @@
 #include "varnel_simulator.h"
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -237,44 +236,72 @@ TEST_F(PortSettingTest, RefreshFindsANewPortAndDropsAGoneOne) {
     EXPECT_EQ(IndexOf(latePath), wxNOT_FOUND);
 }
 
+// In both languages: the Japanese labels and tool tips are those the dialog
+// was first written with, and no control is cut in either.
 TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
-    ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
-    ShowDialog();
-    PumpEvents(100);
-    wxWindow* controls[] = {dialog->RefreshButton(), dialog->PortChoice(),  dialog->SpeedChoice(),
-                            dialog->OpenButton(),    dialog->CloseButton(), dialog->TestButton()};
-    for (wxWindow* w : controls) {
-        SCOPED_TRACE(w->GetName().utf8_string());
-        const wxSize best = w->GetBestSize();
-        EXPECT_GE(w->GetSize().x, best.x);
-        EXPECT_GE(w->GetSize().y, best.y);
-    }
-    // The sizes the dialog was drawn with elsewhere are kept as the least.
-    EXPECT_GE(dialog->PortChoice()->GetSize().x, 81);
-    EXPECT_GE(dialog->SpeedChoice()->GetSize().x, 100);
-    EXPECT_GE(dialog->ResultBox()->GetSize().x, 480);
-    for (wxChoice* choice : {dialog->PortChoice(), dialog->SpeedChoice()}) {
-        for (unsigned i = 0; i < choice->GetCount(); ++i) {
-            SCOPED_TRACE(choice->GetString(i).utf8_string());
-            EXPECT_GT(choice->GetSize().x, choice->GetTextExtent(choice->GetString(i)).x);
+    struct Language {
+        UiLanguage language;
+        const char* suffix; // of the screenshot's name
+        const char* label;
+        const char* portTip;
+    };
+    const Language languages[] = {
+        {UiLanguage::English, "", "Port",
+         "Choose the port.\nIt cannot be changed\nwhile the port is open."},
+        {UiLanguage::Japanese, "_ja", "通信ポート",
+         "通信ポートを選んでください。\nすでにオープンしているときは、\n変更できません。"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        varnel::test::ScopedLanguage speaking(l.language);
+        ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
+        ShowDialog();
+        PumpEvents(100);
+        auto* label =
+            dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", dialog));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLabel().utf8_string(), l.label);
+        EXPECT_EQ(dialog->PortChoice()->GetToolTipText().utf8_string(), l.portTip);
+        EXPECT_EQ(varnel::test::ClippedControls(dialog), "");
+        wxWindow* controls[] = {dialog->RefreshButton(), dialog->PortChoice(),
+                                dialog->SpeedChoice(),   dialog->OpenButton(),
+                                dialog->CloseButton(),   dialog->TestButton()};
+        for (wxWindow* w : controls) {
+            SCOPED_TRACE(w->GetName().utf8_string());
+            const wxSize best = w->GetBestSize();
+            EXPECT_GE(w->GetSize().x, best.x);
+            EXPECT_GE(w->GetSize().y, best.y);
         }
-    }
-    // Results are read whatever the link does; TEST has no action.
-    EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
-    EXPECT_FALSE(dialog->TestButton()->IsEnabled());
-    Press(dialog->CloseButton());
-    EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
+        // The sizes the dialog was drawn with elsewhere are kept as the least.
+        EXPECT_GE(dialog->PortChoice()->GetSize().x, 81);
+        EXPECT_GE(dialog->SpeedChoice()->GetSize().x, 100);
+        EXPECT_GE(dialog->ResultBox()->GetSize().x, 480);
+        for (wxChoice* choice : {dialog->PortChoice(), dialog->SpeedChoice()}) {
+            for (unsigned i = 0; i < choice->GetCount(); ++i) {
+                SCOPED_TRACE(choice->GetString(i).utf8_string());
+                EXPECT_GT(choice->GetSize().x, choice->GetTextExtent(choice->GetString(i)).x);
+            }
+        }
+        // Results are read whatever the link does; TEST has no action.
+        EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
+        EXPECT_FALSE(dialog->TestButton()->IsEnabled());
+        Press(dialog->CloseButton());
+        EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
 
-    if (const char* folder = std::getenv("VARNEL_SCREENSHOT_DIR")) {
-        Press(dialog->OpenButton());
-        PumpEvents(300);
-        const wxRect r = dialog->GetScreenRect();
-        wxScreenDC screen;
-        wxBitmap shot(r.width, r.height);
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-        mem.SelectObject(wxNullBitmap);
-        EXPECT_TRUE(shot.SaveFile(std::string(folder) + "/port_setting.png", wxBITMAP_TYPE_PNG));
+        if (const char* folder = std::getenv("VARNEL_SCREENSHOT_DIR")) {
+            Press(dialog->OpenButton());
+            PumpEvents(300);
+            // From the X server itself: the toolkit's screen DC keeps
+            // returning its first copy.
+            const wxSize size = dialog->GetClientSize();
+            EXPECT_TRUE(varnel::test::ScreenPixels(dialog, size.x, size.y)
+                            .SaveFile(std::string(folder) + "/port_setting" + l.suffix + ".png",
+                                      wxBITMAP_TYPE_PNG));
+        }
+        (void)link.ClosePort();
+        dialog->Destroy();
+        dialog = nullptr;
+        PumpEvents(20);
     }
 }
 

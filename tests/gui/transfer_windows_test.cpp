@@ -19,7 +19,10 @@
 #include "shell_run.h"
 #include "sim_process.h"
 #include "sim_window.h"
+#include "transfer/progress_view.h"
+#include "transfer/transfer_runner.h"
 #include "transfer/ui/image_download_dlg.h"
+#include "transfer/ui/transfer_progress_dialog.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -610,4 +613,35 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
     EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin") == image);
+}
+
+// The progress window keeps its width in Japanese, whose sentences have no
+// blanks to wrap at: its notes wrap, whole, in either language.
+TEST(TransferWindows, TheProgressWindowWrapsItsNotesInEitherLanguage) {
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Japanese}) {
+        SCOPED_TRACE(UiLanguageKey(language));
+        ScopedLanguage speaking(language);
+        auto* window = new TransferProgressDialog(nullptr, TransferTitle(TransferKind::Firmware),
+                                                  TransferProgressDialog::Kind::Firmware,
+                                                  FirmwareCancelNote(false, true), {}, {});
+        window->ShowBackup(BackupKeptText("/tmp/varnel-eeprom-20261215-190000.bin"));
+        window->ShowCancelOffer(false, FirmwareCancelNote(false, false));
+        window->Show();
+        ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+        ASSERT_TRUE(WaitStill(window));
+        PumpEvents(100);
+        const int room = window->GetClientSize().x;
+        EXPECT_LE(room, 560) << "the notes wrap at their width";
+        for (const char* name : {"ID_TRANSFERDETAIL", "ID_TRANSFERBACKUP", "ID_TRANSFERNOTE"}) {
+            SCOPED_TRACE(name);
+            auto* note = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, window));
+            ASSERT_NE(note, nullptr);
+            EXPECT_GE(note->GetSize().x, note->GetBestSize().x) << note->GetLabel();
+            EXPECT_LE(note->GetRect().GetRight(), room);
+        }
+        if (language == UiLanguage::Japanese)
+            SaveShot(window, "transfer_firmware_ja.png");
+        window->Destroy();
+        PumpEvents(20);
+    }
 }

@@ -121,10 +121,18 @@ TEST_F(VarnelProgram, APortThatCannotBeOpenedIsReportedOnTheTerminal) {
     }
 }
 
+// In every language the desktop may name, installed on this machine or not
+// (the program finds its catalogue by the language's name): nothing on the
+// terminal, and a clean end.
 TEST_F(VarnelProgram, DemoStartsAndClosesCleanly) {
-    const ShellRun r = OnOwnDisplay("\"$VARNEL\" --demo --close-after 1.5");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(Has(r.err, "varnel:")) << r.err;
+    for (const char* lang : {"C", "ja_JP.UTF-8", "en_US.UTF-8", "xx_YY.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        const ShellRun r =
+            OnOwnDisplay(std::string("LANG=") + lang +
+                         " LC_ALL= LC_MESSAGES= \"$VARNEL\" --demo --close-after 1.5");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 // Alone, --screenshot takes its picture once the windows are placed and the

@@ -35,6 +35,7 @@ PcSettingRecord ChangedRecord() {
     r.muteOffImagePath = "off.bmp";
     r.communication = {true, "/dev/serial/by-id/usb-Varnel_DAC-if00", true, true, true};
     r.backupBeforeDownload = true;
+    r.language = UiLanguage::Japanese;
     return r;
 }
 
@@ -96,9 +97,10 @@ TEST(PcSettingStore, AMissingFileKeepsTheDefaults) {
     EXPECT_TRUE(r == PcSettingRecord());
 }
 
-// A file from before the download could back up first: everything it
-// holds is read, and the backup stays off until the user turns it on.
-TEST(PcSettingStore, AnOlderFileWithoutTheBackupChoiceLoadsWithTheBackupOff) {
+// A file from before the download could back up first, or the windows'
+// language could be chosen: everything it holds is read, the backup stays
+// off until the user turns it on, and the language follows the desktop.
+TEST(PcSettingStore, AnOlderFileWithoutTheNewerChoicesLoadsWithTheirDefaults) {
     ScratchDir dir;
     dir.Write("pc.conf", "[MainPanel]\nImage=image\\pc\\Other.bmp\n"
                          "[Volume]\nHighLevel=12\n"
@@ -106,6 +108,7 @@ TEST(PcSettingStore, AnOlderFileWithoutTheBackupChoiceLoadsWithTheBackupOff) {
     PcSettingRecord r;
     ASSERT_TRUE(LoadPcSettings(dir.File("pc.conf"), r).Ok());
     EXPECT_FALSE(r.backupBeforeDownload);
+    EXPECT_EQ(r.language, UiLanguage::System) << "the windows follow the desktop as before";
     EXPECT_EQ(r.mainImagePath, "image\\pc\\Other.bmp");
     EXPECT_EQ(r.volumeHighLevel, 12);
     EXPECT_TRUE(r.communication.autoDetect);
@@ -114,13 +117,15 @@ TEST(PcSettingStore, AnOlderFileWithoutTheBackupChoiceLoadsWithTheBackupOff) {
 TEST(PcSettingStore, BadOrOutOfRangeEntriesAreHeldOrIgnored) {
     ScratchDir dir;
     dir.Write("pc.conf", "[Volume]\nStyle=7\nHighX=-5\nLowLevel=abc\n"
-                         "[Communication]\nAutoClose=1\n");
+                         "[Communication]\nAutoClose=1\n"
+                         "[General]\nLanguage=tlh\n");
     PcSettingRecord r;
     ASSERT_TRUE(LoadPcSettings(dir.File("pc.conf"), r).Ok());
     EXPECT_EQ(r.volumeStyle, 1);
     EXPECT_EQ(r.volumeHighX, 0);
     EXPECT_EQ(r.volumeLowLevel, -95) << "unreadable: left as it was";
     EXPECT_TRUE(r.communication.autoClose);
+    EXPECT_EQ(r.language, UiLanguage::System) << "a language without a catalogue";
 }
 
 TEST(PcSettingStore, FailuresSayWhat) {

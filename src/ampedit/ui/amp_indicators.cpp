@@ -2,8 +2,8 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"
@@ -15,6 +15,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
@@ -43,7 +45,7 @@ IndicatorPage::IndicatorPage(wxWindow* parent, const IndicatorGroup& group)
         views_.emplace_back(slot, view);
         grid->Add(MakeLabel(this, wxString::FromUTF8(icon.label)), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(view, 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(MakeLabel(this, "( max 64x24 )"), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(MakeLabel(this, _("( max 64x24 )")), 0, wxALIGN_CENTER_VERTICAL);
     }
     page->Add(grid, 0, wxALL, 8);
     body_ = page;
@@ -65,18 +67,19 @@ DisplayView* IndicatorPage::IconView(int slot) const {
 FreqIndicator::FreqIndicator(wxWindow* parent) : IndicatorPage(parent, kIndicatorGroups[0]) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     space_ = MakeSpin(this, "ID_FREQSPACE", 0, kFreqSpaceMax, 0);
-    row->Add(MakeLabel(this, "Space"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    row->Add(MakeLabel(this, _("Space")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     row->Add(space_, 0, wxALIGN_CENTER_VERTICAL);
     Body()->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
 }
 
 AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndicators") {
-    CheckerLayout layout = BeginCheckerLayout(this, "INDICATORS");
+    CheckerLayout layout = BeginCheckerLayout(this, _("INDICATORS"));
     wxBoxSizer* left = layout.left;
 
     auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    select_ = MakeButton(this, "SELECT", "ID_SELECTINDDIR", kSelectButtonSize);
-    labelRow->Add(MakeLabel(this, "Indicators Directory"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    select_ = MakeButton(this, _("SELECT"), "ID_SELECTINDDIR", kSelectButtonSize);
+    labelRow->Add(MakeLabel(this, _("Indicators Directory")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                  8);
     labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
     left->Add(labelRow, 0, wxALL, kGap);
     auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
@@ -143,7 +146,7 @@ void AmpIndicators::OnDirectoryText() {
 
 void AmpIndicators::OnDirectorySelect() {
     if (!Editing() ||
-        !AskPictureDirectory(this, "Select directory", record_->indicatorDirectory, directory_))
+        !AskPictureDirectory(this, _("Select directory"), record_->indicatorDirectory, directory_))
         return;
     ReloadIcons();
     MarkModified();

@@ -2,8 +2,8 @@
 #include "common/ui/dialog_focus.h"
 
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/amp_indicators.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"
 #include "ampedit/ui/level_meter_setting.h"
@@ -24,6 +24,8 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
@@ -63,7 +65,7 @@ const char* InnerNotebookName(TabHome home) {
 } // namespace
 
 AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook download)
-    : wxDialog(parent, wxID_ANY, kAmpSettingTitle, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _(kAmpSettingTitle), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "AmpSetting"),
       downloadHook_(std::move(download)) {
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -71,17 +73,17 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
     column->Add(outer_, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto makeButton = [this, buttons](const char* label, const char* name) {
+    auto makeButton = [this, buttons](const wxString& label, const char* name) {
         auto* b = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, name);
         buttons->Add(b, 0, wxALL, 5);
         return b;
     };
-    load_ = makeButton("Load Definition", "ID_LOAD");
-    save_ = makeButton("Save Definition", "ID_SAVE");
-    download_ = makeButton("Download", "ID_DOWNLOAD");
-    default_ = makeButton("Reset to Default", "ID_DEFAULT");
-    close_ = makeButton("Close", "ID_CLOSE");
+    load_ = makeButton(_("Load Definition"), "ID_LOAD");
+    save_ = makeButton(_("Save Definition"), "ID_SAVE");
+    download_ = makeButton(_("Download"), "ID_DOWNLOAD");
+    default_ = makeButton(_("Reset to Default"), "ID_DEFAULT");
+    close_ = makeButton(_("Close"), "ID_CLOSE");
     column->Add(buttons, 0, wxLEFT | wxRIGHT, 5);
 
     status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -93,10 +95,10 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
 
     if (!downloadHook_) {
         download_->Enable(false);
-        download_->SetToolTip("Not available yet: this version cannot send the configuration "
-                              "to the amplifier. Use \"Save Definition\" to keep it.");
+        download_->SetToolTip(_("Not available yet: this version cannot send the configuration "
+                                "to the amplifier. Use \"Save Definition\" to keep it."));
     }
-    // Escape goes through the same question as "Close".
+    // Escape goes through the same question as _("Close").
     SetEscapeId(close_->GetId());
     TakeKeyboardWhenShown(this);
 
@@ -141,7 +143,7 @@ void AmpSetting::BuildNotebooks() {
                 sizer->Add(page, 1, wxEXPAND);
         }
         panel->SetSizer(sizer);
-        book->AddPage(panel, tab.label);
+        book->AddPage(panel, _(tab.label));
     }
     // The size given for the notebook is its least; pages that need more
     // (the theme's controls are larger than the ones it was laid out for)
@@ -218,8 +220,11 @@ void AmpSetting::OnDownload() {
 void AmpSetting::OnDefault() {
     if (!record_)
         return;
-    wxMessageDialog question(this, FromUtf8(kResetQuestion), FromUtf8(kResetCaption),
+    wxMessageDialog question(this, _(kResetQuestion), _(kResetCaption),
                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    // The toolkit's own Yes and No follow the C library's locale, which the
+    // desktop's language need not have installed.
+    question.SetYesNoLabels(_("&Yes"), _("&No"));
     if (question.ShowModal() != wxID_YES)
         return;
     // The defaults with their pictures, as the program starts with them.
@@ -235,8 +240,9 @@ void AmpSetting::OnCloseWindow(wxCloseEvent&) {
 
 void AmpSetting::CloseProcedure() {
     if (record_ && record_->modified) {
-        wxMessageDialog question(this, kCloseQuestion, kCloseCaption,
+        wxMessageDialog question(this, _(kCloseQuestion), _(kCloseCaption),
                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetYesNoLabels(_("&Yes"), _("&No"));
         if (question.ShowModal() != wxID_YES)
             return;
         record_->modified = 0;

@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -17,21 +19,21 @@ const wxSize kSwatch(48, 22);
 } // namespace
 
 BackgroundGroup::BackgroundGroup(wxWindow* parent, const Names& names) {
-    Group g = MakeGroup(parent, "Background");
+    Group g = MakeGroup(parent, _("Background"));
     panel = g.panel;
     auto* solidRow = new wxBoxSizer(wxHORIZONTAL);
-    solidBox = MakeCheck(panel, "Solid Color", names.solidBox);
+    solidBox = MakeCheck(panel, _("Solid Color"), names.solidBox);
     swatch = MakeSwatch(panel, names.swatch, kSwatch);
-    colourSelect = MakeButton(panel, "SELECT", names.colourSelect, kSelectButtonSize);
+    colourSelect = MakeButton(panel, _("SELECT"), names.colourSelect, kSelectButtonSize);
     solidRow->Add(solidBox, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     solidRow->Add(swatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     solidRow->Add(colourSelect, 0, wxALIGN_CENTER_VERTICAL);
     g.body->Add(solidRow, 0, wxALL, kGap);
     auto* imageRow = new wxBoxSizer(wxHORIZONTAL);
-    imageBox = MakeCheck(panel, "Image", names.imageBox);
+    imageBox = MakeCheck(panel, _("Image"), names.imageBox);
     fileField = MakeText(panel, names.fileField, kFileFieldSize);
     fileField->ChangeValue("Text");
-    fileSelect = MakeButton(panel, "SELECT", names.fileSelect, kSelectButtonSize);
+    fileSelect = MakeButton(panel, _("SELECT"), names.fileSelect, kSelectButtonSize);
     imageRow->Add(imageBox, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     imageRow->Add(fileField, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     imageRow->Add(fileSelect, 0, wxALIGN_CENTER_VERTICAL);

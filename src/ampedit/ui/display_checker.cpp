@@ -8,6 +8,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -32,7 +34,7 @@ DisplayChecker::DisplayChecker(wxWindow* parent, const wxString& name)
 
     // Bold through markup, which is measured at once even on a hidden page.
     auto* title = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    title->SetLabelMarkup("<b>DISPLAY CHECK</b>");
+    title->SetLabelMarkup("<b>" + _("DISPLAY CHECK") + "</b>");
     title->SetInitialSize(wxDefaultSize);
     column->Add(title, 0, wxALL, 4);
 
@@ -43,10 +45,10 @@ DisplayChecker::DisplayChecker(wxWindow* parent, const wxString& name)
                                   "ID_DISPSELPANEL");
     auto* boxes = new wxBoxSizer(wxVERTICAL);
     showOperation_ =
-        new wxCheckBox(selectionPanel_, wxID_ANY, "Show Operation Disp.", wxDefaultPosition,
+        new wxCheckBox(selectionPanel_, wxID_ANY, _("Show Operation Disp."), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_SHOWOPEDISP");
     showChange_ =
-        new wxCheckBox(selectionPanel_, wxID_ANY, "Show Volume Change Disp.", wxDefaultPosition,
+        new wxCheckBox(selectionPanel_, wxID_ANY, _("Show Volume Change Disp."), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_SHOWVOLDISP");
     // A checker that starts black looks broken: the operation screen is
     // what a parts page most often changes.
@@ -57,8 +59,8 @@ DisplayChecker::DisplayChecker(wxWindow* parent, const wxString& name)
     column->Add(selectionPanel_, 0, wxLEFT | wxRIGHT, 4);
 
     auto* volumeRow = new wxBoxSizer(wxHORIZONTAL);
-    volumeRow->Add(new wxStaticText(this, wxID_ANY, "Volume"), 0, wxALL | wxALIGN_CENTER_VERTICAL,
-                   4);
+    volumeRow->Add(new wxStaticText(this, wxID_ANY, _("Volume")), 0,
+                   wxALL | wxALIGN_CENTER_VERTICAL, 4);
     volume_ = new wxSpinCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                              kCheckerVolumeMin, kCheckerVolumeMax, 0, "ID_VOLUMELEVEL");
     volumeRow->Add(volume_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);

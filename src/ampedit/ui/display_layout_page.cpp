@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -60,59 +62,59 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
                          "ID_IMAGE", "ID_IMAGEFILENAME", "ID_IMAGESELECT"}) {
     const RowLayout rows[] = {
         {nullptr,
-         {{"Jacket", "ID_JACKET", kItemJacket}},
+         {{N_("Jacket"), "ID_JACKET", kItemJacket}},
          1,
          true,
          PositionRow::Jacket,
          "ID_JACKETPOSH",
          "ID_JACKETPOSV"},
-        {"Volume",
+        {N_("Volume"),
          {{"L", "ID_LARGEVOLUME", kItemLargeVolume}, {"S", "ID_SMALLVOLUME", kItemSmallVolume}},
          2,
          true,
          PositionRow::Volume,
          "ID_LARGEVOLWPOSH",
          "ID_LARGEVOLPOSV"},
-        {"Level Meter Type",
-         {{"Vertical", traits.verticalName, kItemMeterLeft},
-          {"Horizontal", traits.horizontalName, kItemMeterRight}},
+        {N_("Level Meter Type"),
+         {{N_("Vertical"), traits.verticalName, kItemMeterLeft},
+          {N_("Horizontal"), traits.horizontalName, kItemMeterRight}},
          2,
          false,
          PositionRow::MeterLeft,
          nullptr,
          nullptr},
-        {"(  Left  )", {}, 0, true, PositionRow::MeterLeft, "ID_METERPOSH", "ID_METERPOSV"},
-        {"( Right )", {}, 0, true, PositionRow::MeterRight, "ID_METERRPOSH", "ID_METERRPOSV"},
+        {N_("(  Left  )"), {}, 0, true, PositionRow::MeterLeft, "ID_METERPOSH", "ID_METERPOSV"},
+        {N_("( Right )"), {}, 0, true, PositionRow::MeterRight, "ID_METERRPOSH", "ID_METERRPOSV"},
         {nullptr,
-         {{"Freq. Indicator", "ID_FREQ", kItemFrequency}},
+         {{N_("Freq. Indicator"), "ID_FREQ", kItemFrequency}},
          1,
          true,
          PositionRow::Frequency,
          "ID_FREQPOSH",
          "ID_FREQPOSV"},
         {nullptr,
-         {{"Input Selector", "ID_INPUT", kItemInput}},
+         {{N_("Input Selector"), "ID_INPUT", kItemInput}},
          1,
          true,
          PositionRow::Input,
          "ID_INPUTPOSH",
          "ID_INPUTPOSV"},
         {nullptr,
-         {{"Over Current (Left)", "ID_OVERCURRENT", kItemOverCurrentLeft}},
+         {{N_("Over Current (Left)"), "ID_OVERCURRENT", kItemOverCurrentLeft}},
          1,
          true,
          PositionRow::OverCurrentLeft,
          "ID_OVERCURRPOSH",
          "ID_OVERCURRPOSV"},
         {nullptr,
-         {{"Over Current (Right)", "ID_OVERCURRENTR", kItemOverCurrentRight}},
+         {{N_("Over Current (Right)"), "ID_OVERCURRENTR", kItemOverCurrentRight}},
          1,
          true,
          PositionRow::OverCurrentRight,
          "ID_OVERCURRPOSH_R",
          "ID_OVERCURRPOSV_R"},
         {nullptr,
-         {{"Communication", "ID_COMMSTATUS", kItemCommunication}},
+         {{N_("Communication"), "ID_COMMSTATUS", kItemCommunication}},
          1,
          true,
          PositionRow::Communication,
@@ -121,20 +123,20 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     };
 
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, traits.title);
+    AddTitle(this, page, _(traits.title));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* settings = new wxBoxSizer(wxVERTICAL);
 
     if (traits.volumeChange) {
         Group g = MakeGroup(this, "");
-        expressionEnable_ = MakeCheck(g.panel, "Expression Enable", "ID_EXPRESSENABLE");
+        expressionEnable_ = MakeCheck(g.panel, _("Expression Enable"), "ID_EXPRESSENABLE");
         g.body->Add(expressionEnable_, 0, wxALL, kGap);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         expressionTime_ =
             MakeSpin(g.panel, "ID_EXPRESSTIME", kExpressionTimeMin, kExpressionTimeMax, 0);
-        row->Add(MakeLabel(g.panel, "Exp. Time"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        row->Add(MakeLabel(g.panel, _("Exp. Time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(expressionTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        row->Add(MakeLabel(g.panel, "sec."), 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(MakeLabel(g.panel, _("sec.")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(row, 0, wxALL, kGap);
         settings->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
@@ -143,16 +145,17 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
         Group g = MakeGroup(this, "");
         auto* grid = new wxFlexGridSizer(3, kGap, 8);
         grid->Add(MakeLabel(g.panel, ""));
-        grid->Add(MakeLabel(g.panel, "Horiz. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
-        grid->Add(MakeLabel(g.panel, "Vert. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, _("Horiz. Center")), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, _("Vert. Center")), 0, wxALIGN_CENTER_HORIZONTAL);
         std::size_t next = 0;
         for (const RowLayout& row : rows) {
             auto* first = new wxBoxSizer(wxHORIZONTAL);
             if (row.label)
-                first->Add(MakeLabel(g.panel, row.label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+                first->Add(MakeLabel(g.panel, _(row.label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                           8);
             for (int b = 0; b < row.boxCount; ++b) {
                 const BoxLayout& box = row.boxes[b];
-                wxCheckBox* check = MakeCheck(g.panel, box.label, box.name);
+                wxCheckBox* check = MakeCheck(g.panel, _(box.label), box.name);
                 itemBoxes_[static_cast<std::size_t>(box.item)] = check;
                 const int item = box.item;
                 check->Bind(wxEVT_CHECKBOX, [this, item](wxCommandEvent&) { OnItemBox(item); });
@@ -162,7 +165,7 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
             if (!row.hasPosition) {
                 auto* width = new wxBoxSizer(wxHORIZONTAL);
                 barWidth_ = MakeSpin(g.panel, "ID_BARWIDTH", 1, 32, 8, kWidthSpin);
-                width->Add(MakeLabel(g.panel, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+                width->Add(MakeLabel(g.panel, _("Width")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
                 width->Add(barWidth_, 0, wxALIGN_CENTER_VERTICAL);
                 grid->Add(width, 0, wxALIGN_CENTER_VERTICAL);
                 grid->AddSpacer(0);
@@ -185,7 +188,7 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     page->Add(columns, 1, wxEXPAND | wxALL, kGap);
     SetSizer(page);
 
-    fileDialog_ = std::make_unique<wxFileDialog>(this, "Select file", "", "", "*.*",
+    fileDialog_ = std::make_unique<wxFileDialog>(this, _("Select file"), "", "", "*.*",
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     if (expressionEnable_) {

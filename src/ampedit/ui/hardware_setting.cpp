@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -60,20 +62,20 @@ template <typename Store> void HardwareSetting::Edit(Store store) {
 
 HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "HardwareSetting") {
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "HARDWARE CONFIGULATION");
+    AddTitle(this, page, _("HARDWARE CONFIGULATION"));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
 
     // VOLUME
     {
-        Group g = MakeGroup(this, "VOLUME");
+        Group g = MakeGroup(this, _("VOLUME"));
         wxFlexGridSizer* grid = LabelGrid();
         controlType_ = MakeChoiceOf(g.panel, "ID_VOLCTRLTYPE", kVolumeControlNames);
         controlType_->SetSelection(1);
-        AddRow(grid, g.panel, "Volume Control", controlType_);
+        AddRow(grid, g.panel, _("Volume Control"), controlType_);
         chip_ = MakeChoiceOf(g.panel, "ID_VOLUMETYPE", kVolumeChipNames);
         chip_->SetSelection(0);
-        AddRow(grid, g.panel, "VOLUME TYPE", chip_);
+        AddRow(grid, g.panel, _("VOLUME TYPE"), chip_);
 
         upperLimit_ = MakeLimitText(g.panel, "ID_DEVICEVOLMAX");
         maxLevel_ = MakeSpin(g.panel, "ID_VOLAMXLEVEL", -20, 31, 0);
@@ -81,7 +83,7 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
         maxRow->Add(upperLimit_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         maxRow->Add(maxLevel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         maxRow->Add(MakeLabel(g.panel, "dB"), 0, wxALIGN_CENTER_VERTICAL);
-        AddRow(grid, g.panel, "Volume MAX Level", maxRow);
+        AddRow(grid, g.panel, _("Volume MAX Level"), maxRow);
 
         lowerLimit_ = MakeLimitText(g.panel, "ID_DEVICEVOLMIN");
         minLevel_ = MakeSpin(g.panel, "ID_VOLMINLEVEL", -120, -60, -120);
@@ -89,14 +91,14 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
         minRow->Add(lowerLimit_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         minRow->Add(minLevel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         minRow->Add(MakeLabel(g.panel, "dB"), 0, wxALIGN_CENTER_VERTICAL);
-        AddRow(grid, g.panel, "Volume MIN Level", minRow);
+        AddRow(grid, g.panel, _("Volume MIN Level"), minRow);
         g.body->Add(grid, 0, wxEXPAND | wxALL, kGap);
 
         chipAddressRow_ = new wxPanel(g.panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                       wxTAB_TRAVERSAL, "ID_CHIPADDRESSPANEL");
         auto* addressRow = new wxBoxSizer(wxHORIZONTAL);
         chipAddress_ = MakeSpin(chipAddressRow_, "ID_CHIPADDRESS", 0, 15, 0);
-        addressRow->Add(MakeLabel(chipAddressRow_, "Chip Address"), 0,
+        addressRow->Add(MakeLabel(chipAddressRow_, _("Chip Address")), 0,
                         wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         addressRow->Add(chipAddress_, 0, wxALIGN_CENTER_VERTICAL);
         chipAddressRow_->SetSizer(addressRow);
@@ -105,13 +107,13 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
     }
     // GAIN ADJUST
     {
-        Group g = MakeGroup(this, "GAIN ADJUST");
+        Group g = MakeGroup(this, _("GAIN ADJUST"));
         wxFlexGridSizer* grid = LabelGrid();
         headphoneGain_ = MakeSpin(g.panel, "ID_HEADPHONEADJUST", -20, 20, 0);
         analogGain_ = MakeSpin(g.panel, "ID_ANALOGADJUST", -20, 20, 0);
         for (auto [label, spin] :
-             {std::pair<const char*, wxSpinCtrl*>{"Headphone Gain Adjust", headphoneGain_},
-              {"Analog Input Gain Adjust", analogGain_}}) {
+             {std::pair<wxString, wxSpinCtrl*>{_("Headphone Gain Adjust"), headphoneGain_},
+              {_("Analog Input Gain Adjust"), analogGain_}}) {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
             row->Add(MakeLabel(g.panel, "dB"), 0, wxALIGN_CENTER_VERTICAL);
@@ -122,46 +124,47 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
     }
     // EEPROM
     {
-        Group g = MakeGroup(this, "EEPROM");
+        Group g = MakeGroup(this, _("EEPROM"));
         wxFlexGridSizer* grid = LabelGrid();
         eeprom1_ = MakeChoiceOf(g.panel, "ID_EEPROM1SEL", kEepromNames);
         eeprom2_ = MakeChoiceOf(g.panel, "ID_EEPROM2SEL", kEepromNames);
         eeprom1_->SetSelection(0);
         eeprom2_->SetSelection(0);
-        AddRow(grid, g.panel, "EEPROM (0x00000 - 0x1FFFF)", eeprom1_);
-        AddRow(grid, g.panel, "EEPROM (0x20000 - 0x3FFFF)", eeprom2_);
+        AddRow(grid, g.panel, _("EEPROM (0x00000 - 0x1FFFF)"), eeprom1_);
+        AddRow(grid, g.panel, _("EEPROM (0x20000 - 0x3FFFF)"), eeprom2_);
         g.body->Add(grid, 0, wxEXPAND | wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
     // POWER CONTROL
     {
-        Group g = MakeGroup(this, "POWER CONTROL");
-        powerEnable_ = MakeCheck(g.panel, "Power Control Enable", "ID_POWERENABLE");
+        Group g = MakeGroup(this, _("POWER CONTROL"));
+        powerEnable_ = MakeCheck(g.panel, _("Power Control Enable"), "ID_POWERENABLE");
         g.body->Add(powerEnable_, 0, wxALL, kGap);
         wxFlexGridSizer* grid = LabelGrid();
-        powerSave_ = MakePolarity(g.panel, grid, "Power Save Polarity", "ID_POWERPOLEHIGH",
+        powerSave_ = MakePolarity(g.panel, grid, _("Power Save Polarity"), "ID_POWERPOLEHIGH",
                                   "ID_POWERPOLELOW", &AmpSettingRecord::powerSavePolarity);
         g.body->Add(grid, 0, wxEXPAND | wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
     // Amp CSD && SHUTDOWN CONTROL
     {
-        Group g = MakeGroup(this, "Amp CSD && SHUTDOWN CONTROL");
+        Group g = MakeGroup(this, _("Amp CSD && SHUTDOWN CONTROL"));
         wxFlexGridSizer* grid = LabelGrid();
-        csd_ = MakePolarity(g.panel, grid, "CSD Signal Polarity", "ID_CSDPOLHIGH", "ID_CSDPOLLOW",
-                            &AmpSettingRecord::csdPolarity);
-        shutdown_ = MakePolarity(g.panel, grid, "Shutdown Control Polarity", "ID_SHUTDOWNPOLHIGH",
-                                 "ID_SHUTDOWNPOLLOW", &AmpSettingRecord::shutdownPolarity);
+        csd_ = MakePolarity(g.panel, grid, _("CSD Signal Polarity"), "ID_CSDPOLHIGH",
+                            "ID_CSDPOLLOW", &AmpSettingRecord::csdPolarity);
+        shutdown_ =
+            MakePolarity(g.panel, grid, _("Shutdown Control Polarity"), "ID_SHUTDOWNPOLHIGH",
+                         "ID_SHUTDOWNPOLLOW", &AmpSettingRecord::shutdownPolarity);
         g.body->Add(grid, 0, wxEXPAND | wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
     // Startup Display && Status
     {
-        Group g = MakeGroup(this, "Startup Display && Status");
-        showStartup_ = MakeCheck(g.panel, "Show Startup Display", "ID_SHOWSTARTUPDISPLAY");
+        Group g = MakeGroup(this, _("Startup Display && Status"));
+        showStartup_ = MakeCheck(g.panel, _("Show Startup Display"), "ID_SHOWSTARTUPDISPLAY");
         showUntilExpired_ =
-            MakeCheck(g.panel, "Show until STARTUP-TIME has expired.", "ID_SHOWUNTILEXPIRED");
-        showStatus_ = MakeCheck(g.panel, "Show Status for debug", "ID_SHOWSTATUSFLAG");
+            MakeCheck(g.panel, _("Show until STARTUP-TIME has expired."), "ID_SHOWUNTILEXPIRED");
+        showStatus_ = MakeCheck(g.panel, _("Show Status for debug"), "ID_SHOWSTATUSFLAG");
         for (wxCheckBox* box : {showStartup_, showUntilExpired_, showStatus_})
             g.body->Add(box, 0, wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
@@ -170,10 +173,10 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
 
     // Smooth Volume Control
     {
-        Group g = MakeGroup(this, "Smooth Volume Control", "ID_SMOOTHCONTROL");
+        Group g = MakeGroup(this, _("Smooth Volume Control"), "ID_SMOOTHCONTROL");
         smoothGroup_ = g.panel;
         g.body->Add(new wxStaticLine(g.panel, wxID_ANY), 0, wxEXPAND | wxALL, kGap);
-        g.body->Add(MakeLabel(g.panel, "Rate of Change"), 0, wxALL, kGap);
+        g.body->Add(MakeLabel(g.panel, _("Rate of Change")), 0, wxALL, kGap);
         wxFlexGridSizer* grid = LabelGrid();
         rateUp_ = MakeChoice(g.panel, "ID_VOLUMEROCUP", {});
         rateDown_ = MakeChoice(g.panel, "ID_VOLUMEROCDOWN", {});
@@ -185,14 +188,14 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
         GrowToBest(rateDown_, wxDefaultSize);
         rateUp_->SetSelection(0);
         rateDown_->SetSelection(1);
-        AddRow(grid, g.panel, "UP", rateUp_);
-        AddRow(grid, g.panel, "DOWN", rateDown_);
+        AddRow(grid, g.panel, _("UP"), rateUp_);
+        AddRow(grid, g.panel, _("DOWN"), rateDown_);
         interval_ = MakeChoice(g.panel, "ID_CONTROLINTERVAL", {});
         for (const ChoiceEntry& e : kIntervalChoices)
             interval_->Append(e.label);
         GrowToBest(interval_, wxDefaultSize);
         interval_->SetSelection(0);
-        AddRow(grid, g.panel, "Control Interval", interval_);
+        AddRow(grid, g.panel, _("Control Interval"), interval_);
         g.body->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3 * kGap);
         columns->Add(g.panel, 0, wxALL, kGap);
     }
@@ -275,9 +278,9 @@ HardwareSetting::Polarity HardwareSetting::MakePolarity(wxWindow* parent, wxSize
     p.field = field;
     auto* panel = new wxPanel(parent, wxID_ANY);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    p.high = new wxRadioButton(panel, wxID_ANY, "HIGH", wxDefaultPosition, wxDefaultSize,
+    p.high = new wxRadioButton(panel, wxID_ANY, _("HIGH"), wxDefaultPosition, wxDefaultSize,
                                wxRB_GROUP, wxDefaultValidator, highName);
-    p.low = new wxRadioButton(panel, wxID_ANY, "LOW", wxDefaultPosition, wxDefaultSize, 0,
+    p.low = new wxRadioButton(panel, wxID_ANY, _("LOW"), wxDefaultPosition, wxDefaultSize, 0,
                               wxDefaultValidator, lowName);
     row->Add(p.high, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 12);
     row->Add(p.low, 0, wxALIGN_CENTER_VERTICAL);

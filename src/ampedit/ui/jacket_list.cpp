@@ -7,6 +7,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -18,19 +20,19 @@ constexpr int kPlaceColumns = 6;
 } // namespace
 
 JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") {
-    CheckerLayout layout = BeginCheckerLayout(this, "JACKET REGISTRATION");
+    CheckerLayout layout = BeginCheckerLayout(this, _("JACKET REGISTRATION"));
     wxBoxSizer* left = layout.left;
 
-    Group g = MakeGroup(this, "Display Size");
+    Group g = MakeGroup(this, _("Display Size"));
     auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
     width_ = MakeSpin(g.panel, "ID_JACKETWIDTH", 1, kDisplayWidth, 64);
     height_ = MakeSpin(g.panel, "ID_JACKETHEIGHT", 1, kDisplayHeight, 64);
-    sizeRow->Add(MakeLabel(g.panel, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    sizeRow->Add(MakeLabel(g.panel, _("Width")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     sizeRow->Add(width_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
-    sizeRow->Add(MakeLabel(g.panel, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    sizeRow->Add(MakeLabel(g.panel, _("Height")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     sizeRow->Add(height_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
-    count_ = new wxStaticText(g.panel, wxID_ANY, "Jackets: 00", wxDefaultPosition, wxDefaultSize, 0,
-                              "ID_JACKETCOUNT");
+    count_ = new wxStaticText(g.panel, wxID_ANY, wxString::Format(_("Jackets: %d"), 0),
+                              wxDefaultPosition, wxDefaultSize, 0, "ID_JACKETCOUNT");
     sizeRow->Add(count_, 0, wxALIGN_CENTER_VERTICAL);
     g.body->Add(sizeRow, 0, wxALL, kGap);
     left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
@@ -60,7 +62,7 @@ void JacketList::UpdatePlaces() {
         place->SetBackgroundColour(n <= count ? wxColour(205, 225, 250) : wxNullColour);
         place->Refresh();
     }
-    count_->SetLabel(wxString::Format("Jackets: %d", count));
+    count_->SetLabel(wxString::Format(_("Jackets: %d"), count));
 }
 
 void JacketList::OnSize(bool width) {

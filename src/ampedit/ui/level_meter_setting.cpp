@@ -2,8 +2,8 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"
@@ -15,6 +15,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
@@ -41,25 +43,25 @@ struct BarLayout {
     const char* previewName;
 };
 const BarLayout kBars[2] = {
-    {"Horizontal Bar", "ID_VARHENABLE", "ID_BARFILEHSELECT", "ID_PANEL3", "ID_BARHFILENAME",
-     "Horizontal Bar ( max 160x32 )", "ID_STATICTEXT1", "ID_BARHCHECK"},
-    {"Vertical Bar", "ID_BARVENABLE", "ID_BARFILEVSELECT", "ID_PANEL2", "ID_BARVFILENAME",
-     "Vertical Bar ( max 32x128 )", "ID_STATICTEXT2", "ID_BARVCHECK"},
+    {N_("Horizontal Bar"), "ID_VARHENABLE", "ID_BARFILEHSELECT", "ID_PANEL3", "ID_BARHFILENAME",
+     N_("Horizontal Bar ( max 160x32 )"), "ID_STATICTEXT1", "ID_BARHCHECK"},
+    {N_("Vertical Bar"), "ID_BARVENABLE", "ID_BARFILEVSELECT", "ID_PANEL2", "ID_BARVFILENAME",
+     N_("Vertical Bar ( max 32x128 )"), "ID_STATICTEXT2", "ID_BARVCHECK"},
 };
 
 } // namespace
 
 LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
     : AmpSettingPage(parent, "LevelMeterSetting") {
-    CheckerLayout layout = BeginCheckerLayout(this, "LEVEL METER");
+    CheckerLayout layout = BeginCheckerLayout(this, _("LEVEL METER"));
     wxBoxSizer* left = layout.left;
 
     for (int b = 0; b < 2; ++b) {
         const BarLayout& shape = kBars[b];
         Bar& bar = bars_[Index(b)];
         auto* head = new wxBoxSizer(wxHORIZONTAL);
-        bar.enable = MakeCheck(this, shape.label, shape.enableName);
-        bar.select = MakeButton(this, "SELECT", shape.selectName, kSelectButtonSize);
+        bar.enable = MakeCheck(this, _(shape.label), shape.enableName);
+        bar.select = MakeButton(this, _("SELECT"), shape.selectName, kSelectButtonSize);
         head->Add(bar.enable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         head->Add(bar.select, 0, wxALIGN_CENTER_VERTICAL);
         left->Add(head, 0, wxALL, kGap);
@@ -80,7 +82,7 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
     auto* previews = new wxFlexGridSizer(2, kGap, 3 * kGap);
     for (int b = 0; b < 2; ++b) {
         auto* label =
-            new wxStaticText(this, wxID_ANY, kBars[b].previewLabel, wxDefaultPosition,
+            new wxStaticText(this, wxID_ANY, _(kBars[b].previewLabel), wxDefaultPosition,
                              wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL, kBars[b].previewLabelName);
         GrowToBest(label, kPreviewLabelSize);
         previews->Add(label, 0, wxALIGN_CENTER_HORIZONTAL);
@@ -101,7 +103,7 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
     left->Add(previews, 0, wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
-    fileDialog_ = std::make_unique<wxFileDialog>(this, "Select BAR file", "", "", "*.*",
+    fileDialog_ = std::make_unique<wxFileDialog>(this, _("Select BAR file"), "", "", "*.*",
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     for (int b = 0; b < 2; ++b) {
         Bar& bar = bars_[Index(b)];

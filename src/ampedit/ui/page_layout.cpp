@@ -67,7 +67,7 @@ wxChoice* MakeChoice(wxWindow* parent, const char* name, std::initializer_list<c
     auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                                 wxDefaultValidator, name);
     for (const char* item : items)
-        choice->Append(wxString::FromUTF8(item));
+        choice->Append(_(item));
     GrowToBest(choice, wxDefaultSize);
     return choice;
 }
@@ -184,8 +184,8 @@ void PointAtFile(wxFileDialog& dialog, const std::string& storedPath) {
 }
 
 const char* const kPictureFileFilter =
-    "Image files (*.bmp,*.gif,*.jpg,*.png)|*.bmp;*.gif;*.jpg;*.png|BMP files (*.bmp)|*.bmp|"
-    "GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|"
-    "All files (*.*)|*.*";
+    N_("Image files (*.bmp,*.gif,*.jpg,*.png)|*.bmp;*.gif;*.jpg;*.png|BMP files (*.bmp)|*.bmp|"
+       "GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|"
+       "All files (*.*)|*.*");
 
 } // namespace varnel

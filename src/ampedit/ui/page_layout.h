@@ -14,6 +14,8 @@
 
 #include <wx/colour.h>
 
+#include "common/ui/translation.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -47,6 +49,7 @@ wxTextCtrl* MakeText(wxWindow* parent, const char* name, wxSize given = wxDefaul
                      long style = 0);
 wxSpinCtrl* MakeSpin(wxWindow* parent, const char* name, int min, int max, int initial,
                      wxSize given = wxDefaultSize);
+// Items (and labels) are English source texts, shown in the windows' language.
 wxChoice* MakeChoice(wxWindow* parent, const char* name, std::initializer_list<const char*> items);
 template <typename Labels>
 wxChoice* MakeChoiceOf(wxWindow* parent, const char* name, const Labels& labels);
@@ -110,7 +113,7 @@ template <typename Labels>
 wxChoice* MakeChoiceOf(wxWindow* parent, const char* name, const Labels& labels) {
     auto* choice = MakeChoice(parent, name, {});
     for (const auto& label : labels)
-        choice->Append(wxString::FromUTF8(label));
+        choice->Append(Translate(label));
     GrowToBest(choice, wxDefaultSize);
     return choice;
 }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 wxStaticText* MakePictureNote(wxWindow* parent, const char* name) {
@@ -29,10 +31,11 @@ void ShowPictureNote(wxStaticText* note, const PictureReport& report) {
         text += std::filesystem::path(w.file).filename().string() + ": " + w.reason;
     }
     const PictureWarning& first = report.Warnings().front();
-    std::string line = std::filesystem::path(first.file).filename().string() + ": " + first.reason;
+    wxString line =
+        FromUtf8(std::filesystem::path(first.file).filename().string() + ": " + first.reason);
     if (report.Warnings().size() > 1)
-        line += " (and " + std::to_string(report.Warnings().size() - 1) + " more)";
-    note->SetLabel(FromUtf8(line));
+        line += wxString::Format(_(" (and %zu more)"), report.Warnings().size() - 1);
+    note->SetLabel(line);
     note->SetToolTip(FromUtf8(text));
 }
 

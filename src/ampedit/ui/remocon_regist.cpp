@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -56,7 +58,7 @@ const char* CodeName(int n) {
 
 RemoConRegist::RemoConRegist(wxWindow* parent) : AmpSettingPage(parent, "RemoConRegist") {
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "REMOTE CONTOROL KEY REGISTRATION");
+    AddTitle(this, page, _("REMOTE CONTOROL KEY REGISTRATION"));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     auto* bodyPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
@@ -69,7 +71,7 @@ RemoConRegist::RemoConRegist(wxWindow* parent) : AmpSettingPage(parent, "RemoCon
     columns->Add(bodyPanel, 0, wxALL, kGap);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
-    conf_ = MakeButton(this, "Conf", "ID_BUTTONCONF");
+    conf_ = MakeButton(this, _("Conf"), "ID_BUTTONCONF");
     right->Add(conf_, 0, wxALL, kGap);
     keyList_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                            "ID_BUTTONPANEL");

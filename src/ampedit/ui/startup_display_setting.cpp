@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -48,7 +50,7 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
       background_(this, {"ID_TYPECOLOUR", "ID_SOLIDCOLOUR", "ID_SOLIDSELECT", "ID_TypeImage",
                          "ID_STARTUPFILENAME", "ID_BUTTON2"}) {
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, "STARTUP DISPLAY");
+    AddTitle(this, page, _("STARTUP DISPLAY"));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     // Left: background, startup time, preview.
@@ -58,9 +60,9 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         Group g = MakeGroup(this, "");
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         startupTime_ = MakeSpin(g.panel, "ID_STARTUPTIME", 3, 100, 5);
-        row->Add(MakeLabel(g.panel, "Startup time"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        row->Add(MakeLabel(g.panel, _("Startup time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(startupTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        row->Add(MakeLabel(g.panel, "sec"), 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(MakeLabel(g.panel, _("sec")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(row, 0, wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
     }
@@ -73,21 +75,21 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* accentRow = new wxBoxSizer(wxHORIZONTAL);
-        accentEnable_ = MakeCheck(g.panel, "One Point Accent", "ID_USEONEPOINT");
+        accentEnable_ = MakeCheck(g.panel, _("One Point Accent"), "ID_USEONEPOINT");
         accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
                                       "ID_CIRCLEFILEVIEW");
-        accentSize_ = new wxStaticText(g.panel, wxID_ANY, "  (24 x 24 dot) ", wxDefaultPosition,
-                                       wxDefaultSize, 0, "ID_CIrcleSize");
+        accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)),
+                                       wxDefaultPosition, wxDefaultSize, 0, "ID_CIrcleSize");
         accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        accentRow->Add(MakeLabel(g.panel, "(max:24 x 24 dot)"), 0, wxALIGN_CENTER_VERTICAL);
+        accentRow->Add(MakeLabel(g.panel, _("(max:24 x 24 dot)")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(accentRow, 0, wxALL, kGap);
 
         auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
         accentFile_ = MakeText(g.panel, "ID_CIRCLEFILENAME", kFileFieldSize);
         accentFile_->ChangeValue("Text");
-        accentSelect_ = MakeButton(g.panel, "SELECT", "ID_CIRCLESELECT", kSelectButtonSize);
+        accentSelect_ = MakeButton(g.panel, _("SELECT"), "ID_CIRCLESELECT", kSelectButtonSize);
         fileRow->Add(accentFile_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         fileRow->Add(accentSelect_, 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(fileRow, 0, wxEXPAND | wxALL, kGap);
@@ -95,8 +97,8 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         auto* pointsRow = new wxBoxSizer(wxHORIZONTAL);
         auto* grid = new wxFlexGridSizer(3, kGap, 10);
         grid->Add(MakeLabel(g.panel, ""));
-        grid->Add(MakeLabel(g.panel, "Horiz. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
-        grid->Add(MakeLabel(g.panel, "Vert. Center"), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, _("Horiz. Center")), 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(MakeLabel(g.panel, _("Vert. Center")), 0, wxALIGN_CENTER_HORIZONTAL);
         const char* const enableNames[] = {"ID_CIRCLE1ENABLE", "ID_CIRCLE2ENABLE",
                                            "ID_CIRCLE3ENABLE"};
         const char* const leftNames[] = {"ID_CIRCLE1LEFT", "ID_CIRCLE2LEFT", "ID_CIRCLE3LEFT"};
@@ -114,16 +116,17 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         AddVerticalRule(g.panel, pointsRow);
 
         auto* blink = new wxFlexGridSizer(2, kGap, 8);
-        blinkType_ = MakeChoice(g.panel, "ID_BLINKTYPE", {"none", "BLINK", "GRADUALLY"});
+        blinkType_ =
+            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")});
         blinkType_->SetSelection(0);
         blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
         blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);
         blinkOffset_ = MakeSpin(g.panel, "ID_BLINKCYCLEOFFSET", 0, 100, 0);
         const std::pair<const char*, wxWindow*> blinkRows[] = {
-            {"Blink Type", blinkType_},
-            {"Blink Cycle(HIGH)", blinkHigh_},
-            {"Blink Cycle(LOW)", blinkLow_},
-            {"Blink Cycle Offset", blinkOffset_},
+            {_("Blink Type"), blinkType_},
+            {_("Blink Cycle(HIGH)"), blinkHigh_},
+            {_("Blink Cycle(LOW)"), blinkLow_},
+            {_("Blink Cycle Offset"), blinkOffset_},
         };
         for (const auto& [label, control] : blinkRows) {
             blink->Add(MakeLabel(g.panel, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -137,10 +140,10 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     SetSizer(page);
 
     startupFileDialog_ =
-        std::make_unique<wxFileDialog>(this, "Select startup display file", "", "",
-                                       kPictureFileFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        std::make_unique<wxFileDialog>(this, _("Select startup display file"), "", "",
+                                       _(kPictureFileFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     accentFileDialog_ = std::make_unique<wxFileDialog>(
-        this, "Select file", "", "", kPictureFileFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        this, _("Select file"), "", "", _(kPictureFileFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     colourDialog_ = std::make_unique<wxColourDialog>(this);
 
     preview_->SetComposer([this](DisplayBuffer& frame) {

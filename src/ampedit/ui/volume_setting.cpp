@@ -2,8 +2,8 @@
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 #include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"
@@ -15,6 +15,8 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
@@ -44,13 +46,13 @@ wxSize GlyphPanelSize(int glyph, bool large) {
 } // namespace
 
 VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeSetting") {
-    CheckerLayout layout = BeginCheckerLayout(this, "VOLUME FONT");
+    CheckerLayout layout = BeginCheckerLayout(this, _("VOLUME FONT"));
     wxBoxSizer* left = layout.left;
 
     auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    wxStaticText* label = MakeLabel(this, "Volume Font Directory");
+    wxStaticText* label = MakeLabel(this, _("Volume Font Directory"));
     GrowToBest(label, kDirectoryLabelSize);
-    select_ = MakeButton(this, "SELECT", "ID_DIRSELECT", kSelectButtonSize);
+    select_ = MakeButton(this, _("SELECT"), "ID_DIRSELECT", kSelectButtonSize);
     labelRow->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
     left->Add(labelRow, 0, wxALL, kGap);
@@ -66,8 +68,8 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
 
     auto* book =
         new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
-    book->AddPage(MakeGlyphTab(book, false), "Small Font ( max 36x24 )");
-    book->AddPage(MakeGlyphTab(book, true), "Large Font ( max 64x64 )");
+    book->AddPage(MakeGlyphTab(book, false), _("Small Font ( max 36x24 )"));
+    book->AddPage(MakeGlyphTab(book, true), _("Large Font ( max 64x64 )"));
     left->Add(book, 0, wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
@@ -98,7 +100,7 @@ wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
     auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
     wxSpinCtrl* space =
         MakeSpin(tab, large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES", 0, 20, 4, kSpaceSpinSize);
-    spaceRow->Add(MakeLabel(tab, "Digit Space"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+    spaceRow->Add(MakeLabel(tab, _("Digit Space")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     spaceRow->Add(space, 0, wxALIGN_CENTER_VERTICAL);
     (large ? largeSpace_ : smallSpace_) = space;
     for (int row = 0; row < 3; ++row) {
@@ -142,7 +144,7 @@ void VolumeSetting::OnDirectoryText() {
 
 void VolumeSetting::OnDirectorySelect() {
     if (!Editing() ||
-        !AskPictureDirectory(this, "Select FONT directory", record_->fontDirectory, directory_))
+        !AskPictureDirectory(this, _("Select FONT directory"), record_->fontDirectory, directory_))
         return;
     ReloadGlyphs();
     MarkModified();

@@ -2,6 +2,8 @@
 
 #include "app/ui/app_icon.h"
 #include "app/ui/varnel_dialog.h"
+#include "common/ui/translation.h"
+#include "panel/pc_setting_record.h"
 
 #include <wx/image.h>
 #include <wx/toplevel.h>
@@ -18,8 +20,17 @@ VarnelApp::~VarnelApp() = default;
 bool VarnelApp::OnInit() {
     // The toolkit's own command-line parsing (wxApp::OnInit) stays out: the
     // options were read before it started.
+    ChooseLanguage();
     OpenMainWindow(*this, options, std::move(logFile));
     return true;
+}
+
+void VarnelApp::ChooseLanguage() {
+    // The main window reads the whole file again and reports what is wrong
+    // with it; here only the language counts.
+    PcSettingRecord settings;
+    (void)LoadPcSettings(DefaultPcSettingFile(), settings);
+    UseLanguage(settings.language);
 }
 
 VarnelDialog* VarnelApp::OpenMainWindow(wxApp& app, const AppOptions& options,

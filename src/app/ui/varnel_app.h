@@ -24,6 +24,12 @@ public:
 
     bool OnInit() override;
 
+    // The windows' language: the PC settings' choice, or the desktop's
+    // locale when they leave it to the system. Runs before the first window
+    // is built; the real start-up and the window tests of the languages
+    // share it.
+    static void ChooseLanguage();
+
     // The start-up of the program: picture handlers, then the main window,
     // made `app`'s top window and shown. Window tests start through it too.
     // The main window's monitor takes `logFile`.

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options,
@@ -129,19 +131,19 @@ void VarnelDialog::BuildToolPanel() {
         {"Vr", "ID_VOLUMECONTROL", {16, 24}, true, nullptr, kRoundSlot},
         {"Vs", "ID_SLIDERCONTROL", {16, 24}, true, nullptr, kSlideSlot},
         {nullptr, nullptr, {}, false, nullptr, std::nullopt},
-        {"Setup",
+        {N_("Setup"),
          "ID_SETUPAMP",
          {40, 24},
          false,
          [](VarnelDialog& w, wxCommandEvent&) { w.OpenAmpSetting(); },
          std::nullopt},
-        {"HST",
+        {N_("HST"),
          "ID_HISTORYCONTROL",
          {24, 24},
          true,
          [](VarnelDialog& w, wxCommandEvent& e) { w.ToggleCommHistory(e.IsChecked()); },
          std::nullopt},
-        {"Bye",
+        {N_("Bye"),
          "ID_GOODBY",
          {32, 24},
          false,
@@ -156,10 +158,10 @@ void VarnelDialog::BuildToolPanel() {
         }
         wxControl* control =
             t.toggle ? static_cast<wxControl*>(new wxToggleButton(
-                           toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
+                           toolPanel, wxID_ANY, _(t.label), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT, wxDefaultValidator, t.name))
-                     : new wxButton(toolPanel, wxID_ANY, t.label, wxDefaultPosition, wxDefaultSize,
-                                    wxBU_EXACTFIT, wxDefaultValidator, t.name);
+                     : new wxButton(toolPanel, wxID_ANY, _(t.label), wxDefaultPosition,
+                                    wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, t.name);
         SetSizeAtLeast(control, t.minimum);
         if (t.action)
             control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,

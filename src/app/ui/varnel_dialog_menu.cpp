@@ -13,49 +13,54 @@
 #include "panel/ui/pc_setting.h"
 #include "transfer/ui/transfer_control.h"
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 // The pop-up menu, in order.
 const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
     using W = VarnelDialog;
     static const std::vector<MenuEntry> table = {
-        {"Meter Panel", wxITEM_CHECK,
+        {N_("Meter Panel"), wxITEM_CHECK,
          [](W& w, bool on) {
              w.OpenPanels({kLeftMeterSlot, kRightMeterSlot}, on);
          },
          &W::meterPanelItem},
-        {"Slider Volume", wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
+        {N_("Slider Volume"), wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
          &W::sliderVolumeItem},
-        {"Jacket Download", wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
+        {N_("Jacket Download"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
          nullptr},
-        {"Show Credit", wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); }, &W::showCreditItem},
-        {"Credit Height", wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
+        {N_("Show Credit"), wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); },
+         &W::showCreditItem},
+        {N_("Credit Height"), wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"PC Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
-        {"Amp Setting", wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
-        {"Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); }, nullptr},
-        {"Verify Amp Configuration", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+        {N_("PC Setting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
+        {N_("Amp Setting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
+        {N_("Amp Configuration"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); },
          nullptr},
-        {"Restore Amp Configuration…", wxITEM_NORMAL, [](W& w, bool) { w.RestoreConfiguration(); },
+        {N_("Verify Amp Configuration"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
          nullptr},
-        {"PortSetting", wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
-        {"FPGA Update", wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
-        {"Erase FPGA ROM", wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
+        {N_("Restore Amp Configuration…"), wxITEM_NORMAL,
+         [](W& w, bool) { w.RestoreConfiguration(); }, nullptr},
+        {N_("PortSetting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
+        {N_("FPGA Update"), wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
+        {N_("Erase FPGA ROM"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
          nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"CommHistory", wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
+        {N_("CommHistory"), wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
          &W::commHistoryItem},
-        {"TEST1 statusReport", wxITEM_NORMAL, [](W& w, bool) { (void)w.link.SendStatusReport(); },
+        {N_("TEST1 statusReport"), wxITEM_NORMAL,
+         [](W& w, bool) { (void)w.link.SendStatusReport(); }, nullptr},
+        {N_("TEST2 RefreshConf"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); },
          nullptr},
-        {"TEST2 RefreshConf", wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
-        {"TEST3 upload", wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
-        {"Minimize", wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
+        {N_("TEST3 upload"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
+        {N_("Minimize"), wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"SetGain +40db", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
-        {"SetGain +20dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
-        {"SetGain 0dB", wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
+        {N_("SetGain +40db"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
+        {N_("SetGain +20dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
+        {N_("SetGain 0dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {"Close", wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
+        {N_("Close"), wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
     };
     return table;
 }
@@ -68,7 +73,7 @@ void VarnelDialog::BuildMenu() {
             continue;
         }
         wxMenuItem* item =
-            popupMenu->Append(wxWindow::NewControlId(), FromUtf8(e.label), "", e.kind);
+            popupMenu->Append(wxWindow::NewControlId(), _(e.label), wxEmptyString, e.kind);
         menuHandlers[item->GetId()] = e.handler;
         if (e.keep)
             this->*e.keep = item;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -36,8 +38,8 @@ void VarnelDialog::BuildFloatingPanels() {
     PcVolume& pc = link.Volume();
     frontPanel = new AmpFace(this, ampSettingRecord, pc);
     selectorWindow = new SelectorDialog(this);
-    leftMeter = new MeterDialog(this, pc, "LEFT");
-    rightMeter = new MeterDialog(this, pc, "RIGHT");
+    leftMeter = new MeterDialog(this, pc, _("LEFT"));
+    rightMeter = new MeterDialog(this, pc, _("RIGHT"));
     roundVolumeWindow = new VolRoundDialog(this, pc);
     slideVolumeWindow = new VolSlideDialog(this, pc);
     FloatingPanel* const bySlot[] = {frontPanel, selectorWindow,    leftMeter,

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -64,22 +66,25 @@ void VarnelDialog::HandleFramesOnArrival(bool on) {
 
 void VarnelDialog::ShowTransferRunningMessage() {
     const TransferKind running = transfers->Running();
-    const std::string title = TransferTitle(running);
-    std::string why;
+    const wxString title = _(TransferTitle(running));
+    wxString why;
     if (running == TransferKind::Firmware || running == TransferKind::Erase)
-        why = "The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
-              "to boot from; wait until it ends.";
+        why = _("The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
+                "to boot from; wait until it ends.");
     else if (running == TransferKind::Backup)
-        why = "The amplifier's configuration is being backed up before a download; wait until "
-              "the download ends, or cancel it in its progress window.";
+        why = _("The amplifier's configuration is being backed up before a download; wait until "
+                "the download ends, or cancel it in its progress window.");
     else
-        why = title + " is running. Closing now would leave the amplifier's configuration half "
-                      "written; wait until it ends, or cancel it in its progress window.";
-    wxMessageBox(FromUtf8(why), FromUtf8(title), wxOK | wxICON_WARNING | wxCENTRE, this);
+        why = wxString::Format(_("%s is running. Closing now would leave the amplifier's "
+                                 "configuration half written; wait until it ends, or cancel it "
+                                 "in its progress window."),
+                               title);
+    wxMessageBox(why, title, wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
 void VarnelDialog::ShowNotConnectedMessage() {
-    wxMessageBox("Please connect to Varnel.", "Not Connected to Varnel.", wxOK | wxCENTRE, this);
+    wxMessageBox(_("Please connect to Varnel."), _("Not Connected to Varnel."), wxOK | wxCENTRE,
+                 this);
 }
 
 void VarnelDialog::Minimised(bool minimised) {
@@ -126,8 +131,8 @@ void VarnelDialog::UpdateFirmware() {
     // file chooser made at start would read its folder for nothing.
     if (!mcsFileDialog)
         mcsFileDialog = std::make_unique<wxFileDialog>(
-            this, "Select file", "", "", "MCS files (*.mcs)|*.mcs| All Files (*.*)|*.*",
-            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            this, _("Select file"), wxEmptyString, wxEmptyString,
+            _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (mcsFileDialog->ShowModal() != wxID_OK)
         return;
     if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())
@@ -150,8 +155,8 @@ void VarnelDialog::RestoreConfiguration() {
         else
             LogText("RESTORE:NO BACKUP FOLDER " + *backups + " " + ec.message(), "M", true);
     }
-    wxFileDialog chooser(DialogParent(), kRestoreCaption, FromUtf8(folder), "",
-                         "EEPROM images (*.bin)|*.bin", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog chooser(DialogParent(), _(kRestoreCaption), FromUtf8(folder), wxEmptyString,
+                         _("EEPROM images (*.bin)|*.bin"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return;
     if (const std::string path = ToUtf8(chooser.GetPath()); !path.empty())

@@ -16,6 +16,8 @@
 
 #include <ctime>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 PortHistory::PortHistory(wxWindow* parent)
@@ -42,16 +44,17 @@ PortHistory::PortHistory(wxWindow* parent)
 wxWindow* PortHistory::BuildTitleRow() {
     titlePanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL, "ID_PANEL1");
-    titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), "COMMUNICATION MONITOR",
+    titleText = new wxStaticText(titlePanel, wxWindow::NewControlId(), _("COMMUNICATION MONITOR"),
                                  wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
-    stopButton = new wxToggleButton(titlePanel, wxWindow::NewControlId(), "STOP", wxDefaultPosition,
-                                    wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
+    stopButton =
+        new wxToggleButton(titlePanel, wxWindow::NewControlId(), _("STOP"), wxDefaultPosition,
+                           wxDefaultSize, 0, wxDefaultValidator, "ID_STOPLOG");
     SetSizeAtLeast(stopButton, wxSize(48, 24));
-    clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), "CLEAR", wxDefaultPosition,
+    clearButton = new wxButton(titlePanel, wxWindow::NewControlId(), _("CLEAR"), wxDefaultPosition,
                                wxDefaultSize, 0, wxDefaultValidator, "ID_CLEAR");
     SetSizeAtLeast(clearButton, wxSize(48, 24));
     saveLogButton =
-        new wxButton(titlePanel, wxWindow::NewControlId(), "Save Log", wxDefaultPosition,
+        new wxButton(titlePanel, wxWindow::NewControlId(), _("Save Log"), wxDefaultPosition,
                      wxDefaultSize, 0, wxDefaultValidator, "ID_SAVELOG");
     SetSizeAtLeast(saveLogButton, wxSize(48, 24));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -175,8 +178,8 @@ void PortHistory::OnSaveLog(wxCommandEvent&) {
 }
 
 std::string PortHistory::AskSavePath(const std::string& suggestedName) {
-    wxFileDialog dialog(this, "Save Log", wxEmptyString, FromUtf8(suggestedName),
-                        "Log files (*.log)|*.log|All files (*)|*",
+    wxFileDialog dialog(this, _("Save Log"), wxEmptyString, FromUtf8(suggestedName),
+                        _("Log files (*.log)|*.log|All files (*)|*"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return std::string();
@@ -187,7 +190,7 @@ bool PortHistory::SaveLogTo(const std::string& path) {
     const Result saved =
         SaveMonitorText(path, ToUtf8(frameLog->GetValue()), ToUtf8(meterLog->GetValue()));
     if (!saved) {
-        wxMessageBox(FromUtf8(saved.Message()), "Save Log", wxOK | wxICON_ERROR, this);
+        wxMessageBox(FromUtf8(saved.Message()), _("Save Log"), wxOK | wxICON_ERROR, this);
         return false;
     }
     LogText("LOG:SAVED " + path, monitor::kMessage, true);

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -37,20 +39,20 @@ wxSize Larger(wxSize a, wxSize b) {
 }
 
 // Gives a control at least `minimum`, and more where its content needs it.
-wxButton* MakeButton(wxWindow* parent, const char* label, wxSize minimum, long style,
-                     const char* name, const char* tip) {
+wxButton* MakeButton(wxWindow* parent, const wxString& label, wxSize minimum, long style,
+                     const char* name, const wxString& tip) {
     auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style,
                            wxDefaultValidator, name);
     SetSizeAtLeast(b, minimum);
-    if (tip)
-        b->SetToolTip(FromUtf8(tip));
+    if (!tip.empty())
+        b->SetToolTip(tip);
     return b;
 }
 
-wxChoice* MakeChoice(wxWindow* parent, const char* name, const char* tip) {
+wxChoice* MakeChoice(wxWindow* parent, const char* name, const wxString& tip) {
     auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                            wxDefaultValidator, name);
-    c->SetToolTip(FromUtf8(tip));
+    c->SetToolTip(tip);
     return c;
 }
 
@@ -90,25 +92,24 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
 void PortSetting::BuildPortRow(wxWindow* parent, wxSizer* column) {
     auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                               "ID_PANEL2");
-    auto* label = new wxStaticText(panel, wxID_ANY, FromUtf8("通信ポート"), wxDefaultPosition,
-                                   wxDefaultSize, 0, "ID_STATICTEXT1");
-    refreshButton = MakeButton(panel, "R", kRefreshButtonSize, wxBU_EXACTFIT, "ID_REFRESHLIST",
-                               "通信ポートリストを更新します。");
+    auto* label = new wxStaticText(panel, wxID_ANY, _("Port"), wxDefaultPosition, wxDefaultSize, 0,
+                                   "ID_STATICTEXT1");
+    // TRANSLATORS: the one-letter button that refreshes the list of ports.
+    refreshButton = MakeButton(panel, _("R"), kRefreshButtonSize, wxBU_EXACTFIT, "ID_REFRESHLIST",
+                               _("Refreshes the list of ports."));
     portChoice = MakeChoice(panel, "ID_PORTNAME",
-                            "通信ポートを選んでください。\n"
-                            "すでにオープンしているときは、\n変更できません。");
+                            _("Choose the port.\nIt cannot be changed\nwhile the port is open."));
     SetSizeAtLeast(portChoice, kPortChoiceSize);
     speedChoice = MakeChoice(panel, "ID_BAUDRATE",
-                             "通信速度を選んでください。\n"
-                             "すでにオープンしているときは、\n変更できません。");
+                             _("Choose the speed.\nIt cannot be changed\nwhile the port is open."));
     for (unsigned speed : kLinkSpeeds)
         speedChoice->Append(SpeedLabel(speed));
     speedChoice->SetSelection(kDefaultSpeedIndex);
     SetSizeAtLeast(speedChoice, kSpeedChoiceSize);
-    openButton = MakeButton(panel, "OPEN", kOpenCloseSize, 0, "ID_OPENCMND",
-                            "通信ポートをオープンします。\n");
-    closeButton = MakeButton(panel, "CLOSE", kOpenCloseSize, 0, "ID_CLOSECMND",
-                             "通信ポートをクローズします。");
+    openButton =
+        MakeButton(panel, _("OPEN"), kOpenCloseSize, 0, "ID_OPENCMND", _("Opens the port."));
+    closeButton =
+        MakeButton(panel, _("CLOSE"), kOpenCloseSize, 0, "ID_CLOSECMND", _("Closes the port."));
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
@@ -125,7 +126,7 @@ void PortSetting::BuildResultPanel(wxWindow* parent, wxSizer* column) {
     testPanel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "ID_TESTPANEL");
     // Kept for its place in the layout; it has no action, so it is never live.
-    testButton = MakeButton(testPanel, "TEST", kTestButtonSize, 0, "ID_READROM", nullptr);
+    testButton = MakeButton(testPanel, _("TEST"), kTestButtonSize, 0, "ID_READROM", wxEmptyString);
     testButton->Enable(false);
     // The results stay readable whatever the link does: the box is never
     // disabled, only read-only.
@@ -238,7 +239,8 @@ bool PortSetting::PortFree() {
     if (free)
         return true;
     AppendResult(free.Message());
-    wxMessageBox(FromUtf8(free.Message()), "Port in use", wxOK | wxICON_WARNING | wxCENTRE, this);
+    wxMessageBox(FromUtf8(free.Message()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE,
+                 this);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "link/ui/power_swith.h"
 #include "common/ui/dialog_focus.h"
 
+#include "common/line_breaks.h"
 #include "link/link_session.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -28,7 +31,7 @@ wxPanel* Group(wxWindow* parent, const char* name, wxSize minimum = wxDefaultSiz
     return panel;
 }
 
-wxButton* Button(wxWindow* parent, const char* label, const char* name,
+wxButton* Button(wxWindow* parent, const wxString& label, const char* name,
                  wxSize minimum = wxDefaultSize) {
     auto* b = new wxButton(parent, wxWindow::NewControlId(), label, wxDefaultPosition,
                            wxDefaultSize, 0, wxDefaultValidator, name);
@@ -37,7 +40,7 @@ wxButton* Button(wxWindow* parent, const char* label, const char* name,
     return b;
 }
 
-wxStaticText* Label(wxWindow* parent, const char* text, const char* name) {
+wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name) {
     return new wxStaticText(parent, wxWindow::NewControlId(), text, wxDefaultPosition,
                             wxDefaultSize, 0, name);
 }
@@ -54,19 +57,19 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
     wxPanel* com = Group(this, "ID_PANEL1");
     auto* comSizer = new wxBoxSizer(wxVERTICAL);
-    comSizer->Add(Label(com, "Communication", "ID_STATICTEXT3"), 0, wxALL, 4);
+    comSizer->Add(Label(com, _("Communication"), "ID_STATICTEXT3"), 0, wxALL, 4);
     auto* comRow = new wxBoxSizer(wxHORIZONTAL);
-    openButton = Button(com, "OPEN", "ID_OPENBUTTON");
-    closeButton = Button(com, "CLOSE", "ID_CLOSEBUTTON");
+    openButton = Button(com, _("OPEN"), "ID_OPENBUTTON");
+    closeButton = Button(com, _("CLOSE"), "ID_CLOSEBUTTON");
     portChoice = new wxChoice(com, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 0,
                               nullptr, 0, wxDefaultValidator, "ID_PORTLIST");
     portChoice->SetMinSize(wxSize(std::max(79, portChoice->GetBestSize().x + 40),
                                   std::max(22, portChoice->GetBestSize().y)));
-    newListButton = Button(com, "New List", "ID_NEWPORTLIST", wxSize(54, 24));
+    newListButton = Button(com, _("New List"), "ID_NEWPORTLIST", wxSize(54, 24));
     comRow->Add(openButton, 0, flags, 3);
     comRow->Add(closeButton, 0, flags, 3);
     comRow->AddSpacer(8);
-    comRow->Add(Label(com, "PORT:", "ID_STATICTEXT4"), 0, flags, 3);
+    comRow->Add(Label(com, _("PORT:"), "ID_STATICTEXT4"), 0, flags, 3);
     comRow->Add(portChoice, 1, flags, 3);
     comRow->Add(newListButton, 0, flags, 3);
     comSizer->Add(comRow, 0, wxEXPAND);
@@ -79,8 +82,8 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
     wxPanel* fpga = Group(this, "ID_FPGAPANEL", wxSize(271, 64));
     auto* fpgaSizer = new wxBoxSizer(wxHORIZONTAL);
-    fpgaSizer->Add(Label(fpga, "FPGA Writer", "ID_STATICTEXT8"), 1, flags, 6);
-    writeButton = Button(fpga, "WRITE", "ID_FPGAWRITER");
+    fpgaSizer->Add(Label(fpga, _("FPGA Writer"), "ID_STATICTEXT8"), 1, flags, 6);
+    writeButton = Button(fpga, _("WRITE"), "ID_FPGAWRITER");
     writeButton->Enable(static_cast<bool>(updateFirmware));
     fpgaSizer->Add(writeButton, 0, flags, 6);
     fpga->SetSizer(fpgaSizer);
@@ -88,19 +91,19 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
     ampPanel = Group(this, "ID_AMPPANEL");
     auto* ampSizer = new wxBoxSizer(wxHORIZONTAL);
-    ampSizer->Add(Label(ampPanel, "AMP Control", "ID_STATICTEXT7"), 1, flags, 6);
-    ampSizer->Add(Button(ampPanel, "AMP Power Save", "ID_POWERSAVE"), 0, flags, 3);
-    ampSizer->Add(Button(ampPanel, "AMP Power On", "ID_POWERRECOVER"), 0, flags, 3);
+    ampSizer->Add(Label(ampPanel, _("AMP Control"), "ID_STATICTEXT7"), 1, flags, 6);
+    ampSizer->Add(Button(ampPanel, _("AMP Power Save"), "ID_POWERSAVE"), 0, flags, 3);
+    ampSizer->Add(Button(ampPanel, _("AMP Power On"), "ID_POWERRECOVER"), 0, flags, 3);
     ampPanel->SetSizer(ampSizer);
     outer->Add(ampPanel, 0, wxEXPAND | wxALL, 2);
 
     wxPanel* shutdown = Group(this, "ID_PANEL3");
     auto* shutdownSizer = new wxBoxSizer(wxVERTICAL);
-    shutdownSizer->Add(Label(shutdown, "Varnel Application Shutdown", "ID_STATICTEXT1"), 0, wxALL,
-                       4);
+    shutdownSizer->Add(Label(shutdown, _("Varnel Application Shutdown"), "ID_STATICTEXT1"), 0,
+                       wxALL, 4);
     auto* shutdownRow = new wxBoxSizer(wxHORIZONTAL);
-    exitButton = Button(shutdown, "EXIT Appl.", "ID_EXITBUTTON");
-    cancelButton = Button(shutdown, "CLOSE WINDOW", "ID_CANCELBUTTON");
+    exitButton = Button(shutdown, _("EXIT Appl."), "ID_EXITBUTTON");
+    cancelButton = Button(shutdown, _("CLOSE WINDOW"), "ID_CANCELBUTTON");
     shutdownRow->Add(exitButton, 0, flags, 3);
     shutdownRow->AddStretchSpacer();
     shutdownRow->Add(cancelButton, 0, flags, 3);
@@ -151,7 +154,7 @@ void PowerSwith::UpdateButtons() {
 bool PowerSwith::PortFree() {
     const Result free = link.MayChangePort();
     if (!free)
-        wxMessageBox(wxString::FromUTF8(free.Message()), "Port in use",
+        wxMessageBox(wxString::FromUTF8(free.Message()), _("Port in use"),
                      wxOK | wxICON_WARNING | wxCENTRE, this);
     return static_cast<bool>(free);
 }
@@ -166,14 +169,19 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
     // -130 dB until the amplifier reports its own.
     link.Volume().SetVolume(PcVolume::kStartVolume);
     if (name.empty()) {
-        statusText->SetLabel("No port chosen: press \"New List\" and pick one.");
+        ShowStatus(_("No port chosen: press \"New List\" and pick one."));
     } else {
         const Result opened = link.OpenPort(name, static_cast<int>(kDefaultLinkSpeed));
-        statusText->SetLabel(opened ? wxString() : wxString::FromUTF8(opened.Message()));
+        ShowStatus(opened ? wxString() : wxString::FromUTF8(opened.Message()));
     }
-    statusText->Wrap(GetClientSize().x - 16);
     Fit();
     UpdateButtons();
+}
+
+void PowerSwith::ShowStatus(const wxString& text) {
+    statusText->SetLabel(BreakIntoLines(text, GetClientSize().x - 16, [this](const wxString& s) {
+        return statusText->GetTextExtent(s).x;
+    }));
 }
 
 void PowerSwith::OnClose(wxCommandEvent&) {

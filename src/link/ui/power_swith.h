@@ -46,6 +46,8 @@ private:
     bool PortFree();
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
+    // Why the last OPEN failed, in lines as wide as the dialog.
+    void ShowStatus(const wxString& text);
     void Finish(int result);
 
     PortManager& ports;

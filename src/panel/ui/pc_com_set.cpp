@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -34,7 +36,7 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
     auto* inner = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                               wxTAB_TRAVERSAL, "ID_PANEL1");
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(inner, wxWindow::NewControlId(), "COMMUNICATION SETTING",
+    column->Add(new wxStaticText(inner, wxWindow::NewControlId(), _("COMMUNICATION SETTING"),
                                  wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1"),
                 0, wxALL, 5);
     column->Add(new wxStaticLine(inner, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
@@ -42,7 +44,7 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
                 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
     auto* portRow = new wxBoxSizer(wxHORIZONTAL);
-    defaultPortBox = new wxCheckBox(inner, wxWindow::NewControlId(), "Default Commnication Port",
+    defaultPortBox = new wxCheckBox(inner, wxWindow::NewControlId(), _("Default Commnication Port"),
                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                     "ID_DEFAULTCOMMPORTENABLE");
     portCombo = new wxComboBox(inner, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
@@ -52,8 +54,9 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
     portCombo->SetMinSize(
         wxSize(std::max(80, portCombo->GetTextExtent("/dev/serial/by-id/usb-0000").x + 60),
                std::max(22, portCombo->GetBestSize().y)));
-    portCombo->SetToolTip("A listed port, or any device name or path (as varnel --port takes it)");
-    newListButton = new wxButton(inner, wxWindow::NewControlId(), "NewList", wxDefaultPosition,
+    portCombo->SetToolTip(
+        _("A listed port, or any device name or path (as varnel --port takes it)"));
+    newListButton = new wxButton(inner, wxWindow::NewControlId(), _("NewList"), wxDefaultPosition,
                                  wxDefaultSize, 0, wxDefaultValidator, "ID_NEWPORTLIST");
     newListButton->SetMinSize(wxSize(std::max(54, newListButton->GetBestSize().x),
                                      std::max(24, newListButton->GetBestSize().y)));
@@ -63,17 +66,18 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
     column->Add(portRow, 0, wxEXPAND);
 
     autoDetectBox =
-        new wxCheckBox(inner, wxWindow::NewControlId(), "Auto Detect", wxDefaultPosition,
+        new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Detect"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_AUTODETECT");
-    autoDetectBox->SetToolTip("Without a default port, look for the amplifier on each USB "
-                              "serial port at start-up");
+    autoDetectBox->SetToolTip(_("Without a default port, look for the amplifier on each USB "
+                                "serial port at start-up"));
     autoRecoveryBox =
-        new wxCheckBox(inner, wxWindow::NewControlId(), "Auto Recovery", wxDefaultPosition,
+        new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Recovery"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_AUTORECOVERY");
-    autoRecoveryBox->SetToolTip("Reopen the port by itself when the link is lost");
-    autoCloseBox = new wxCheckBox(inner, wxWindow::NewControlId(), "Auto Close", wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_AUTOCLOSE");
-    autoCloseBox->SetToolTip("Close the port while the program is minimised");
+    autoRecoveryBox->SetToolTip(_("Reopen the port by itself when the link is lost"));
+    autoCloseBox =
+        new wxCheckBox(inner, wxWindow::NewControlId(), _("Auto Close"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_AUTOCLOSE");
+    autoCloseBox->SetToolTip(_("Close the port while the program is minimised"));
     for (wxCheckBox* box : {autoDetectBox, autoRecoveryBox, autoCloseBox})
         column->Add(box, 0, wxALL, 5);
 

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -32,7 +34,7 @@ wxStaticText* Label(wxWindow* parent, const wxString& text) {
 }
 
 wxButton* SelectButton(wxWindow* parent, const char* name) {
-    auto* b = new wxButton(parent, wxWindow::NewControlId(), "SELECT", wxDefaultPosition,
+    auto* b = new wxButton(parent, wxWindow::NewControlId(), _("SELECT"), wxDefaultPosition,
                            wxDefaultSize, 0, wxDefaultValidator, name);
     b->SetMinSize(wxSize(std::max(48, b->GetBestSize().x), -1));
     return b;
@@ -55,12 +57,12 @@ wxBitmap Masked(const KeyedPicture& k, double zoom) {
 
 const int kRow = wxALL | wxALIGN_CENTER_VERTICAL;
 
-// The "Position" row every picture on the panel has: its centre's two spins.
+// The _("Position") row every picture on the panel has: its centre's two spins.
 void AddPositionRow(wxSizer* grid, wxWindow* tab, wxWindow* horizontal, wxWindow* vertical) {
-    grid->Add(Label(tab, "Position"), 0, kRow, 4);
-    grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
+    grid->Add(Label(tab, _("Position")), 0, kRow, 4);
+    grid->Add(Label(tab, _("Horiz. Center")), 0, kRow, 4);
     grid->Add(horizontal, 0, kRow, 4);
-    grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
+    grid->Add(Label(tab, _("Vert. Center")), 0, kRow, 4);
     grid->Add(vertical, 0, kRow, 4);
 }
 
@@ -86,11 +88,11 @@ PcMainSet::PcMainSet(wxWindow* parent, PcSettingRecord& pcRecord)
 
     auto* tabs = new wxNotebook(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 0,
                                 "ID_NOTEBOOK1");
-    tabs->AddPage(BuildPowerTab(tabs), "Power Switch");
-    tabs->AddPage(BuildVolumeTab(tabs), "Volume");
-    tabs->AddPage(BuildMuteTab(tabs), "Mute");
-    tabs->AddPage(BuildMeterTab(tabs), "Level Meter");
-    tabs->AddPage(BuildSelectorTab(tabs), "Input Selector");
+    tabs->AddPage(BuildPowerTab(tabs), _("Power Switch"));
+    tabs->AddPage(BuildVolumeTab(tabs), _("Volume"));
+    tabs->AddPage(BuildMuteTab(tabs), _("Mute"));
+    tabs->AddPage(BuildMeterTab(tabs), _("Level Meter"));
+    tabs->AddPage(BuildSelectorTab(tabs), _("Input Selector"));
     page->Add(tabs, 0, wxEXPAND | wxALL, 4);
     SetSizer(page);
 
@@ -112,7 +114,7 @@ wxTextCtrl* PcMainSet::ImageBox(wxWindow* parent, const char* name) {
 }
 
 void PcMainSet::BuildTop(wxSizer* page) {
-    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, "PC AMP FACE");
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, _("PC AMP FACE"));
     wxWindow* owner = box->GetStaticBox();
     mainImageBox =
         new wxTextCtrl(owner, wxWindow::NewControlId(), "image\\pc\\main.bmp", wxDefaultPosition,
@@ -130,12 +132,12 @@ void PcMainSet::BuildTop(wxSizer* page) {
     zoomBox->SetMinSize(
         zoomBox->GetSizeFromTextSize(std::max(48, zoomBox->GetTextExtent("200%").x)));
     zoomBox->Enable(false);
-    box->Add(Label(owner, "Image"), 0, kRow, 4);
+    box->Add(Label(owner, _("Image")), 0, kRow, 4);
     box->Add(mainImageBox, 1, kRow, 4);
     box->Add(select, 0, kRow, 4);
-    box->Add(Label(owner, "  Actual Size"), 0, kRow, 4);
+    box->Add(Label(owner, _("  Actual Size")), 0, kRow, 4);
     box->Add(actualSizeBox, 0, kRow, 4);
-    box->Add(Label(owner, "ZOOM"), 0, kRow, 4);
+    box->Add(Label(owner, _("ZOOM")), 0, kRow, 4);
     box->Add(zoomBox, 0, kRow, 4);
     page->Add(box, 0, wxEXPAND | wxALL, 4);
 
@@ -151,7 +153,7 @@ wxWindow* PcMainSet::BuildPowerTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* grid = new wxFlexGridSizer(0, 6, 2, 4);
     powerSwitchBox =
-        new wxCheckBox(tab, wxWindow::NewControlId(), "POWER SWITCH", wxDefaultPosition,
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("POWER SWITCH"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_PWSENABLE");
     powerImageBox = ImageBox(tab, "ID_POWERSWITCHIMAGENAME");
     wxButton* select = SelectButton(tab, "ID_PWSIMAGESELECT");
@@ -159,7 +161,7 @@ wxWindow* PcMainSet::BuildPowerTab(wxNotebook* tabs) {
     powerX = Spin(tab, "ID_PWSHORIZONTAL", 0, 2000, 0);
     powerY = Spin(tab, "ID_PWSVERTICAL", 0, 1600, 0);
     grid->Add(powerSwitchBox, 0, kRow, 4);
-    grid->Add(Label(tab, "Image"), 0, kRow, 4);
+    grid->Add(Label(tab, _("Image")), 0, kRow, 4);
     grid->Add(powerImageBox, 0, kRow, 4);
     grid->Add(select, 0, kRow, 4);
     grid->AddSpacer(0);
@@ -189,9 +191,10 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* grid = new wxFlexGridSizer(0, 7, 2, 4);
-    volumeBox = new wxCheckBox(tab, wxWindow::NewControlId(), "VOLUME CONTROL", wxDefaultPosition,
-                               wxDefaultSize, 0, wxDefaultValidator, "ID_VOLCONTENABLE");
-    const wxString styles[] = {"ROUND", "SLIDER"};
+    volumeBox =
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("VOLUME CONTROL"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_VOLCONTENABLE");
+    const wxString styles[] = {_("ROUND"), _("SLIDER")};
     volumeStyle = new wxChoice(tab, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 2,
                                styles, 0, wxDefaultValidator, "ID_VOLCONTTYPE");
     volumeImageBox = ImageBox(tab, "ID_VOLCONTIMAGENAME");
@@ -204,30 +207,31 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     lowY = Spin(tab, "ID_VOLLOWVWERICAL", 0, 1600, 0);
 
     grid->Add(volumeBox, 0, kRow, 4);
-    grid->Add(Label(tab, "Volume Type"), 0, kRow, 4);
+    grid->Add(Label(tab, _("Volume Type")), 0, kRow, 4);
     grid->Add(volumeStyle, 0, kRow, 4);
-    grid->Add(Label(tab, "Image"), 0, kRow, 4);
+    grid->Add(Label(tab, _("Image")), 0, kRow, 4);
     grid->Add(volumeImageBox, 0, kRow, 4);
     grid->Add(select, 0, kRow, 4);
     grid->AddSpacer(0);
     const struct {
         const char* level;
         wxSpinCtrl *spin, *x, *y;
-    } ends[] = {{"High Level ", highLevel, highX, highY}, {"Low Level ", lowLevel, lowX, lowY}};
+    } ends[] = {{N_("High Level "), highLevel, highX, highY},
+                {N_("Low Level "), lowLevel, lowX, lowY}};
     bool first = true;
     for (const auto& end : ends) {
-        grid->Add(Label(tab, first ? "Position" : ""), 0, kRow, 4);
-        grid->Add(Label(tab, end.level), 0, kRow, 4);
+        grid->Add(Label(tab, first ? _("Position") : wxString()), 0, kRow, 4);
+        grid->Add(Label(tab, _(end.level)), 0, kRow, 4);
         grid->Add(end.spin, 0, kRow, 4);
-        grid->Add(Label(tab, "Horiz. Center"), 0, kRow, 4);
+        grid->Add(Label(tab, _("Horiz. Center")), 0, kRow, 4);
         grid->Add(end.x, 0, kRow, 4);
-        grid->Add(Label(tab, "Vert. Center"), 0, kRow, 4);
+        grid->Add(Label(tab, _("Vert. Center")), 0, kRow, 4);
         grid->Add(end.y, 0, kRow, 4);
         first = false;
     }
     row->Add(grid, 1, wxEXPAND);
 
-    auto* check = new wxStaticBoxSizer(wxHORIZONTAL, tab, "CHECK INDICATORS");
+    auto* check = new wxStaticBoxSizer(wxHORIZONTAL, tab, _("CHECK INDICATORS"));
     wxWindow* owner = check->GetStaticBox();
     auto* texts = new wxBoxSizer(wxVERTICAL);
     checkValue =
@@ -239,7 +243,7 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
                                 wxDefaultSize, wxTE_READONLY, wxDefaultValidator, "ID_TEXTCTRL1");
     messageBox->SetMinSize(
         wxSize(messageBox->GetTextExtent("TOP:0000,0000 BTM:0000,0000").x + 20, -1));
-    texts->Add(Label(owner, "    VOLUME"), 0, wxALL, 2);
+    texts->Add(Label(owner, _("    VOLUME")), 0, wxALL, 2);
     texts->Add(checkValue, 0, wxALL, 2);
     texts->Add(messageBox, 0, wxALL | wxEXPAND, 2);
     checkSlider = new wxSlider(owner, wxWindow::NewControlId(), 0, -120, 10, wxDefaultPosition,
@@ -287,8 +291,9 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
 wxWindow* PcMainSet::BuildMuteTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* grid = new wxFlexGridSizer(0, 5, 2, 4);
-    auto* enable = new wxCheckBox(tab, wxWindow::NewControlId(), "MUTE CONTROL", wxDefaultPosition,
-                                  wxDefaultSize, 0, wxDefaultValidator, "ID_MUTECONTENABLE");
+    auto* enable =
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("MUTE CONTROL"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxDefaultValidator, "ID_MUTECONTENABLE");
     muteOnBox = ImageBox(tab, "ID_MUTEONIMAGENAME");
     muteOffBox = ImageBox(tab, "ID_MUTEOFFIMAGENAME");
     wxButton* onSelect = SelectButton(tab, "ID_MUTEONIMAGESELECT");
@@ -300,12 +305,12 @@ wxWindow* PcMainSet::BuildMuteTab(wxNotebook* tabs) {
          {static_cast<wxWindow*>(enable), static_cast<wxWindow*>(x), static_cast<wxWindow*>(y)})
         w->Enable(false);
     grid->Add(enable, 0, kRow, 4);
-    grid->Add(Label(tab, "ON Image"), 0, kRow, 4);
+    grid->Add(Label(tab, _("ON Image")), 0, kRow, 4);
     grid->Add(muteOnBox, 0, kRow, 4);
     grid->Add(onSelect, 0, kRow, 4);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
-    grid->Add(Label(tab, "OFF Image"), 0, kRow, 4);
+    grid->Add(Label(tab, _("OFF Image")), 0, kRow, 4);
     grid->Add(muteOffBox, 0, kRow, 4);
     grid->Add(offSelect, 0, kRow, 4);
     grid->AddSpacer(0);
@@ -331,16 +336,16 @@ wxWindow* PcMainSet::BuildMeterTab(wxNotebook* tabs) {
     const struct {
         const char* label;
         const char* name;
-    } meters[] = {{"LEFT METER", "ID_CHECKBOX4"}, {"RIGHT METER", "ID_CHECKBOX5"}};
+    } meters[] = {{N_("LEFT METER"), "ID_CHECKBOX4"}, {N_("RIGHT METER"), "ID_CHECKBOX5"}};
     for (const auto& m : meters) {
-        auto* box = new wxCheckBox(tab, wxWindow::NewControlId(), m.label, wxDefaultPosition,
+        auto* box = new wxCheckBox(tab, wxWindow::NewControlId(), _(m.label), wxDefaultPosition,
                                    wxDefaultSize, 0, wxDefaultValidator, m.name);
         auto* label = new wxTextCtrl(tab, wxID_ANY);
         // The meter windows are opened from the menu and keep their labels.
         box->Enable(false);
         label->Enable(false);
         grid->Add(box, 0, kRow, 4);
-        grid->Add(Label(tab, "Label"), 0, kRow, 4);
+        grid->Add(Label(tab, _("Label")), 0, kRow, 4);
         grid->Add(label, 0, kRow, 4);
     }
     tab->SetSizer(grid);
@@ -351,7 +356,7 @@ wxWindow* PcMainSet::BuildSelectorTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* grid = new wxFlexGridSizer(0, 5, 2, 4);
     auto* enable =
-        new wxCheckBox(tab, wxWindow::NewControlId(), "INPUT SELECTOR", wxDefaultPosition,
+        new wxCheckBox(tab, wxWindow::NewControlId(), _("INPUT SELECTOR"), wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX6");
     // The selector window draws its own knob: these pictures are not used.
     std::vector<wxWindow*> unused{enable};
@@ -368,7 +373,7 @@ wxWindow* PcMainSet::BuildSelectorTab(wxNotebook* tabs) {
         wxTextCtrl* box = ImageBox(tab, in.text);
         wxButton* select = SelectButton(tab, in.button);
         grid->Add(Label(tab, in.input), 0, kRow, 4);
-        grid->Add(Label(tab, "Image"), 0, kRow, 4);
+        grid->Add(Label(tab, _("Image")), 0, kRow, 4);
         grid->Add(box, 0, kRow, 4);
         grid->Add(select, 0, kRow, 4);
         unused.push_back(box);
@@ -426,7 +431,7 @@ void PcMainSet::LoadSmallPictures() {
 }
 
 void PcMainSet::ChooseFile(std::string& path, wxTextCtrl* box) {
-    wxFileDialog dialog(this, "Select file", wxEmptyString, Wide(path), "*.*", wxFD_OPEN);
+    wxFileDialog dialog(this, _("Select file"), wxEmptyString, Wide(path), "*.*", wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return;
     path = dialog.GetPath().utf8_string();

@@ -6,11 +6,34 @@
 #include "panel/ui/pc_com_set.h"
 #include "panel/ui/pc_main_set.h"
 
+#include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <iterator>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
+
+namespace {
+
+// The language choice's entries, in order. A language's own name is not
+// translated: a reader finds it whatever language the window speaks.
+struct LanguageEntry {
+    UiLanguage language;
+    const char* label;
+    bool translated;
+};
+const LanguageEntry kLanguages[] = {
+    {UiLanguage::System, N_("System"), true},
+    {UiLanguage::English, "English", false},
+    {UiLanguage::Japanese, "日本語", false},
+};
+
+} // namespace
 
 PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& ports,
                      std::string file)
@@ -23,18 +46,40 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
                            "ID_NOTEBOOK1");
     comPage = new PcComSet(pages, ports, record);
     mainPage = new PcMainSet(pages, record);
-    pages->AddPage(comPage, "Communication");
-    pages->AddPage(mainPage, "Main Panel");
+    pages->AddPage(comPage, _("Communication"));
+    pages->AddPage(mainPage, _("Main Panel"));
     // The volume and meter windows have nothing to set yet.
-    for (const char* name : {"Volume Panel", "Meter Panel"}) {
+    for (const char* name : {N_("Volume Panel"), N_("Meter Panel")}) {
         auto* empty =
             new wxPanel(pages, wxWindow::NewControlId(), wxDefaultPosition, wxSize(754, 213),
                         wxTAB_TRAVERSAL, name[0] == 'V' ? "ID_PANEL3" : "ID_PANEL4");
         empty->SetSizer(new wxBoxSizer(wxHORIZONTAL));
-        pages->AddPage(empty, name);
+        pages->AddPage(empty, _(name));
     }
     pages->SetSelection(1);
     outer->Add(pages, 1, wxEXPAND | wxALL, 5);
+
+    auto* languageRow = new wxBoxSizer(wxHORIZONTAL);
+    languageRow->Add(new wxStaticText(this, wxID_ANY, _("Language"), wxDefaultPosition,
+                                      wxDefaultSize, 0, "ID_LANGUAGELABEL"),
+                     0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    languageChoice = new wxChoice(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+                                  0, nullptr, 0, wxDefaultValidator, "ID_LANGUAGE");
+    for (const LanguageEntry& e : kLanguages) {
+        languageChoice->Append(e.translated ? _(e.label) : wxString::FromUTF8(e.label));
+        if (e.language == record.language)
+            languageChoice->SetSelection(languageChoice->GetCount() - 1);
+    }
+    languageRow->Add(languageChoice, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    languageRow->Add(new wxStaticText(this, wxID_ANY, _("Takes effect at the next start."),
+                                      wxDefaultPosition, wxDefaultSize, 0, "ID_LANGUAGENOTE"),
+                     0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    outer->Add(languageRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    languageChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+        const int index = e.GetSelection();
+        if (index >= 0 && index < static_cast<int>(std::size(kLanguages)))
+            record.language = kLanguages[index].language;
+    });
     FitChildrenToTheirSizers(this);
     SetSizerAndFit(outer);
 
@@ -50,7 +95,8 @@ void PcSetting::CloseKeeping() {
         const Result saved = SavePcSettings(settingsFile, record);
         if (!saved) {
             saveError = saved.Message();
-            wxMessageBox(wxString::FromUTF8(saveError), "PC Setting", wxOK | wxICON_WARNING, this);
+            wxMessageBox(wxString::FromUTF8(saveError), _("PC Setting"), wxOK | wxICON_WARNING,
+                         this);
         }
     }
     if (IsModal())

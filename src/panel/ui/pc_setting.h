@@ -1,5 +1,6 @@
 // The PC settings dialog: a notebook with the "Communication" and "Main
-// Panel" pages (and the two pages the volume and meter windows will take).
+// Panel" pages (and the two pages the volume and meter windows will take),
+// and under it the windows' language, which the next start uses.
 // There is no OK or Cancel: every change is made at once, and closing the
 // window (its close box or Escape) keeps them all and writes them to the
 // settings file for the next run.
@@ -9,6 +10,7 @@
 
 #include <string>
 
+class wxChoice;
 class wxNotebook;
 
 namespace varnel {
@@ -27,6 +29,7 @@ public:
     PcComSet* ComPage() const { return comPage; }
     PcMainSet* MainPage() const { return mainPage; }
     wxNotebook* Pages() const { return pages; }
+    wxChoice* LanguageChoice() const { return languageChoice; }
     // The outcome of the last write, empty when it worked.
     const std::string& SaveError() const { return saveError; }
 
@@ -40,6 +43,7 @@ private:
     wxNotebook* pages = nullptr;
     PcComSet* comPage = nullptr;
     PcMainSet* mainPage = nullptr;
+    wxChoice* languageChoice = nullptr;
 };
 
 } // namespace varnel

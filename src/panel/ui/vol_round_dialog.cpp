@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -19,9 +21,9 @@ const wxColour kMutePale(255, 216, 216);
 
 VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
     : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)), pc(volume) {
-    SetTitle("Volume");
+    SetTitle(_("Volume"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    muteButton = new wxButton(this, wxWindow::NewControlId(), "MUTE", wxDefaultPosition,
+    muteButton = new wxButton(this, wxWindow::NewControlId(), _("MUTE"), wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "ID_MUTE");
     zeroButton = new wxButton(this, wxWindow::NewControlId(), "0 dB", wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "ID_VOLZERO");

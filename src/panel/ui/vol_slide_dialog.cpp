@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -45,9 +47,9 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
       pc(volume) {
     left = MakeChannel("LEFT");
     right = MakeChannel("RIGHT");
-    muteButton = new wxButton(this, wxWindow::NewControlId(), "MUTE", wxDefaultPosition,
+    muteButton = new wxButton(this, wxWindow::NewControlId(), _("MUTE"), wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "ID_MUTEBUTTON");
-    syncBox = new wxCheckBox(this, wxWindow::NewControlId(), "Sync", wxDefaultPosition,
+    syncBox = new wxCheckBox(this, wxWindow::NewControlId(), _("Sync"), wxDefaultPosition,
                              wxDefaultSize, 0, wxDefaultValidator, "ID_SYNC");
     syncBox->SetValue(true);
 

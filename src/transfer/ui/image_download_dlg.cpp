@@ -17,18 +17,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
 
-// The first entry reads "image files".
 constexpr const char* kPictureFilter =
-    "画像ファイル(*.bmp;*.gif;*.jpg)|*.bmp;*.gif;*.jpg|BIT MAP(*.bmp)|*.bmp|GIF(*.gif)|*.gif|"
-    "JPEG(*.jpg)|*.jpg|All Files(*.*)|*.*";
+    N_("Picture files (*.bmp;*.gif;*.jpg)|*.bmp;*.gif;*.jpg|BIT MAP (*.bmp)|*.bmp|GIF (*.gif)|"
+       "*.gif|JPEG (*.jpg)|*.jpg|All files (*.*)|*.*");
 
 constexpr const char* kNoDownloadFrame =
-    "The amplifier has no frame that carries a jacket picture yet, so the picture cannot be "
-    "downloaded.";
+    N_("The amplifier has no frame that carries a jacket picture yet, so the picture cannot be "
+       "downloaded.");
 
 wxImage ToImage(const DecodedPicture& picture) {
     wxImage image(picture.keptWidth, picture.keptHeight);
@@ -44,15 +45,15 @@ wxImage ToImage(const DecodedPicture& picture) {
 } // namespace
 
 ImageDownloadDlg::ImageDownloadDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Jacket Download", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _("Jacket Download"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     SetName("ImageDownloadDlg");
     Build();
 }
 
 void ImageDownloadDlg::Build() {
-    auto* heading = new wxStaticText(this, wxID_ANY, "JACKET", wxDefaultPosition, wxDefaultSize, 0,
-                                     "ID_STATICTEXT1");
+    auto* heading = new wxStaticText(this, wxID_ANY, _("JACKET"), wxDefaultPosition, wxDefaultSize,
+                                     0, "ID_STATICTEXT1");
     heading->SetFont(heading->GetFont().Bold());
 
     // The display's full size, black as its unlit dots.
@@ -63,20 +64,20 @@ void ImageDownloadDlg::Build() {
     pictureArea->SetMinClientSize(wxSize(kJacketMaxWidth, kJacketMaxHeight));
     pictureArea->Bind(wxEVT_PAINT, &ImageDownloadDlg::OnPaintPicture, this);
 
-    auto* browse = new wxButton(this, wxID_ANY, "Browse", wxDefaultPosition, wxDefaultSize, 0,
+    auto* browse = new wxButton(this, wxID_ANY, _("Browse"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "ID_BROWSE");
     browse->Bind(wxEVT_BUTTON, &ImageDownloadDlg::OnBrowse, this);
-    keepRatio = new wxCheckBox(this, wxID_ANY, "KEEP RATIO", wxDefaultPosition, wxDefaultSize, 0,
+    keepRatio = new wxCheckBox(this, wxID_ANY, _("KEEP RATIO"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "ID_KEEPRATIO");
-    auto* label = new wxCheckBox(this, wxID_ANY, "Label", wxDefaultPosition, wxDefaultSize, 0,
+    auto* label = new wxCheckBox(this, wxID_ANY, _("Label"), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, "ID_CHECKBOX2");
     label->Disable();
-    label->SetToolTip("Nothing to put a label on yet: the picture cannot be downloaded.");
-    auto* download = new wxButton(this, wxID_ANY, "DOWNLOAD", wxDefaultPosition, wxDefaultSize, 0,
-                                  wxDefaultValidator, "ID_DOWNLOAD");
+    label->SetToolTip(_("Nothing to put a label on yet: the picture cannot be downloaded."));
+    auto* download = new wxButton(this, wxID_ANY, _("DOWNLOAD"), wxDefaultPosition, wxDefaultSize,
+                                  0, wxDefaultValidator, "ID_DOWNLOAD");
     download->Disable();
-    download->SetToolTip(kNoDownloadFrame);
-    auto* end = new wxButton(this, wxID_CANCEL, "END", wxDefaultPosition, wxDefaultSize, 0,
+    download->SetToolTip(_(kNoDownloadFrame));
+    auto* end = new wxButton(this, wxID_CANCEL, _("END"), wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, "ID_END");
     SetEscapeId(wxID_CANCEL);
     TakeKeyboardWhenShown(this);
@@ -113,11 +114,11 @@ void ImageDownloadDlg::Build() {
     targetHeight = spin("ID_TARGETHEIGHT", kJacketMaxHeight, false);
 
     auto* sizes = new wxFlexGridSizer(4, 6, 6);
-    sizes->Add(new wxStaticText(this, wxID_ANY, "Original Size"), 0, wxALIGN_CENTER_VERTICAL);
+    sizes->Add(new wxStaticText(this, wxID_ANY, _("Original Size")), 0, wxALIGN_CENTER_VERTICAL);
     sizes->Add(originalWidth);
     sizes->Add(new wxStaticText(this, wxID_ANY, "x"), 0, wxALIGN_CENTER_VERTICAL);
     sizes->Add(originalHeight);
-    sizes->Add(new wxStaticText(this, wxID_ANY, "Target Size:"), 0, wxALIGN_CENTER_VERTICAL);
+    sizes->Add(new wxStaticText(this, wxID_ANY, _("Target Size:")), 0, wxALIGN_CENTER_VERTICAL);
     sizes->Add(targetWidth);
     sizes->Add(new wxStaticText(this, wxID_ANY, "x"), 0, wxALIGN_CENTER_VERTICAL);
     sizes->Add(targetHeight);
@@ -132,19 +133,20 @@ void ImageDownloadDlg::Build() {
 }
 
 void ImageDownloadDlg::OnBrowse(wxCommandEvent&) {
-    wxFileDialog chooser(this, "Select file", "", "", wxString::FromUTF8(kPictureFilter),
+    wxFileDialog chooser(this, _("Select file"), "", "", _(kPictureFilter),
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return;
     const Result loaded = LoadPicture(ToUtf8(chooser.GetPath()));
     if (!loaded)
-        wxMessageBox(FromUtf8(loaded.Message()), "Jacket Download", wxOK | wxICON_ERROR, this);
+        wxMessageBox(FromUtf8(loaded.Message()), _("Jacket Download"), wxOK | wxICON_ERROR, this);
 }
 
 Result ImageDownloadDlg::LoadPicture(const std::string& path) {
     const PictureRead read = ReadPictureFile(path, PictureView::Whole());
     if (!read.Ok())
-        return Result::Failure("Cannot read the picture \"" + path + "\": " + read.problem);
+        return Result::Failure(ToUtf8(wxString::Format(_("Cannot read the picture \"%s\": %s"),
+                                                       FromUtf8(path), _(read.problem))));
     original = ToImage(read.picture);
     originalWidth->SetValue(wxString::Format("%d", original.GetWidth()));
     originalHeight->SetValue(wxString::Format("%d", original.GetHeight()));

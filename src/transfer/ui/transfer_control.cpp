@@ -10,6 +10,8 @@
 
 #include <wx/msgdlg.h>
 
+#include "common/ui/translation.h"
+
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -18,8 +20,14 @@ namespace varnel {
 
 namespace {
 
+// Captions and messages that core keeps as marked English texts are looked
+// up in the catalogue; a message with a name or a number in it comes as it is.
 void ShowBox(wxWindow* parent, const std::string& caption, const std::string& message, long icon) {
-    wxMessageBox(FromUtf8(message), FromUtf8(caption), wxOK | wxCENTRE | icon, parent);
+    wxMessageBox(_(message), _(caption), wxOK | wxCENTRE | icon, parent);
+}
+
+std::string Text(const wxString& text) {
+    return ToUtf8(text);
 }
 
 } // namespace
@@ -80,9 +88,9 @@ bool TransferControl::Start(TransferKind kind, const std::function<Result()>& st
 }
 
 std::string TransferControl::DownloadDetail(uint32_t blocks) const {
-    return std::to_string(blocks) +
-           " blocks of 128 bytes into the amplifier's EEPROM; the first 128 KiB also written to " +
-           kRomDumpFileName + ".";
+    return Text(wxString::Format(_("%u blocks of 128 bytes into the amplifier's EEPROM; the first "
+                                   "128 KiB also written to %s."),
+                                 static_cast<unsigned>(blocks), kRomDumpFileName));
 }
 
 void TransferControl::Download() {
@@ -118,24 +126,26 @@ bool TransferControl::StartBackupFirst() {
     downloadAfterBackup = true;
     OpenProgressWindow(TransferKind::Download,
                        DownloadDetail((downloadImage->imageEnd + 127) / 128));
-    progressWindow->ShowBackup("First the amplifier's configuration is backed up; nothing is "
-                               "written to it before the backup's file is.");
+    progressWindow->ShowBackup(Text(_("First the amplifier's configuration is backed up; nothing "
+                                      "is written to it before the backup's file is.")));
     return true;
 }
 
 void TransferControl::AfterBackup(const TransferEnd& end) {
     if (end.status == TransferStatus::Cancelled) {
-        StopBeforeDownload(TransferStatus::Cancelled, "The backup was cancelled.");
+        StopBeforeDownload(TransferStatus::Cancelled, Text(_("The backup was cancelled.")));
         return;
     }
     if (!end.Ok()) {
-        StopBeforeDownload(TransferStatus::Failed, "The backup failed: " + end.message);
+        StopBeforeDownload(TransferStatus::Failed,
+                           Text(wxString::Format(_("The backup failed: %s"), _(end.message))));
         return;
     }
     const ResultOf<std::string> folder = BackupFolder();
     if (!folder) {
         StopBeforeDownload(TransferStatus::Failed,
-                           "The backup could not be written: " + folder.Message());
+                           Text(wxString::Format(_("The backup could not be written: %s"),
+                                                 FromUtf8(folder.Message()))));
         return;
     }
     const std::string path =
@@ -144,13 +154,14 @@ void TransferControl::AfterBackup(const TransferEnd& end) {
     std::filesystem::create_directories(*folder, ec);
     if (const Result written = WriteBackupFile(path, runner.Backup().Bytes()); !written) {
         StopBeforeDownload(TransferStatus::Failed,
-                           "The backup could not be written: " + written.Message());
+                           Text(wxString::Format(_("The backup could not be written: %s"),
+                                                 FromUtf8(written.Message()))));
         return;
     }
     backupPath = path;
     monitor.LogText("BACKUP:WRITTEN " + path, "M", true);
     if (progressWindow) {
-        progressWindow->ShowBackup("Backed up to\n" + path);
+        progressWindow->ShowBackup(Text(wxString::Format(_("Backed up to\n%s"), FromUtf8(path))));
     }
     DownloadOptions options;
     options.verifyAfter = verifyAfterChoice;
@@ -185,9 +196,11 @@ void TransferControl::Verify() {
         downloadImage = std::make_unique<AmpDownData>(record);
     if (!Start(TransferKind::Verify, [&] { return runner.StartVerify(*downloadImage, NowMs()); }))
         return;
-    OpenProgressWindow(TransferKind::Verify,
-                       "The amplifier's EEPROM read back and compared with the configuration (" +
-                           std::to_string(runner.Download().BlockCount()) + " blocks).");
+    OpenProgressWindow(
+        TransferKind::Verify,
+        Text(wxString::Format(_("The amplifier's EEPROM read back and compared with the "
+                                "configuration (%u blocks)."),
+                              static_cast<unsigned>(runner.Download().BlockCount()))));
 }
 
 void TransferControl::ReadBack() {
@@ -197,9 +210,10 @@ void TransferControl::ReadBack() {
 
 void TransferControl::Refresh() {
     if (runner.HoldsLink()) {
-        ShowBox(owner, "TEST2 RefreshConf",
-                std::string(TransferTitle(runner.Running())) +
-                    " is running; the amplifier takes no other request until it ends.",
+        ShowBox(owner, N_("TEST2 RefreshConf"),
+                Text(wxString::Format(_("%s is running; the amplifier takes no other request "
+                                        "until it ends."),
+                                      _(TransferTitle(runner.Running())))),
                 wxICON_ERROR);
         return;
     }
@@ -209,7 +223,7 @@ void TransferControl::Refresh() {
     if (!sender.IsOpen())
         ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
     else
-        ShowBox(owner, "TEST2 RefreshConf", sent.Message(), wxICON_ERROR);
+        ShowBox(owner, N_("TEST2 RefreshConf"), sent.Message(), wxICON_ERROR);
 }
 
 void TransferControl::Restore(const std::string& imagePath) {
@@ -225,9 +239,9 @@ void TransferControl::Restore(const std::string& imagePath) {
     const TransferKind running = runner.Running();
     if (running == TransferKind::None || running == TransferKind::Restore) {
         wxMessageDialog question(owner, FromUtf8(RestoreQuestion(imagePath, image->size())),
-                                 kRestoreCaption,
+                                 _(kRestoreCaption),
                                  wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
-        question.SetOKCancelLabels(kOverwriteLabel, "Cancel");
+        question.SetOKCancelLabels(_(kOverwriteLabel), _("Cancel"));
         if (question.ShowModal() != wxID_OK) {
             monitor.LogText("RESTORE:CANCELLED, NOTHING SENT", "M", true);
             return;
@@ -242,9 +256,11 @@ void TransferControl::Restore(const std::string& imagePath) {
     if (!Start(TransferKind::Restore,
                [&] { return runner.StartRestore(std::move(*image), options, NowMs()); }))
         return;
-    OpenProgressWindow(TransferKind::Restore,
-                       imagePath + "\n" + std::to_string(bytes / 128) +
-                           " blocks of 128 bytes written back into the amplifier's EEPROM.");
+    OpenProgressWindow(
+        TransferKind::Restore,
+        Text(wxString::Format(_("%s\n%u blocks of 128 bytes written back into the amplifier's "
+                                "EEPROM."),
+                              FromUtf8(imagePath), static_cast<unsigned>(bytes / 128))));
 }
 
 void TransferControl::UpdateFirmware(const std::string& mcsPath) {
@@ -255,10 +271,11 @@ void TransferControl::UpdateFirmware(const std::string& mcsPath) {
     if (lendLink)
         lendLink(true);
     OpenProgressWindow(TransferKind::Firmware,
-                       mcsPath + "\nWritten into the FPGA's configuration flash: " +
-                           std::to_string(runner.Firmware().BlockCount()) +
-                           " blocks of 128 bytes after an erase of " +
-                           std::to_string(kFirmwareSectorCount) + " sectors.");
+                       Text(wxString::Format(
+                           _("%s\nWritten into the FPGA's configuration flash: %u blocks of "
+                             "128 bytes after an erase of %u sectors."),
+                           FromUtf8(mcsPath), static_cast<unsigned>(runner.Firmware().BlockCount()),
+                           static_cast<unsigned>(kFirmwareSectorCount))));
     // The erase goes out on the first Advance; the window shows first.
     CallAfter([this] { runner.Advance(NowMs()); });
 }
@@ -273,9 +290,9 @@ bool TransferControl::ConfirmFirmwareWrite(const std::string& mcsPath) {
     if (!read)
         return true; // the start refuses it, with the line at fault
     wxMessageDialog question(owner, FromUtf8(FirmwareWriteQuestion(mcsPath, *read)),
-                             kFirmwareQuestionCaption,
+                             _(kFirmwareQuestionCaption),
                              wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
-    question.SetOKCancelLabels(kEraseAndWriteLabel, "Cancel");
+    question.SetOKCancelLabels(_(kEraseAndWriteLabel), _("Cancel"));
     if (question.ShowModal() == wxID_OK)
         return true;
     monitor.LogText("FPGA UPDATE:CANCELLED BEFORE THE ERASE, NOTHING SENT", "M", true);
@@ -291,9 +308,10 @@ void TransferControl::EraseFirmware() {
         lendLink(true);
     OpenProgressWindow(
         TransferKind::Erase,
-        "The FPGA's configuration flash erased: " + std::to_string(kFirmwareSectorCount) +
-            " sectors, " + std::to_string(kFirmwareSectorCount * kFlashSectorBytes) +
-            " bytes. The FPGA has nothing to boot from until it is written again.");
+        Text(wxString::Format(_("The FPGA's configuration flash erased: %u sectors, %u bytes. The "
+                                "FPGA has nothing to boot from until it is written again."),
+                              static_cast<unsigned>(kFirmwareSectorCount),
+                              static_cast<unsigned>(kFirmwareSectorCount * kFlashSectorBytes))));
     CallAfter([this] { runner.Advance(NowMs()); });
 }
 
@@ -347,10 +365,11 @@ void TransferControl::CancelRequested() {
     if (!cancelled)
         progressWindow->ShowCancelAnswer(false, cancelled.Message());
     else if (runner.Running() == TransferKind::Backup)
-        progressWindow->ShowCancelAnswer(true, "Stopping the backup; nothing is written to the "
-                                               "amplifier.");
+        progressWindow->ShowCancelAnswer(
+            true, Text(_("Stopping the backup; nothing is written to the amplifier.")));
     else if (runner.Running() != TransferKind::None)
-        progressWindow->ShowCancelAnswer(true, "Stopping once the block on its way is written.");
+        progressWindow->ShowCancelAnswer(true,
+                                         Text(_("Stopping once the block on its way is written.")));
 }
 
 // ---------------------------------------------------------------------------
@@ -409,8 +428,9 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
     if (kind == TransferKind::Download && !backupPath.empty()) {
         if (progressWindow)
             progressWindow->ShowBackup(BackupKeptText(backupPath));
-        boxMessage +=
-            "\n\n" + BackupKeptText(backupPath) + "\n\"Restore Amp Configuration\" writes it back.";
+        boxMessage = Text(wxString::Format(_("%s\n\n%s\n\"Restore Amp Configuration\" writes it "
+                                             "back."),
+                                           _(end.message), FromUtf8(BackupKeptText(backupPath))));
     }
     wxWindow* parent = owner;
     // A read-back leaves its bytes in the monitor and has no window.

@@ -1,5 +1,6 @@
 #include "transfer/ui/transfer_progress_dialog.h"
 
+#include "common/line_breaks.h"
 #include "common/utf8_text.h"
 #include "transfer/progress_view.h"
 
@@ -9,6 +10,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
@@ -20,15 +23,14 @@ constexpr int kTextWidth = 420;
 // enough that a fast download does not spend its time relabelling.
 constexpr int kRedrawMs = 100;
 
-wxStaticText* Label(wxWindow* parent, const char* text, const char* name = "") {
-    return new wxStaticText(parent, wxID_ANY, FromUtf8(text), wxDefaultPosition, wxDefaultSize, 0,
-                            name);
+wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name = "") {
+    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
 }
 
 // An empty text takes no room: the window keeps no gap for a note it lacks.
-void SetWrapped(wxStaticText* text, const std::string& value) {
-    text->SetLabel(FromUtf8(value));
-    text->Wrap(kTextWidth);
+void SetWrapped(wxStaticText* text, const wxString& value) {
+    text->SetLabel(BreakIntoLines(value, kTextWidth,
+                                  [text](const wxString& s) { return text->GetTextExtent(s).x; }));
     text->Show(!value.empty());
 }
 
@@ -37,7 +39,7 @@ void SetWrapped(wxStaticText* text, const std::string& value) {
 TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::string& title,
                                                Kind kind, const std::string& detail,
                                                const Checks& checks, Handlers handlers)
-    : wxDialog(parent, wxID_ANY, FromUtf8(title), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _(title), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       kind(kind), handlers(std::move(handlers)), phaseSeen(std::chrono::steady_clock::now()) {
     SetName("ID_TRANSFERPROGRESS");
@@ -58,12 +60,12 @@ TransferProgressDialog::~TransferProgressDialog() {
 void TransferProgressDialog::Build(const std::string& title, const std::string& detail,
                                    const Checks& checks) {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    wxStaticText* heading = Label(this, title.c_str());
+    wxStaticText* heading = Label(this, _(title));
     heading->SetFont(heading->GetFont().Bold().Larger());
     column->Add(heading, 0, wxBOTTOM, 4);
     if (!detail.empty()) {
         wxStaticText* detailText = Label(this, "", "ID_TRANSFERDETAIL");
-        SetWrapped(detailText, detail);
+        SetWrapped(detailText, FromUtf8(detail));
         detailText->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
         column->Add(detailText, 0, wxBOTTOM, 8);
     }
@@ -71,7 +73,7 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
     backupText->Hide();
     column->Add(backupText, 0, wxBOTTOM, 8);
 
-    phaseText = Label(this, "Starting", "ID_TRANSFERPHASE");
+    phaseText = Label(this, _("Starting"), "ID_TRANSFERPHASE");
     phaseText->SetFont(phaseText->GetFont().Bold());
     column->Add(phaseText, 0, wxBOTTOM, 4);
     gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(kTextWidth, -1),
@@ -84,25 +86,25 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
         const char* name;
         wxStaticText* TransferProgressDialog::*text;
     } rows[] = {
-        {"Blocks", "ID_TRANSFERBLOCKS", &TransferProgressDialog::blocksText},
-        {"Bytes", "ID_TRANSFERBYTES", &TransferProgressDialog::bytesText},
-        {"Rate", "ID_TRANSFERRATE", &TransferProgressDialog::rateText},
-        {"Time left", "ID_TRANSFERTIMELEFT", &TransferProgressDialog::timeLeftText},
+        {N_("Blocks"), "ID_TRANSFERBLOCKS", &TransferProgressDialog::blocksText},
+        {N_("Bytes"), "ID_TRANSFERBYTES", &TransferProgressDialog::bytesText},
+        {N_("Rate"), "ID_TRANSFERRATE", &TransferProgressDialog::rateText},
+        {N_("Time left"), "ID_TRANSFERTIMELEFT", &TransferProgressDialog::timeLeftText},
     };
     for (const auto& row : rows) {
-        grid->Add(Label(this, row.label));
+        grid->Add(Label(this, _(row.label)));
         this->*row.text = Label(this, "-", row.name);
         grid->Add(this->*row.text);
     }
     column->Add(grid, 0, wxBOTTOM, 8);
 
     if (checks.showVerifyAfter) {
-        verifyCheck = new wxCheckBox(this, wxID_ANY, "Verify after download", wxDefaultPosition,
+        verifyCheck = new wxCheckBox(this, wxID_ANY, _("Verify after download"), wxDefaultPosition,
                                      wxDefaultSize, 0, wxDefaultValidator, "ID_VERIFYAFTER");
         verifyCheck->SetValue(checks.verifyAfter);
-        verifyCheck->SetToolTip("Read the configuration back once it is written and compare it "
-                                "byte for byte: the frames carry no checksum, so this is the only "
-                                "proof the amplifier holds what was sent.");
+        verifyCheck->SetToolTip(_("Read the configuration back once it is written and compare "
+                                  "it byte for byte: the frames carry no checksum, so this is "
+                                  "the only proof the amplifier holds what was sent."));
         verifyCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
             if (this->handlers.verifyAfter)
                 this->handlers.verifyAfter(e.IsChecked());
@@ -111,18 +113,18 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
     }
     if (checks.showBackupFirst) {
         backupCheck = new wxCheckBox(
-            this, wxID_ANY, FromUtf8("Back up the amplifier's configuration first"),
-            wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
+            this, wxID_ANY, _("Back up the amplifier's configuration first"), wxDefaultPosition,
+            wxDefaultSize, 0, wxDefaultValidator, "ID_BACKUPFIRST");
         backupCheck->SetValue(checks.backupFirst);
-        backupCheck->SetToolTip("Before writing, read the amplifier's whole EEPROM into a file "
-                                "that \"Restore Amp Configuration\" can send back. The choice is "
-                                "kept for the downloads to come.");
+        backupCheck->SetToolTip(_("Before writing, read the amplifier's whole EEPROM into a file "
+                                  "that \"Restore Amp Configuration\" can send back. The choice "
+                                  "is kept for the downloads to come."));
         backupCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
             if (this->handlers.backupFirst)
                 this->handlers.backupFirst(e.IsChecked());
             // The run under way keeps what it began with.
-            SetWrapped(backupNote, e.IsChecked() ? "The next download backs up first."
-                                                 : "The next download does not back up.");
+            SetWrapped(backupNote, e.IsChecked() ? _("The next download backs up first.")
+                                                 : _("The next download does not back up."));
             Fit();
         });
         column->Add(backupCheck, 0, wxBOTTOM, 2);
@@ -139,7 +141,7 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
     outcomeText->Hide();
     column->Add(outcomeText, 0, wxBOTTOM, 4);
 
-    button = new wxButton(this, wxID_ANY, "Cancel", wxDefaultPosition, wxDefaultSize, 0,
+    button = new wxButton(this, wxID_ANY, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "ID_TRANSFERCANCEL");
     column->Add(button, 0, wxALIGN_RIGHT | wxTOP, 4);
 
@@ -189,7 +191,7 @@ void TransferProgressDialog::OnRedrawTimer(wxTimerEvent&) {
 }
 
 void TransferProgressDialog::ShowBackup(const std::string& text, bool failed) {
-    SetWrapped(backupText, text);
+    SetWrapped(backupText, FromUtf8(text));
     backupText->SetForegroundColour(failed ? *wxRED
                                            : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     Fit();
@@ -199,7 +201,7 @@ void TransferProgressDialog::ShowCancelOffer(bool canCancel, const std::string& 
     if (ended)
         return;
     button->Enable(canCancel && !cancelAsked);
-    SetWrapped(noteText, note);
+    SetWrapped(noteText, FromUtf8(note));
     Fit();
 }
 
@@ -210,7 +212,7 @@ void TransferProgressDialog::ShowCancelAnswer(bool accepted, const std::string& 
         cancelAsked = true;
         button->Disable();
     }
-    SetWrapped(noteText, text);
+    SetWrapped(noteText, FromUtf8(text));
     Fit();
 }
 
@@ -221,24 +223,26 @@ void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
     redrawTimer.Stop();
     switch (end.status) {
     case TransferStatus::Succeeded:
-        phaseText->SetLabel(end.verified ? "Done, verified" : "Done");
+        phaseText->SetLabel(end.verified ? _("Done, verified") : _("Done"));
         gauge->SetValue(100);
         timeLeftText->SetLabel("-");
         break;
     case TransferStatus::Cancelled:
-        phaseText->SetLabel("Cancelled");
+        phaseText->SetLabel(_("Cancelled"));
         break;
     case TransferStatus::Failed:
     case TransferStatus::Refused:
-        phaseText->SetLabel("Failed");
+        phaseText->SetLabel(_("Failed"));
         phaseText->SetForegroundColour(*wxRED);
         break;
     }
     if (verifyCheck)
         verifyCheck->Disable();
-    SetWrapped(noteText, "");
-    SetWrapped(outcomeText, end.message);
-    button->SetLabel("Close");
+    SetWrapped(noteText, wxEmptyString);
+    // A message core keeps as a marked text is looked up; one naming an
+    // address or a file comes as it is.
+    SetWrapped(outcomeText, _(end.message));
+    button->SetLabel(_("Close"));
     button->Enable();
     button->SetFocus();
     Fit();

@@ -1,0 +1,87 @@
+// The windows' language: the desktop's locale read as the C library reads
+// it, the PC settings' choice over it, and where the catalogues are found.
+#include "common/translatable.h"
+#include "common/ui_language.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace varnel;
+
+TEST(UiLanguage, TheDesktopLocaleTakesTheFirstVariableSet) {
+    struct Case {
+        const char* what;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"LANG alone", nullptr, nullptr, "ja_JP.UTF-8", "ja_JP.UTF-8"},
+        {"LC_MESSAGES over LANG", nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", "en_GB.UTF-8"},
+        {"LC_ALL over both", "ja_JP.UTF-8", "C", "en_US.UTF-8", "ja_JP.UTF-8"},
+        {"empty counts as unset", "", "", "ja_JP.UTF-8", "ja_JP.UTF-8"},
+        {"none set", nullptr, nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DesktopLocale(c.lcAll, c.lcMessages, c.lang), c.expected);
+    }
+}
+
+TEST(UiLanguage, TheCatalogueLanguageFollowsTheChoiceThenTheDesktop) {
+    struct Case {
+        UiLanguage choice;
+        const char* desktop;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {UiLanguage::System, "ja_JP.UTF-8", "ja_JP"},
+        {UiLanguage::System, "ja_JP.eucJP", "ja_JP"},
+        {UiLanguage::System, "ja", "ja"},
+        {UiLanguage::System, "de_DE@euro", "de_DE"},
+        {UiLanguage::System, "en_US.UTF-8", "en_US"},
+        {UiLanguage::System, "C", "en"},
+        {UiLanguage::System, "C.UTF-8", "en"},
+        {UiLanguage::System, "POSIX", "en"},
+        {UiLanguage::System, "", "en"},
+        {UiLanguage::English, "ja_JP.UTF-8", "en"},
+        {UiLanguage::Japanese, "C", "ja"},
+        {UiLanguage::Japanese, "en_US.UTF-8", "ja"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(UiLanguageKey(c.choice)) + " on " + c.desktop);
+        EXPECT_EQ(CatalogueLanguage(c.choice, c.desktop), c.expected);
+    }
+}
+
+TEST(UiLanguage, TheSettingsWordReadsBackAndAnUnknownOneIsSystem) {
+    for (UiLanguage l : {UiLanguage::System, UiLanguage::English, UiLanguage::Japanese})
+        EXPECT_EQ(UiLanguageFromKey(UiLanguageKey(l)), l) << UiLanguageKey(l);
+    for (const char* unknown : {"", "JA", "ja_JP", "fr"})
+        EXPECT_EQ(UiLanguageFromKey(unknown), UiLanguage::System) << unknown;
+}
+
+TEST(UiLanguage, CataloguesAreLookedForInstalledThenInTheBuildTree) {
+    const std::vector<std::string> prefixes = CatalogueSearchPrefixes("/opt/varnel/bin");
+    ASSERT_GE(prefixes.size(), 2u);
+    EXPECT_EQ(prefixes[0], "/opt/varnel/share/locale");
+    EXPECT_EQ(prefixes[1], "/opt/varnel/bin/locale") << "the build folder beside the program";
+    EXPECT_TRUE(CatalogueSearchPrefixes("").empty());
+}
+
+// Core's window texts without a catalogue (varnelctl, these tests) are the
+// English source; with one, the lookup's answer, and the values still fill
+// a translated format.
+TEST(UiLanguage, CoreTextsGoThroughTheInstalledLookup) {
+    EXPECT_EQ(Tr("Done"), "Done");
+    SetTextLookup([](const char* english) {
+        return std::string(english) == "%s of %d" ? std::string("%2$d の %1$s") : english;
+    });
+    EXPECT_EQ(FormatText(Tr("%s of %d"), "bytes", 12), "12 の bytes");
+    EXPECT_EQ(Tr("Done"), "Done") << "a text the catalogue lacks stays English";
+    SetTextLookup(nullptr);
+    EXPECT_EQ(FormatText(Tr("%s of %d"), "bytes", 12), "bytes of 12");
+}
