@@ -314,7 +314,8 @@ bool Soak::StartPrograms() {
     const std::string home = o.out + "/home";
     if (!program.Start({programPath, "--port", linkPath, "--panels", "all", "--log", logPath,
                         "--definition", definitionPath},
-                       {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                       {"HOME=" + home, "LC_ALL=C.UTF-8", "LANG=C.UTF-8",
+                        "XDG_CONFIG_HOME=" + home + "/.config",
                         "XDG_DATA_HOME=" + home + "/.local/share"},
                        o.out + "/varnel.out", false, &error, o.out)) {
         std::fprintf(stderr, "varnel_soak: %s\n", error.c_str());
