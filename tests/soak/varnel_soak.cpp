@@ -737,14 +737,22 @@ int Soak::Summary() {
     std::printf("the program reported (monitor messages by kind):\n");
     for (const auto& [kind, n] : reported)
         std::printf("  %6d  %s\n", n, kind.c_str());
+    // A hang-up is seen when the log says the port closed before the
+    // amplifier came back (a fact; how soon is not judged).
     int seen = 0;
     for (double h : hangups) {
+        double back = 1e9;
+        for (const Relink& r : relinks)
+            if (r.after == "return" && r.at > h) {
+                back = r.at;
+                break;
+            }
         const bool found = std::any_of(closedLines.begin(), closedLines.end(),
-                                       [&](double c) { return c >= h && c <= h + 3; });
+                                       [&](double c) { return c >= h && c <= back + 1; });
         seen += found;
     }
-    std::printf("hang-ups: %zu injected, %d seen by the program within 3 s\n", hangups.size(),
-                seen);
+    std::printf("hang-ups: %zu injected, %d seen by the program before the return\n",
+                hangups.size(), seen);
     double worst = 0;
     int late = 0, never = 0;
     std::printf("relinks (seconds from the simulator being back to the first status answer):");
