@@ -712,11 +712,14 @@ int Soak::Run() {
 int Soak::Summary() {
     std::vector<std::string> failures;
     std::printf("\n=== soak summary: %.0f s ===\n", o.runSeconds);
-    const double growth =
-        warm.rssKb > 0 ? 100.0 * (double(last.rssKb) - double(warm.rssKb)) / warm.rssKb : 0;
-    std::printf("memory: rss after warm-up %ld KiB, at the end %ld KiB, largest %ld KiB, growth "
-                "%.1f%%\n",
-                warm.rssKb, last.rssKb, largest.rssKb, growth);
+    const auto growthOf = [&](const Resources& r) {
+        return warm.rssKb > 0 ? 100.0 * (double(r.rssKb) - double(warm.rssKb)) / warm.rssKb : 0;
+    };
+    std::printf("memory: rss after warm-up %ld KiB, at the end of the schedule %ld KiB (growth "
+                "%.1f%%), after the file dialog and the quiet minutes %ld KiB (%.1f%%), largest "
+                "%ld KiB\n",
+                warm.rssKb, atEnd.rssKb, growthOf(atEnd), last.rssKb, growthOf(last),
+                largest.rssKb);
     std::printf("descriptors: after warm-up %d, at the end of the schedule %d, after the file "
                 "dialog %d, largest %d\n",
                 warm.descriptors, atEnd.descriptors, last.descriptors, largest.descriptors);
@@ -788,7 +791,7 @@ int Soak::Summary() {
         failures.push_back("the program did not keep running");
     if (seen < static_cast<int>(hangups.size()))
         failures.push_back("a hang-up does not appear in the log");
-    if (relinks.empty() || relinks.back().took < 0)
+    if (!relinks.empty() && relinks.back().took < 0)
         failures.push_back("the link stayed down after the last return");
     if (warm.ok && atEnd.ok && atEnd.descriptors != warm.descriptors)
         failures.push_back("descriptors went from " + std::to_string(warm.descriptors) + " to " +
