@@ -48,7 +48,9 @@ if [ "${VARNEL_SKIP_SANITIZE:-0}" != 1 ]; then
     san=${VARNEL_SANITIZE_BUILD_DIR:-$root/build-sanitize}
     VARNEL_BUILD_DIR="$san" "$root/scripts/build.sh" -DVARNEL_SANITIZE=ON -DVARNEL_BUILD_BENCH=OFF
     # Leaks inside the desktop libraries are theirs, not ours.
-    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" run_suite "$san" "$build/ctest-sanitize.log" 600
+    # The statistics of the suppressions used would land on the programs' stderr,
+    # which the tests read.
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" run_suite "$san" "$build/ctest-sanitize.log" 600
 fi
 
 # Fuzzers: a separate clang build with the sanitizers; a short run each.
