@@ -46,20 +46,17 @@ std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
         line += ":REFUSED";
         break;
     }
-    if (!end.message.empty()) {
-        line += ' ';
-        bool space = false;
-        for (const char c : end.message) {
-            const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
-            if (blank) {
-                space = true;
-                continue;
-            }
-            if (space && line.back() != ' ')
-                line += ' ';
-            space = false;
-            line += c;
+    // The message on the same line, each run of blanks and line breaks one space.
+    bool gap = true;
+    for (const char c : end.message) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            gap = true;
+            continue;
         }
+        if (gap)
+            line += ' ';
+        gap = false;
+        line += c;
     }
     return line;
 }

@@ -141,8 +141,4 @@ void Hands::Click(int button) {
     Pause(30);
 }
 
-void Hands::Flush() {
-    XFlush(display);
-}
-
 } // namespace varnel::soak

@@ -44,7 +44,6 @@ public:
     void MoveTo(int x, int y);
     // Button 1 click, 3 for the menu; 4 and 5 turn the wheel up and down.
     void Click(int button);
-    void Flush();
 
 private:
     Display* display = nullptr;

@@ -23,17 +23,15 @@
 #include "soak_x11.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -212,9 +210,9 @@ private:
     ClientWindow mainWindow, front, monitor;
     std::vector<Window> known; // windows that are not message boxes
 
-    Resources warm, largest, last, atEnd;
+    Resources warm, largest, atEnd;
     double warmAt = -1;
-    Resources lastSample;
+    Resources lastSample; // the newest of Report's
     double lastSampleAt = 0;
     std::vector<std::pair<double, double>> cpuByMinute; // (end time, share of a core)
     double cpuShown = -1, cpuHidden = -1;
@@ -553,7 +551,6 @@ void Soak::Report(const char* heading) {
         largest.rssKb = std::max(largest.rssKb, now.rssKb);
         largest.descriptors = std::max(largest.descriptors, now.descriptors);
         largest.threads = std::max(largest.threads, now.threads);
-        last = now;
     }
     std::printf("soak %s %6.0f s: rss %ld KiB, fds %d, threads %d, cpu %.1f%% | log %lld lines "
                 "%lld bytes | volume frames %d | hang-ups %zu, closed lines %zu | downloads "
@@ -685,7 +682,7 @@ int Soak::Run() {
         Report("end");
         // Compared before the file dialog below, whose toolkit keeps
         // descriptors of its own.
-        atEnd = last;
+        atEnd = lastSample;
         Measure("shown", o.measureSeconds, &cpuShown);
         monitorText = SaveMonitorText();
         if (HideMonitor())
@@ -718,13 +715,13 @@ int Soak::Summary() {
     std::printf("memory: rss after warm-up %ld KiB, at the end of the schedule %ld KiB (growth "
                 "%.1f%%), after the file dialog and the quiet minutes %ld KiB (%.1f%%), largest "
                 "%ld KiB\n",
-                warm.rssKb, atEnd.rssKb, growthOf(atEnd), last.rssKb, growthOf(last),
+                warm.rssKb, atEnd.rssKb, growthOf(atEnd), lastSample.rssKb, growthOf(lastSample),
                 largest.rssKb);
     std::printf("descriptors: after warm-up %d, at the end of the schedule %d, after the file "
                 "dialog %d, largest %d\n",
-                warm.descriptors, atEnd.descriptors, last.descriptors, largest.descriptors);
+                warm.descriptors, atEnd.descriptors, lastSample.descriptors, largest.descriptors);
     std::printf("threads: after warm-up %d, at the end %d, largest %d\n", warm.threads,
-                last.threads, largest.threads);
+                lastSample.threads, largest.threads);
     double busiest = 0, sum = 0;
     for (const auto& m : cpuByMinute) {
         busiest = std::max(busiest, m.second);

@@ -26,10 +26,6 @@ void ShowBox(wxWindow* parent, const std::string& caption, const std::string& me
     wxMessageBox(_(message), _(caption), wxOK | wxCENTRE | icon, parent);
 }
 
-std::string Text(const wxString& text) {
-    return ToUtf8(text);
-}
-
 } // namespace
 
 TransferControl::TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
@@ -51,22 +47,24 @@ int64_t TransferControl::NowMs() const {
 
 // A transfer refused before it starts is said in the monitor as well as in
 // the box, so the log file tells every attempt's outcome.
+void TransferControl::SayRefused(TransferKind kind, const std::string& message) {
+    TransferEnd refusal;
+    refusal.status = TransferStatus::Refused;
+    refusal.message = message;
+    monitor.LogText(TransferEndLine(kind, refusal), monitor::kMessage, true);
+}
+
 bool TransferControl::CheckConnected(TransferKind kind) {
     if (sender.IsOpen())
         return true;
-    TransferEnd refusal;
-    refusal.status = TransferStatus::Refused;
-    refusal.message = kNotConnectedText;
-    monitor.LogText(TransferEndLine(kind, refusal), monitor::kMessage, true);
+    SayRefused(kind, kNotConnectedText);
     ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
     return false;
 }
 
 void TransferControl::ShowRefusal(TransferKind kind) {
     const TransferEnd& refusal = runner.Refusal();
-    TransferEnd said = refusal;
-    said.status = TransferStatus::Refused;
-    monitor.LogText(TransferEndLine(kind, said), monitor::kMessage, true);
+    SayRefused(kind, refusal.message);
     const bool notConnected = refusal.caption == kNotConnectedCaption;
     ShowBox(owner, refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
 }
@@ -88,9 +86,10 @@ bool TransferControl::Start(TransferKind kind, const std::function<Result()>& st
 }
 
 std::string TransferControl::DownloadDetail(uint32_t blocks) const {
-    return Text(wxString::Format(_("%u blocks of 128 bytes into the amplifier's EEPROM; the first "
-                                   "128 KiB also written to %s."),
-                                 static_cast<unsigned>(blocks), kRomDumpFileName));
+    return ToUtf8(
+        wxString::Format(_("%u blocks of 128 bytes into the amplifier's EEPROM; the first "
+                           "128 KiB also written to %s."),
+                         static_cast<unsigned>(blocks), kRomDumpFileName));
 }
 
 void TransferControl::Download() {
@@ -126,26 +125,26 @@ bool TransferControl::StartBackupFirst() {
     downloadAfterBackup = true;
     OpenProgressWindow(TransferKind::Download,
                        DownloadDetail((downloadImage->imageEnd + 127) / 128));
-    progressWindow->ShowBackup(Text(_("First the amplifier's configuration is backed up; nothing "
-                                      "is written to it before the backup's file is.")));
+    progressWindow->ShowBackup(ToUtf8(_("First the amplifier's configuration is backed up; nothing "
+                                        "is written to it before the backup's file is.")));
     return true;
 }
 
 void TransferControl::AfterBackup(const TransferEnd& end) {
     if (end.status == TransferStatus::Cancelled) {
-        StopBeforeDownload(TransferStatus::Cancelled, Text(_("The backup was cancelled.")));
+        StopBeforeDownload(TransferStatus::Cancelled, ToUtf8(_("The backup was cancelled.")));
         return;
     }
     if (!end.Ok()) {
         StopBeforeDownload(TransferStatus::Failed,
-                           Text(wxString::Format(_("The backup failed: %s"), _(end.message))));
+                           ToUtf8(wxString::Format(_("The backup failed: %s"), _(end.message))));
         return;
     }
     const ResultOf<std::string> folder = BackupFolder();
     if (!folder) {
         StopBeforeDownload(TransferStatus::Failed,
-                           Text(wxString::Format(_("The backup could not be written: %s"),
-                                                 FromUtf8(folder.Message()))));
+                           ToUtf8(wxString::Format(_("The backup could not be written: %s"),
+                                                   FromUtf8(folder.Message()))));
         return;
     }
     const std::string path =
@@ -154,14 +153,14 @@ void TransferControl::AfterBackup(const TransferEnd& end) {
     std::filesystem::create_directories(*folder, ec);
     if (const Result written = WriteBackupFile(path, runner.Backup().Bytes()); !written) {
         StopBeforeDownload(TransferStatus::Failed,
-                           Text(wxString::Format(_("The backup could not be written: %s"),
-                                                 FromUtf8(written.Message()))));
+                           ToUtf8(wxString::Format(_("The backup could not be written: %s"),
+                                                   FromUtf8(written.Message()))));
         return;
     }
     backupPath = path;
     monitor.LogText("BACKUP:WRITTEN " + path, "M", true);
     if (progressWindow) {
-        progressWindow->ShowBackup(Text(wxString::Format(_("Backed up to\n%s"), FromUtf8(path))));
+        progressWindow->ShowBackup(ToUtf8(wxString::Format(_("Backed up to\n%s"), FromUtf8(path))));
     }
     DownloadOptions options;
     options.verifyAfter = verifyAfterChoice;
@@ -198,9 +197,9 @@ void TransferControl::Verify() {
         return;
     OpenProgressWindow(
         TransferKind::Verify,
-        Text(wxString::Format(_("The amplifier's EEPROM read back and compared with the "
-                                "configuration (%u blocks)."),
-                              static_cast<unsigned>(runner.Download().BlockCount()))));
+        ToUtf8(wxString::Format(_("The amplifier's EEPROM read back and compared with the "
+                                  "configuration (%u blocks)."),
+                                static_cast<unsigned>(runner.Download().BlockCount()))));
 }
 
 void TransferControl::ReadBack() {
@@ -211,9 +210,9 @@ void TransferControl::ReadBack() {
 void TransferControl::Refresh() {
     if (runner.HoldsLink()) {
         ShowBox(owner, N_("TEST2 RefreshConf"),
-                Text(wxString::Format(_("%s is running; the amplifier takes no other request "
-                                        "until it ends."),
-                                      _(TransferTitle(runner.Running())))),
+                ToUtf8(wxString::Format(_("%s is running; the amplifier takes no other request "
+                                          "until it ends."),
+                                        _(TransferTitle(runner.Running())))),
                 wxICON_ERROR);
         return;
     }
@@ -258,9 +257,9 @@ void TransferControl::Restore(const std::string& imagePath) {
         return;
     OpenProgressWindow(
         TransferKind::Restore,
-        Text(wxString::Format(_("%s\n%u blocks of 128 bytes written back into the amplifier's "
-                                "EEPROM."),
-                              FromUtf8(imagePath), static_cast<unsigned>(bytes / 128))));
+        ToUtf8(wxString::Format(_("%s\n%u blocks of 128 bytes written back into the amplifier's "
+                                  "EEPROM."),
+                                FromUtf8(imagePath), static_cast<unsigned>(bytes / 128))));
 }
 
 void TransferControl::UpdateFirmware(const std::string& mcsPath) {
@@ -271,7 +270,7 @@ void TransferControl::UpdateFirmware(const std::string& mcsPath) {
     if (lendLink)
         lendLink(true);
     OpenProgressWindow(TransferKind::Firmware,
-                       Text(wxString::Format(
+                       ToUtf8(wxString::Format(
                            _("%s\nWritten into the FPGA's configuration flash: %u blocks of "
                              "128 bytes after an erase of %u sectors."),
                            FromUtf8(mcsPath), static_cast<unsigned>(runner.Firmware().BlockCount()),
@@ -306,12 +305,12 @@ void TransferControl::EraseFirmware() {
         return;
     if (lendLink)
         lendLink(true);
-    OpenProgressWindow(
-        TransferKind::Erase,
-        Text(wxString::Format(_("The FPGA's configuration flash erased: %u sectors, %u bytes. The "
-                                "FPGA has nothing to boot from until it is written again."),
-                              static_cast<unsigned>(kFirmwareSectorCount),
-                              static_cast<unsigned>(kFirmwareSectorCount * kFlashSectorBytes))));
+    OpenProgressWindow(TransferKind::Erase,
+                       ToUtf8(wxString::Format(
+                           _("The FPGA's configuration flash erased: %u sectors, %u bytes. The "
+                             "FPGA has nothing to boot from until it is written again."),
+                           static_cast<unsigned>(kFirmwareSectorCount),
+                           static_cast<unsigned>(kFirmwareSectorCount * kFlashSectorBytes))));
     CallAfter([this] { runner.Advance(NowMs()); });
 }
 
@@ -366,10 +365,10 @@ void TransferControl::CancelRequested() {
         progressWindow->ShowCancelAnswer(false, cancelled.Message());
     else if (runner.Running() == TransferKind::Backup)
         progressWindow->ShowCancelAnswer(
-            true, Text(_("Stopping the backup; nothing is written to the amplifier.")));
+            true, ToUtf8(_("Stopping the backup; nothing is written to the amplifier.")));
     else if (runner.Running() != TransferKind::None)
-        progressWindow->ShowCancelAnswer(true,
-                                         Text(_("Stopping once the block on its way is written.")));
+        progressWindow->ShowCancelAnswer(
+            true, ToUtf8(_("Stopping once the block on its way is written.")));
 }
 
 // ---------------------------------------------------------------------------
@@ -428,9 +427,9 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
     if (kind == TransferKind::Download && !backupPath.empty()) {
         if (progressWindow)
             progressWindow->ShowBackup(BackupKeptText(backupPath));
-        boxMessage = Text(wxString::Format(_("%s\n\n%s\n\"Restore Amp Configuration\" writes it "
-                                             "back."),
-                                           _(end.message), FromUtf8(BackupKeptText(backupPath))));
+        boxMessage = ToUtf8(wxString::Format(_("%s\n\n%s\n\"Restore Amp Configuration\" writes it "
+                                               "back."),
+                                             _(end.message), FromUtf8(BackupKeptText(backupPath))));
     }
     wxWindow* parent = owner;
     // A read-back leaves its bytes in the monitor and has no window.

@@ -98,6 +98,7 @@ private:
     // Starts a transfer of `kind`; false after showing its refusal.
     bool Start(TransferKind kind, const std::function<Result()>& start);
     void ShowRefusal(TransferKind kind);
+    void SayRefused(TransferKind kind, const std::string& message);
     // The backup that opens a download; false after showing its refusal.
     bool StartBackupFirst();
     // The backup has ended: its file written and the download started, or
