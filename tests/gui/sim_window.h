@@ -61,8 +61,16 @@ public:
         // first download; these tests are about the transfer, not the refusal.
         if (window)
             window->AmpSettings().eeprom2Type = 1;
-        return WaitFor([&] { return window && window->Link().State() == LinkState::Linked; },
-                       10000);
+        if (!WaitFor([&] { return window && window->Link().State() == LinkState::Linked; }, 10000))
+            return false;
+        // The handshake's 'N' 1 is written before the link counts as linked,
+        // but the simulator logs it when it reads it: wait for that, so a
+        // test that counts the frames from here does not count the handshake.
+        for (int tries = 0; tries < 25; ++tries)
+            if (sim.Apply("", "nflag 1", 200))
+                return true;
+        ADD_FAILURE() << "the simulator never took the handshake's N flag";
+        return false;
     }
     ~SimWindow() {
         if (window)
