@@ -96,6 +96,13 @@ public:
         std::fprintf(stderr, "%s:%s\n", direction.c_str(), text.c_str());
     }
 
+    // A command line cannot ask: the transfer was told to go on, and the
+    // warning is said whether or not --verbose is given.
+    void Warning(const std::string&, const std::string& text, bool) override {
+        ClearLine();
+        ctl::Warning(text);
+    }
+
     void Progress(const TransferProgress& p) override {
         if (!terminal)
             return;
@@ -246,6 +253,7 @@ int RunConfig(const ConfigOptions& o, bool verifyOnly) {
     DownloadOptions options;
     options.verifyAfter = o.verify;
     options.dumpPath.clear(); // a command line leaves no files it was not asked for
+    options.askBeforeSecondEeprom = false;
     const Result started =
         verifyOnly ? transfer.StartVerify(*image, now) : transfer.Start(*image, options, now);
     if (!started)
@@ -365,7 +373,8 @@ int RunBackup(const BackupOptions& o) {
 struct RestoreOptions {
     LinkOptions link;
     std::string file;
-    bool verify = false;
+    bool verify = true;
+    bool force = false;
 };
 
 int RunRestore(const RestoreOptions& o) {
@@ -374,6 +383,11 @@ int RunRestore(const RestoreOptions& o) {
     ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(o.file);
     if (!image)
         return Failure(image.Message() + " Nothing was sent.");
+    if (const std::string problem = RestoreHeaderProblem(*image); !problem.empty()) {
+        if (!o.force)
+            return Failure("cannot restore " + o.file + ": " + RestoreHeaderRefusal(problem));
+        Warning(o.file + ": " + problem + "; restoring it as --force asks.");
+    }
     Link link(o.link);
     if (!link.Open())
         return kFailed;
@@ -381,6 +395,7 @@ int RunRestore(const RestoreOptions& o) {
     DownloadOptions options;
     options.verifyAfter = o.verify;
     options.dumpPath.clear();
+    options.forceRestore = o.force;
     if (!transfer.StartRestore(std::move(*image), options, link.source.NowMs()))
         return Failure(RefusalText(transfer.End()));
     const TransferEnd& end = link.Run(transfer);
@@ -504,14 +519,21 @@ void AddBackupCommand(CLI::App& app, CtlAction& action) {
 void AddRestoreCommand(CLI::App& app, CtlAction& action) {
     CLI::App* command = app.add_subcommand(
         "restore", "Write a backup FILE back into the amplifier's EEPROM from address 0, block "
-                   "by block, each acknowledged, as a download does.");
+                   "by block, each acknowledged, as a download does, and verify it. The file's "
+                   "header is checked first, then the amplifier's: a backup longer than the "
+                   "EEPROMs the amplifier has is refused.");
     auto o = std::make_shared<RestoreOptions>();
     AddLinkOptions(command, o->link, true);
     command->add_option("file", o->file, "The backup file (raw bytes, whole 128-byte blocks)")
         ->required()
         ->type_name("FILE");
-    command->add_flag("--verify", o->verify,
-                      "Read the EEPROM back afterwards and compare it byte for byte");
+    command->add_flag("--verify,!--no-verify", o->verify,
+                      "Read the EEPROM back afterwards and compare it byte for byte (the "
+                      "default; --no-verify skips it)");
+    command->add_flag("--force", o->force,
+                      "Restore a file whose header is not a configuration's (its fitted-EEPROM "
+                      "byte or end address); a backup longer than the amplifier's EEPROMs is "
+                      "refused all the same");
     command->callback([&action, o] { action = [o] { return RunRestore(*o); }; });
 }
 

@@ -54,7 +54,7 @@ std::string StatusText(const SimulatorState& s) {
         << ", corrupt-every " << s.corruptEvery << ", erase-error "
         << (s.eraseError >= 0 ? std::to_string(s.eraseError) : "off") << ", eeprom-fault "
         << (s.eepromFault >= 0 ? AddressText(static_cast<uint32_t>(s.eepromFault)) : "off")
-        << ", short-reads " << OnOff(s.shortReads) << "\n";
+        << ", short-reads " << OnOff(s.shortReads) << ", eeproms " << s.eeproms << "\n";
     const SimEngine::Stats& t = s.stats;
     const SimDevice::Counters& c = s.counters;
     out << "frames: received " << t.framesReceived << ", sent " << t.framesSent

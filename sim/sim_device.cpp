@@ -108,7 +108,7 @@ bool SimDevice::HandleWriteBlock(const uint8_t* frame, std::size_t, Answer* answ
     // The address lines above the fitted parts are not wired: addresses wrap.
     const uint32_t address = GetU24(frame + 3);
     for (std::size_t i = 0; i < kBlockSize; ++i) {
-        const uint32_t at = static_cast<uint32_t>((address + i) % kEepromSize);
+        const uint32_t at = static_cast<uint32_t>((address + i) % fittedBytes);
         uint8_t byte = frame[6 + i];
         if (eepromFault >= 0 && at == static_cast<uint32_t>(eepromFault))
             byte ^= 0x01;
@@ -124,7 +124,7 @@ bool SimDevice::HandleReadBlock(const uint8_t* frame, std::size_t, Answer* answe
     const uint32_t address = GetU24(frame + 3);
     uint8_t block[kBlockSize];
     for (std::size_t i = 0; i < kBlockSize; ++i)
-        block[i] = eeprom.Byte((address + i) % kEepromSize);
+        block[i] = eeprom.Byte((address + i) % fittedBytes);
     ++counters.eepromReads;
     answer->length = BuildReadBlockAnswer(answer->bytes, address, block);
     if (shortReads) {

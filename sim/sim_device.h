@@ -69,6 +69,11 @@ public:
     // echo are nothing the PC may count on, and an amplifier may leave them
     // out.
     void SetShortReads(bool on) { shortReads = on; }
+    // How many of the two 128 KiB parts are fitted (1 or 2). With one, the
+    // top address line is not decoded: addresses from 0x020000 on wrap to
+    // 0x000000, for reads and writes alike, as on an amplifier with one part.
+    void SetFittedEeproms(int parts) { fittedBytes = parts == 1 ? kEepromSize / 2 : kEepromSize; }
+    int FittedEeproms() const { return fittedBytes == kEepromSize ? 2 : 1; }
     bool ShortReads() const { return shortReads; }
     void SetTiming(int eepromWriteMs, int eraseMsPerSector, int programMs);
 
@@ -100,6 +105,7 @@ private:
     int eraseError = -1;
     int32_t eepromFault = -1;
     bool shortReads = false;
+    uint32_t fittedBytes = kEepromSize;
     int eepromWriteMs = 0;
     int eraseMsPerSector = 0;
     int programMs = 0;

@@ -39,6 +39,7 @@ VarnelSimulator::VarnelSimulator(SimulatorOptions opts)
     d.SetEraseError(options.eraseError);
     d.SetEepromFault(options.eepromFault);
     d.SetShortReads(options.shortReads);
+    d.SetFittedEeproms(options.eeproms);
     d.SetTiming(options.eepromWriteMs, options.eraseMsPerSector, options.programMs);
     engine.SetMeterRate(options.meterRate);
     engine.SetBaud(options.baud);
@@ -181,6 +182,7 @@ SimulatorState VarnelSimulator::State() const {
     s.eraseError = d.EraseError();
     s.eepromFault = d.EepromFault();
     s.shortReads = d.ShortReads();
+    s.eeproms = d.FittedEeproms();
     s.stats = engine.Statistics();
     s.counters = d.Count();
     return s;

@@ -49,6 +49,7 @@ struct SimulatorOptions {
     int eraseError = -1;
     int32_t eepromFault = -1; // address of a bad EEPROM cell; -1: none
     bool shortReads = false;  // 'u' answers end after the address echo
+    int eeproms = 2;          // 128 KiB parts fitted; with 1, addresses wrap at 0x020000
     double hangupAfter = -1;
     double returnAfter = -1;
     uint32_t seed = 1;
@@ -71,6 +72,7 @@ struct SimulatorState {
     int eraseError = -1;
     int32_t eepromFault = -1;
     bool shortReads = false;
+    int eeproms = 2;
     SimEngine::Stats stats;
     SimDevice::Counters counters;
 };

@@ -52,7 +52,21 @@ const Wording& Words(bool restoring) {
     return restoring ? kRestoreWords : kDownloadWords;
 }
 
+std::string SecondEepromWarningText() {
+    return N_("The configuration names a second EEPROM (0x20000 - 0x3FFFF), but the amplifier's "
+           "header says only the first (0x00000 - 0x1FFFF) is fitted. If you are fitting a "
+           "second EEPROM now, go on. Otherwise the blocks from 0x020000 on go to a part that "
+           "is not there, or over the start of the first EEPROM: choose \"NONE\" for the second "
+           "EEPROM on the Hardware page of Amp Setting instead. Nothing has been written yet.");
+}
+
 } // namespace
+
+std::string RestoreHeaderRefusal(const std::string& problem) {
+    return "The file is not a configuration backup: " + problem +
+           ". Nothing was sent. If you are sure it is the amplifier's whole EEPROM, restore it "
+           "anyway (varnelctl restore --force).";
+}
 
 std::string TooLargeText(uint32_t needed, uint32_t fitted) {
     std::string text = "The configuration needs " + std::to_string(needed) +
@@ -104,7 +118,12 @@ Result ConfigDownload::Start(AmpDownData& image, const DownloadOptions& options,
         if (!dumped)
             Log(dumped.Message());
     }
-    Launch(options, answersPending, nowMs);
+    // Only a configuration that names a second EEPROM can reach past the
+    // first: the amplifier's header is asked only then.
+    if (options.checkFitted && image.imageLimit > kOneEepromBytes)
+        CheckFittedThenLaunch(options, answersPending, nowMs);
+    else
+        Launch(options, answersPending, nowMs);
     return Result::Success();
 }
 
@@ -115,13 +134,121 @@ Result ConfigDownload::StartRestore(std::vector<uint8_t> image, const DownloadOp
         return Refuse(kRestoreWords.caption,
                       "The image to restore " + problem + ". Nothing was sent.")
             .AsResult();
+    if (!options.forceRestore) {
+        if (const std::string problem = RestoreHeaderProblem(image); !problem.empty())
+            return Refuse(kRestoreWords.caption, RestoreHeaderRefusal(problem)).AsResult();
+    }
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
     restoring = true;
     bytes = std::move(image);
     blockCount = static_cast<uint32_t>(bytes.size() / kBlockSize);
-    Launch(options, answersPending, nowMs);
+    if (options.checkFitted)
+        CheckFittedThenLaunch(options, answersPending, nowMs);
+    else
+        Launch(options, answersPending, nowMs);
     return Result::Success();
+}
+
+void ConfigDownload::CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending,
+                                           int64_t nowMs) {
+    Begin(TransferPhase::Checking, nowMs);
+    launchOptions = options;
+    launchAnswersPending = answersPending;
+    verifyOnly = false;
+    cancelRequested = false;
+    current = 0;
+    blocksDone = 0;
+    step = Step::ReadHeader;
+    Log(std::string("Configuration ") + Words(restoring).noun +
+        ": reading the amplifier's header to find its fitted EEPROMs");
+    reader.Prepare(0, kBlockSize, sender.LineSpeed());
+    ReportProgress(0, 1, 0, kBlockSize, nowMs, true);
+    if (!reader.SendGroup(nowMs)) {
+        EndBeforeWriting(TransferStatus::Failed,
+                         LinkLostText() + " before the amplifier's header was read.", nowMs);
+        return;
+    }
+    deadlineMs = reader.DeadlineMs();
+}
+
+void ConfigDownload::OnHeaderReply(EepromReader::Reply reply, int64_t nowMs) {
+    switch (reply) {
+    case EepromReader::Reply::Ignored:
+        Ignore();
+        return;
+    case EepromReader::Reply::Stored:
+        return;
+    case EepromReader::Reply::GroupComplete:
+    case EepromReader::Reply::AllComplete:
+        HeaderRead(&reader.Data()[image_address::kEepromsFitted], nowMs);
+        return;
+    case EepromReader::Reply::NoData:
+        HeaderRead(nullptr, nowMs);
+        return;
+    case EepromReader::Reply::LinkLost:
+        EndBeforeWriting(TransferStatus::Failed,
+                         LinkLostText() + " before the amplifier's header was read.", nowMs);
+        return;
+    }
+}
+
+void ConfigDownload::HeaderRead(const uint8_t* fitted, int64_t nowMs) {
+    // Without its header the amplifier is only sure to have the first EEPROM.
+    const BackupRange amplifier = fitted ? BackupRangeOf(*fitted) : BackupRange();
+    if (fitted)
+        Log("The amplifier's header names " + amplifier.what + " (fitted-EEPROM byte 0x" +
+            HexDigits(*fitted, 2) + ")");
+    else
+        Log("The amplifier's header could not be read: its read answers carry no data");
+    if (restoring) {
+        if (const std::string tooLong = RestoreTooLongText(bytes.size(), amplifier);
+            !tooLong.empty()) {
+            EndBeforeWriting(TransferStatus::Failed, tooLong, nowMs);
+            return;
+        }
+        Launch(launchOptions, launchAnswersPending, nowMs);
+        return;
+    }
+    if (amplifier.fromHeader && amplifier.bytes == kOneEepromBytes) {
+        const std::string text = SecondEepromWarningText();
+        Log(text);
+        if (launchOptions.askBeforeSecondEeprom) {
+            step = Step::AwaitAnswer;
+            deadlineMs = -1;
+            listener.Warning(Words(restoring).caption, text, true);
+            return;
+        }
+        listener.Warning(Words(restoring).caption, text, false);
+    }
+    Launch(launchOptions, launchAnswersPending, nowMs);
+}
+
+Result ConfigDownload::Answer(bool goOn, int64_t nowMs) {
+    if (!AwaitingAnswer())
+        return Result::Failure("No question of a download is waiting for an answer.");
+    if (goOn) {
+        Log("Going on with the download, as the user chose");
+        Launch(launchOptions, launchAnswersPending, nowMs);
+    } else {
+        EndBeforeWriting(TransferStatus::Cancelled,
+                         std::string(Words(restoring).capNoun) +
+                             " cancelled before anything was written; the amplifier holds what "
+                             "it held.",
+                         nowMs);
+    }
+    return Result::Success();
+}
+
+void ConfigDownload::EndBeforeWriting(TransferStatus status, const std::string& message,
+                                      int64_t nowMs) {
+    TransferEnd ended;
+    ended.status = status;
+    ended.caption = Words(restoring).caption;
+    ended.message = message;
+    Log(message);
+    step = Step::Idle;
+    Finish(ended, nowMs);
 }
 
 void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs) {
@@ -145,6 +272,7 @@ void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending,
     tries = 0;
     confirmNext = answersPending;
     confirmReads = 0;
+    confirmShortAnswers = 0;
     cancelRequested = false;
     resends = 0;
     blocksSent = 0;
@@ -222,6 +350,7 @@ void ConfigDownload::BlockDone(int64_t nowMs) {
     // too; its own read's answer then settles everything before it.
     confirmNext = step == Step::AwaitConfirm && confirmReads > 1;
     confirmReads = 0;
+    confirmShortAnswers = 0;
     tries = 0;
     if (current + 1 >= blockCount) {
         FinishDownload(nowMs);
@@ -340,27 +469,16 @@ void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t no
 }
 
 void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+    if (step == Step::ReadHeader) {
+        const EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
+        deadlineMs = reader.DeadlineMs();
+        OnHeaderReply(reply, nowMs);
+        return;
+    }
     if (step == Step::Verifying) {
-        switch (reader.OnReply(frame, count)) {
-        case EepromReader::Reply::Ignored:
-            Ignore();
-            return;
-        case EepromReader::Reply::Stored:
-            ReportProgress(reader.BlocksDone(), blockCount,
-                           uint64_t(reader.BlocksDone()) * kBlockSize,
-                           uint64_t(blockCount) * kBlockSize, nowMs, true);
-            return;
-        case EepromReader::Reply::GroupComplete:
-        case EepromReader::Reply::AllComplete:
-            ReportProgress(reader.BlocksDone(), blockCount,
-                           uint64_t(reader.BlocksDone()) * kBlockSize,
-                           uint64_t(blockCount) * kBlockSize, nowMs, true);
-            VerifyGroup(nowMs);
-            return;
-        case EepromReader::Reply::NoData:
-            FailNoReadData(nowMs);
-            return;
-        }
+        const EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
+        deadlineMs = reader.DeadlineMs();
+        OnVerifyReply(reply, nowMs);
         return;
     }
     uint32_t address = 0;
@@ -370,7 +488,24 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
         return;
     }
     if (count < kReadBlockAnswerMinLength + kBlockSize) {
-        FailNoReadData(nowMs);
+        // One short answer may be a frame damaged on its way; a second read
+        // answered short too is the amplifier giving no data.
+        if (++confirmShortAnswers >= kShortAnswersForNoData) {
+            FailNoReadData(nowMs);
+            return;
+        }
+        Log("Block at " + EepromAddressText(Address(current)) +
+            ": the answer to its read-back came without data; reading it again");
+        uint8_t read[kReadBlockFrameLength];
+        if (!Send(read, BuildReadBlockFrame(read, Address(current)))) {
+            TransferEnd failed;
+            failed.status = TransferStatus::Failed;
+            failed.message = LinkLostText() + " at " + Where(current) + ".";
+            Fail(failed, nowMs);
+            return;
+        }
+        ++confirmReads;
+        deadlineMs = nowMs + confirmTimeoutMs;
         return;
     }
     const uint8_t* want = bytes.data() + Address(current);
@@ -386,6 +521,35 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
               EepromAddressText(Address(current) + static_cast<uint32_t>(i)) + " instead of " +
               ByteText(want[i]),
           nowMs);
+}
+
+void ConfigDownload::OnVerifyReply(EepromReader::Reply reply, int64_t nowMs) {
+    switch (reply) {
+    case EepromReader::Reply::Ignored:
+        Ignore();
+        return;
+    case EepromReader::Reply::Stored:
+        ReportProgress(reader.BlocksDone(), blockCount, uint64_t(reader.BlocksDone()) * kBlockSize,
+                       uint64_t(blockCount) * kBlockSize, nowMs, true);
+        return;
+    case EepromReader::Reply::GroupComplete:
+    case EepromReader::Reply::AllComplete:
+        ReportProgress(reader.BlocksDone(), blockCount, uint64_t(reader.BlocksDone()) * kBlockSize,
+                       uint64_t(blockCount) * kBlockSize, nowMs, true);
+        VerifyGroup(nowMs);
+        return;
+    case EepromReader::Reply::NoData:
+        FailNoReadData(nowMs);
+        return;
+    case EepromReader::Reply::LinkLost: {
+        TransferEnd failed;
+        failed.status = TransferStatus::Failed;
+        failed.message = LinkLostText() + " while verifying at " +
+                         EepromAddressText(reader.MissingAddress()) + ".";
+        Fail(failed, nowMs);
+        return;
+    }
+    }
 }
 
 void ConfigDownload::VerifyGroup(int64_t nowMs) {
@@ -438,15 +602,9 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
             Conclude(cancelled, nowMs);
             return;
         }
-        if (!reader.NextGroup(nowMs)) {
-            TransferEnd failed;
-            failed.status = TransferStatus::Failed;
-            failed.message = LinkLostText() + " while verifying at " +
-                             EepromAddressText(reader.MissingAddress()) + ".";
-            Fail(failed, nowMs);
-            return;
-        }
+        const EepromReader::Reply next = reader.NextGroup(nowMs);
         deadlineMs = reader.DeadlineMs();
+        OnVerifyReply(next, nowMs);
         return;
     }
     const int64_t verifyMs = nowMs - startMs - downloadMs;
@@ -478,6 +636,18 @@ void ConfigDownload::Advance(int64_t nowMs) {
     case Step::Verifying:
         VerifyTimeout(nowMs);
         return;
+    case Step::ReadHeader: {
+        const ReadTimeout timeout =
+            OnReadTime(reader, nowMs, LinkLostText(), "; nothing was written.");
+        if (timeout.step == ReadTimeout::Step::Note) {
+            Log(timeout.text);
+            deadlineMs = reader.DeadlineMs();
+        } else if (timeout.step == ReadTimeout::Step::Fail) {
+            EndBeforeWriting(TransferStatus::Failed, timeout.text, nowMs);
+        }
+        return;
+    }
+    case Step::AwaitAnswer:
     case Step::Idle:
         return;
     }
@@ -516,6 +686,14 @@ void ConfigDownload::VerifyTimeout(int64_t nowMs) {
 Result ConfigDownload::Cancel(int64_t nowMs) {
     if (!active)
         return Result::Failure("No download, restore or verify is running.");
+    if (step == Step::ReadHeader || step == Step::AwaitAnswer) {
+        EndBeforeWriting(TransferStatus::Cancelled,
+                         std::string(Words(restoring).capNoun) +
+                             " cancelled before anything was written; the amplifier holds what "
+                             "it held.",
+                         nowMs);
+        return Result::Success();
+    }
     if (step == Step::Verifying) {
         TransferEnd cancelled;
         cancelled.status = TransferStatus::Cancelled;

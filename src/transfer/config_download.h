@@ -24,13 +24,21 @@
 // Restore: the raw bytes of a backup, sent from address 0 exactly as a
 // download sends its image (the same acknowledgements, resends, read-back
 // confirmations, tries and 'N' frames), and verified against those bytes.
+// A backup whose own header is not a configuration's is refused unless
+// forced. Before anything is written the amplifier's header is read: a
+// backup longer than the EEPROMs it names is refused, since on an amplifier
+// that does not decode the top address bit its second half would land on
+// the header and pictures of the first. A download for two EEPROMs to an
+// amplifier whose header names one is warned about first, and waits for the
+// user's word where the caller can ask.
 //
 // Verify: the downloaded range read back with 'U' and compared with the image;
 // the first differing address is reported with both bytes. The bytes are
 // taken from after the address echo of each 'u'; an amplifier whose answers
 // end after the echo cannot be verified, and the verify (or the read-back
-// confirming a block) ends saying so rather than naming a difference or
-// waiting for data that never comes.
+// confirming a block, once a second read of it came back short too) ends
+// saying so rather than naming a difference or waiting for data that never
+// comes.
 #pragma once
 
 #include "transfer/eeprom_reader.h"
@@ -51,12 +59,24 @@ struct DownloadOptions {
     std::string dumpPath = "romDump.txt";
     // The amplifier's time to store one block, on top of the line time.
     int deviceWriteMs = 10;
+    // Read the amplifier's header before writing and check what it says is
+    // fitted: a restore longer than that is refused; a download for two
+    // EEPROMs to an amplifier whose header names one is warned about.
+    bool checkFitted = true;
+    // That warning waits for Answer (a window asks); false: it is said and
+    // the download goes on (a command line that cannot ask).
+    bool askBeforeSecondEeprom = true;
+    // Restore a backup even though its own header is not a configuration's.
+    bool forceRestore = false;
 };
 
 class ConfigDownload : public Transfer {
 public:
     static constexpr int kTries = 3;
     static constexpr int64_t kShortestTimeoutMs = 300;
+    // Reads of a block to confirm answered without data before the
+    // amplifier is taken to give none.
+    static constexpr int kShortAnswersForNoData = 2;
 
     ConfigDownload(FrameSender& sender, TransferListener& listener);
 
@@ -71,6 +91,10 @@ public:
     Result StartRestore(std::vector<uint8_t> image, const DownloadOptions& options, int64_t nowMs);
     // Reads back and compares the range a download of the image would write.
     Result StartVerify(AmpDownData& image, int64_t nowMs);
+    // The user's word on a warning that waits (Warning with awaitsAnswer):
+    // go on writing, or end the run with nothing written.
+    Result Answer(bool goOn, int64_t nowMs);
+    bool AwaitingAnswer() const { return active && step == Step::AwaitAnswer; }
 
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
     void Advance(int64_t nowMs) override;
@@ -96,7 +120,7 @@ public:
     uint32_t BlocksSent() const { return blocksSent; }
 
 private:
-    enum class Step { Idle, AwaitAck, AwaitConfirm, Verifying };
+    enum class Step { Idle, ReadHeader, AwaitAnswer, AwaitAck, AwaitConfirm, Verifying };
 
     // The refusals shared by download and verify; fills `bytes` on success.
     Result Prepare(AmpDownData& image);
@@ -104,12 +128,21 @@ private:
     // Sends 'N' 0 and the first block of `bytes`: the start of a download
     // and of a restore alike.
     void Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
+    // Reads the amplifier's header first; Launch follows once it passes.
+    void CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
+    void OnHeaderReply(EepromReader::Reply reply, int64_t nowMs);
+    // `fitted` null: the amplifier's answers carry no data, so its header is unknown.
+    void HeaderRead(const uint8_t* fitted, int64_t nowMs);
+    // Ends a run that wrote nothing, before its 'N' 0.
+    void EndBeforeWriting(TransferStatus status, const std::string& message, int64_t nowMs);
     bool SendBlock(int64_t nowMs);
     void BlockDone(int64_t nowMs);
     void Retry(const std::string& why, int64_t nowMs);
     void FinishDownload(int64_t nowMs);
     void StartVerifyPhase(int64_t nowMs);
     void OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs);
+    // What the verify's reader made of an answer, or of moving on a group.
+    void OnVerifyReply(EepromReader::Reply reply, int64_t nowMs);
     void VerifyGroup(int64_t nowMs);
     void VerifyTimeout(int64_t nowMs);
     void Fail(TransferEnd failed, int64_t nowMs);
@@ -133,12 +166,17 @@ private:
     // block is confirmed by reading it back.
     bool confirmNext = false;
     int confirmReads = 0; // 'U' sent for the current block
+    // Answers to them that ended after the address echo.
+    int confirmShortAnswers = 0;
     bool verifyAfter = true;
     bool verifyOnly = false;
     // The verify group read a second time after it differed: the link has no
     // checksum, and a byte damaged on the way back is not a difference.
     int64_t recheckedGroup = -1;
     bool restoring = false; // the bytes are a backup's, not a built image
+    // What the start was given, kept while the header is read.
+    DownloadOptions launchOptions;
+    bool launchAnswersPending = false;
     bool cancelRequested = false;
     // 'N' 0 went out and 'N' 1 has not yet.
     bool flagLowered = false;
@@ -154,5 +192,7 @@ private:
 // "The configuration needs 223488 bytes ...": the refusal of an image whose
 // pictures do not fit the fitted EEPROMs.
 std::string TooLargeText(uint32_t needed, uint32_t fitted);
+// The refusal of a backup whose own header is not plausible (RestoreHeaderProblem).
+std::string RestoreHeaderRefusal(const std::string& problem);
 
 } // namespace varnel

@@ -1,6 +1,7 @@
 #include "transfer/eeprom_backup.h"
 
 #include "ampconf/amp_down_data.h"
+#include "common/byte_order.h"
 #include "common/hex.h"
 #include "common/safe_file_writer.h"
 #include "link/frame_codec.h"
@@ -113,20 +114,20 @@ void EepromBackup::Progress(int64_t nowMs) {
 void EepromBackup::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
         return;
-    switch (reader.OnReply(frame, count)) {
+    EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
+    while (reply == EepromReader::Reply::GroupComplete)
+        reply = reader.NextGroup(nowMs);
+    deadlineMs = reader.DeadlineMs();
+    switch (reply) {
     case EepromReader::Reply::Ignored:
         Ignore();
         return;
     case EepromReader::Reply::Stored:
-        Progress(nowMs);
-        return;
     case EepromReader::Reply::GroupComplete:
         Progress(nowMs);
-        if (!reader.NextGroup(nowMs)) {
-            Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
-            return;
-        }
-        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Reply::LinkLost:
+        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
         return;
     case EepromReader::Reply::NoData:
         Fail(std::string(kReadAnswersCarryNoData) +
@@ -284,6 +285,41 @@ ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path) {
         return Image::Failure("Cannot restore " + path + ": the file " + problem + ". " + todo);
     }
     return bytes;
+}
+
+std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
+    if (image.size() < kBlockSize)
+        return "it holds no whole header block";
+    const uint8_t fitted = image[image_address::kEepromsFitted];
+    const BackupRange own = BackupRangeOf(fitted);
+    if (!own.fromHeader)
+        return "its header's fitted-EEPROM byte (at " +
+               EepromAddressText(image_address::kEepromsFitted) + ") is 0x" +
+               HexDigits(fitted, 2) + ", which names no EEPROM fitting";
+    const uint32_t end = ReadBe32(image.data() + image_address::kEndAddress);
+    if (end < kImageHeaderSize || end > own.bytes)
+        return "its header's end address (at " + EepromAddressText(image_address::kEndAddress) +
+               ") is " + EepromAddressText(end) + ", outside " +
+               EepromAddressText(kImageHeaderSize) + " to " +
+               EepromAddressText(own.bytes) + " for " + own.what;
+    if (end > image.size())
+        return "it ends at " + EepromAddressText(static_cast<uint32_t>(image.size())) +
+               ", before the end address its header names (" + EepromAddressText(end) + ")";
+    return {};
+}
+
+std::string RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier) {
+    if (imageBytes <= amplifier.bytes)
+        return {};
+    const std::string has = amplifier.fromHeader
+                                ? "says it has " + amplifier.what + " (" +
+                                      std::to_string(amplifier.bytes) + " bytes)"
+                                : "names no second EEPROM, so only the first EEPROM's " +
+                                      std::to_string(amplifier.bytes) + " bytes are sure to be there";
+    return "The backup holds " + std::to_string(imageBytes) + " bytes, but the amplifier's header " +
+           has + ". The rest would go to a part that is not there, or over the start of the "
+           "first EEPROM. Nothing was written. If a second EEPROM has been fitted, download a "
+           "configuration that names it first (Hardware page of Amp Setting), then restore again.";
 }
 
 } // namespace varnel

@@ -93,4 +93,15 @@ std::string RestoreSizeProblem(std::size_t size);
 // the file, its size and what to do.
 ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path);
 
+// Why the first block of `image` is not the header of a configuration this
+// program writes: its fitted-EEPROM byte names no fitting, its end address
+// lies outside 512 to the size that byte names, or the image ends before that
+// end address. Empty when it is plausible. A read-back of another range, or
+// a file that is no backup at all, fails here.
+std::string RestoreHeaderProblem(const std::vector<uint8_t>& image);
+
+// The refusal of a restore longer than the EEPROMs the amplifier's header
+// says it has (`amplifier` from its fitted-EEPROM byte); empty when it fits.
+std::string RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier);
+
 } // namespace varnel

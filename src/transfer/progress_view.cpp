@@ -71,6 +71,13 @@ std::string RestoreQuestion(const std::string& path, std::size_t bytes) {
                       path.c_str(), bytes, bytes / 128);
 }
 
+std::string RestoreOddHeaderQuestion(const std::string& path, const std::string& problem) {
+    return FormatText(Tr("This file does not look like a configuration backup:\n\n%s\n%s.\n\n"
+                         "Restore it only if you are sure it holds the amplifier's whole EEPROM "
+                         "from address 0. Nothing has been sent yet."),
+                      path.c_str(), problem.c_str());
+}
+
 std::string BackupFailedText(const std::string& what) {
     return FormatText(
         Tr("%s\nNothing was written to the amplifier: its configuration is unchanged."),

@@ -47,6 +47,12 @@ constexpr const char* kFirmwareQuestionCaption = N_("FPGA Update");
 std::string RestoreQuestion(const std::string& path, std::size_t bytes);
 constexpr const char* kRestoreCaption = N_("Restore Amp Configuration");
 constexpr const char* kOverwriteLabel = N_("&Overwrite");
+// Asked first when the file's own header is not a configuration's
+// (`problem`, from RestoreHeaderProblem): restore it all the same?
+std::string RestoreOddHeaderQuestion(const std::string& path, const std::string& problem);
+constexpr const char* kRestoreAnywayLabel = N_("Restore &Anyway");
+// The answer that goes on with a download the amplifier's header warns about.
+constexpr const char* kDownloadAnywayLabel = N_("&Download");
 
 // A backup before a download that did not make its file: what went wrong
 // (`what`), and that the download was not started.

@@ -8,7 +8,7 @@ ReadBack::ReadBack(FrameSender& sender, TransferListener& listener)
     : Transfer(sender, listener),
       reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
 
-Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
+Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs, bool dataNeeded) {
     if (count == 0 || from >= kEepromBytes || count > kEepromBytes - from)
         return Refuse("Read-back",
                       "The range to read (" + EepromAddressText(from) + ", " +
@@ -22,7 +22,7 @@ Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs) {
     address = from;
     length = count;
     Begin(TransferPhase::Reading, nowMs);
-    reader.Prepare(from, count, sender.LineSpeed());
+    reader.Prepare(from, count, sender.LineSpeed(), dataNeeded);
     Log("EEPROM read-back: " + std::to_string(count) + " bytes from " + EepromAddressText(from));
     Progress(nowMs);
     if (!reader.SendGroup(nowMs)) {
@@ -42,20 +42,24 @@ void ReadBack::Progress(int64_t nowMs) {
 void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
         return;
-    switch (reader.OnReply(frame, count)) {
+    const uint32_t addressOnlyBefore = reader.AddressOnlyAnswers();
+    EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
+    while (reply == EepromReader::Reply::GroupComplete)
+        reply = reader.NextGroup(nowMs);
+    deadlineMs = reader.DeadlineMs();
+    if (addressOnlyBefore == 0 && reader.AddressOnlyAnswers() > 0)
+        Log("EEPROM read-back: the amplifier answers with the address alone, no data; the "
+            "read-back goes on, each answer shown as it comes");
+    switch (reply) {
     case EepromReader::Reply::Ignored:
         Ignore();
         return;
     case EepromReader::Reply::Stored:
-        Progress(nowMs);
-        return;
     case EepromReader::Reply::GroupComplete:
         Progress(nowMs);
-        if (!reader.NextGroup(nowMs)) {
-            Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
-            return;
-        }
-        deadlineMs = reader.DeadlineMs();
+        return;
+    case EepromReader::Reply::LinkLost:
+        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
         return;
     case EepromReader::Reply::NoData:
         Fail(std::string(kReadAnswersCarryNoData) +
@@ -71,8 +75,16 @@ void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
         done.blocks = reader.BlockCount();
         done.bytes = length;
         done.caption = "Read-back";
-        done.message =
-            "Read " + std::to_string(length) + " bytes from " + EepromAddressText(address) + ".";
+        if (reader.AddressOnlyAnswers() > 0) {
+            done.message = "Read-back of " + std::to_string(length) + " bytes from " +
+                           EepromAddressText(address) + ": " +
+                           std::to_string(reader.AddressOnlyAnswers()) + " of " +
+                           std::to_string(reader.BlockCount()) +
+                           " answers carried their address alone, no data.";
+        } else {
+            done.message = "Read " + std::to_string(length) + " bytes from " +
+                           EepromAddressText(address) + ".";
+        }
         Log("EEPROM read-back finished: " + std::to_string(length) + " bytes");
         Finish(done, nowMs);
         return;

@@ -1,11 +1,11 @@
 // Reading the amplifier's EEPROM back, and asking it to reload its
 // configuration.
 //
-// The menu's read-back asks for the first kilobyte in two groups of four
-// blocks (0x000 to 0x180, then 0x200 to 0x380) and leaves the bytes to the
-// monitor; the command line reads any range of the 256 KiB and keeps them.
+// The menu's read-back asks for the first kilobyte (0x000 to 0x380), four
+// requests out at a time, and leaves the bytes to the monitor; the command line reads any range of the 256 KiB and keeps them.
 // Neither touches the amplifier's N flag. An amplifier whose read answers
-// carry no bytes ends the read-back with a message that says so.
+// carry no bytes ends the command line's read-back with a message that says
+// so; the menu's goes on, since it never uses the bytes.
 #pragma once
 
 #include "transfer/eeprom_reader.h"
@@ -25,8 +25,10 @@ public:
 
     // Reads `length` bytes from `address`; the range must lie inside the
     // 256 KiB. Refuses (sending nothing) with the port closed or a bad range.
-    // Starting again while active starts over.
-    Result Start(uint32_t address, uint32_t length, int64_t nowMs);
+    // Starting again while active starts over. `dataNeeded` false (the menu's
+    // read-back, whose bytes only the monitor shows): answers that carry
+    // their address alone are taken, counted and said, not a failure.
+    Result Start(uint32_t address, uint32_t length, int64_t nowMs, bool dataNeeded = true);
 
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
     void Advance(int64_t nowMs) override;

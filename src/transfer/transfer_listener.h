@@ -87,6 +87,14 @@ public:
         (void)timed;
     }
     virtual void Progress(const TransferProgress& progress) { (void)progress; }
+    // Something the user should know before the transfer writes anything.
+    // With `awaitsAnswer` the transfer waits until its Answer says whether
+    // to go on; without, it goes on (its caller chose so beforehand).
+    virtual void Warning(const std::string& caption, const std::string& text, bool awaitsAnswer) {
+        (void)caption;
+        (void)text;
+        (void)awaitsAnswer;
+    }
     // Called once per start, as the last thing the transfer does.
     virtual void Finished(const TransferEnd& end) { (void)end; }
 };

@@ -153,10 +153,12 @@ Result TransferRunner::StartVerify(AmpDownData& image, int64_t nowMs) {
     return Started(TransferKind::Verify, download.StartVerify(image, nowMs), download);
 }
 
-Result TransferRunner::StartReadBack(uint32_t address, uint32_t length, int64_t nowMs) {
+Result TransferRunner::StartReadBack(uint32_t address, uint32_t length, int64_t nowMs,
+                                     bool dataNeeded) {
     if (!MayStart(TransferKind::ReadBack))
         return refusal.AsResult();
-    return Started(TransferKind::ReadBack, readBack.Start(address, length, nowMs), readBack);
+    return Started(TransferKind::ReadBack, readBack.Start(address, length, nowMs, dataNeeded),
+                   readBack);
 }
 
 Result TransferRunner::StartFirmware(const std::string& mcsPath, int64_t nowMs,
@@ -201,6 +203,12 @@ Result TransferRunner::Cancel(int64_t nowMs) {
     if (!t || !t->Active())
         return Result::Failure("No transfer is running.");
     return t->Cancel(nowMs);
+}
+
+Result TransferRunner::Answer(bool goOn, int64_t nowMs) {
+    if (Running() != TransferKind::Download && Running() != TransferKind::Restore)
+        return Result::Failure("No download is waiting for an answer.");
+    return download.Answer(goOn, nowMs);
 }
 
 void TransferRunner::SetVerifyAfter(bool on) {

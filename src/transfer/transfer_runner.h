@@ -39,7 +39,9 @@ public:
     // runs; Refusal() then holds the caption and message to show.
     Result StartDownload(AmpDownData& image, const DownloadOptions& options, int64_t nowMs);
     Result StartVerify(AmpDownData& image, int64_t nowMs);
-    Result StartReadBack(uint32_t address, uint32_t length, int64_t nowMs);
+    // `dataNeeded` false: answers with their address alone are taken (the menu's).
+    Result StartReadBack(uint32_t address, uint32_t length, int64_t nowMs,
+                         bool dataNeeded = true);
     Result StartFirmware(const std::string& mcsPath, int64_t nowMs, FlashTiming timing = {});
     Result StartErase(int64_t nowMs, FlashTiming timing = {});
     // The fitted EEPROM range (length 0) or `length` bytes from address 0.
@@ -54,6 +56,8 @@ public:
     Result Cancel(int64_t nowMs);
     // The running download's or restore's "verify after"; nothing otherwise.
     void SetVerifyAfter(bool on);
+    // The user's word on the warning the running download waits on.
+    Result Answer(bool goOn, int64_t nowMs);
 
     // The kind running now; None once it has ended.
     TransferKind Running() const;

@@ -8,13 +8,15 @@
 //   download: blocks x (137 x 10 / 115200 s + 3 ms)
 //   backup:   2048 x 134 x 10 / 115200 s (the answers; the requests go out
 //             on the other wire meanwhile)
+//   verify:   blocks x 134 x 10 / 115200 s, as a backup
 //   restore:  2048 x (137 x 10 / 115200 s + 3 ms), as a download
 //   firmware: 8 x 150 ms + 4096 x (137 x 10 / 115200 s + 1 ms)
 // and their ratio (limit / elapsed; 1.0 is the line's own speed). Judges nothing.
 //
-// bench_transfer [download|backup|restore|firmware] (all when not given)
+// bench_transfer [download|verify|backup|restore|firmware] (all when not given)
 #include "ampconf/amp_down_data.h"
 #include "ampconf/picture_convert.h"
+#include "common/byte_order.h"
 #include "link/frame_codec.h"
 #include "link/serial_port.h"
 #include "sim_process.h"
@@ -110,8 +112,9 @@ void Print(const char* what, const TransferEnd& end, double limitS) {
     std::printf("  %-34s %8.2f s, limit %8.2f s, ratio %.3f\n", what, s, limitS, limitS / s);
 }
 
-int Download() {
-    auto record = std::make_unique<AmpSettingRecord>();
+// The bench's configuration: pictures nearly to the end of the second EEPROM.
+std::unique_ptr<AmpDownData> BenchImage(std::unique_ptr<AmpSettingRecord>& record) {
+    record = std::make_unique<AmpSettingRecord>();
     ConvertAllPictures(*record);
     // The largest glyphs (and no icons, to leave room for them): pictures
     // nearly to the end of the second EEPROM.
@@ -124,8 +127,16 @@ int Download() {
     image->BuildImage();
     if (!image->Fits()) {
         std::fprintf(stderr, "the bench image does not fit\n");
-        return 1;
+        return nullptr;
     }
+    return image;
+}
+
+int Download() {
+    std::unique_ptr<AmpSettingRecord> record;
+    const std::unique_ptr<AmpDownData> image = BenchImage(record);
+    if (!image)
+        return 1;
     const uint32_t blocks = (image->imageEnd + 127) / 128;
     const double limitS = blocks * (137 * kLineByteS + 0.003);
     std::printf("Download of %u blocks, varnel-sim --baud 115200 --eeprom-write-ms 3:\n", blocks);
@@ -160,14 +171,57 @@ int Download() {
     return 0;
 }
 
-// Both EEPROMs of bytes no configuration would hold, the header saying two
-// are fitted.
+// The image written into a seed file the simulator starts from.
+std::string SeedFile(Sim& sim, const std::vector<uint8_t>& bytes) {
+    const std::string seed = sim.process.PathFor("seed.bin");
+    std::ofstream(seed, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return seed;
+}
+
+// The verify of a download: the amplifier already holds the configuration,
+// which is read back and compared.
+int Verify() {
+    std::unique_ptr<AmpSettingRecord> record;
+    const std::unique_ptr<AmpDownData> image = BenchImage(record);
+    if (!image)
+        return 1;
+    const uint32_t blocks = (image->imageEnd + 127) / 128;
+    const double limitS = blocks * 134 * kLineByteS;
+    std::printf("Verify of %u blocks, varnel-sim --baud 115200:\n", blocks);
+    for (bool menu : {true, false}) {
+        Sim sim;
+        if (!sim.Start({"--baud", "115200", "--eeprom-in", SeedFile(sim, image->imageBytes)}))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        ConfigDownload verify(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(verify, sim.port,
+                                 [&](int64_t now) { return bool(verify.StartVerify(*image, now)); });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!verify.StartVerify(*image, source.NowMs())) {
+                std::fprintf(stderr, "%s\n", verify.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(verify, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+    }
+    return 0;
+}
+
+// Both EEPROMs of bytes no configuration would hold, under a header that
+// says two are fitted and names pictures to near the end.
 std::vector<uint8_t> WholeEeprom() {
     std::vector<uint8_t> bytes(kRestoreMaxBytes);
     std::mt19937 random(7);
     for (uint8_t& b : bytes)
         b = static_cast<uint8_t>(random());
     bytes[image_address::kEepromsFitted] = 0x0E;
+    WriteBe32(bytes.data() + image_address::kEndAddress, 0x3F000);
     return bytes;
 }
 
@@ -179,10 +233,7 @@ int Backup() {
                 blocks);
     for (bool menu : {true, false}) {
         Sim sim;
-        const std::string seed = sim.process.PathFor("seed.bin");
-        std::ofstream(seed, std::ios::binary)
-            .write(reinterpret_cast<const char*>(eeprom.data()), std::streamsize(eeprom.size()));
-        if (!sim.Start({"--baud", "115200", "--eeprom-in", seed}))
+        if (!sim.Start({"--baud", "115200", "--eeprom-in", SeedFile(sim, eeprom)}))
             return 1;
         SerialPortSender sender(sim.port);
         TransferListener quiet;
@@ -216,7 +267,9 @@ int Restore() {
     options.dumpPath.clear();
     for (bool menu : {true, false}) {
         Sim sim;
-        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3"}))
+        // The amplifier's header names both EEPROMs, as the restore checks.
+        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3", "--eeprom-in",
+                        SeedFile(sim, image)}))
             return 1;
         SerialPortSender sender(sim.port);
         TransferListener quiet;
@@ -285,6 +338,9 @@ int main(int argc, char** argv) {
         std::printf("load average %.2f\n", load[0]);
     if (only.empty() || only == "download")
         if (int rc = Download(); rc != 0)
+            return rc;
+    if (only.empty() || only == "verify")
+        if (int rc = Verify(); rc != 0)
             return rc;
     if (only.empty() || only == "backup")
         if (int rc = Backup(); rc != 0)

@@ -89,6 +89,16 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+// Random bytes under a header a restore takes for a configuration's: the
+// EEPROMs its size needs, and pictures to its end.
+std::string BackupImage(std::size_t size, unsigned seed) {
+    std::string bytes = RandomBytes(size, seed);
+    bytes[image_address::kEepromsFitted] = size > 0x20000 ? 0x0A : 0x02;
+    for (int i = 0; i < 4; ++i)
+        bytes[image_address::kEndAddress + i] = static_cast<char>(size >> (24 - 8 * i));
+    return bytes;
+}
+
 // The frames received since `from` whose command byte is 'D' or 'N': what
 // writes to the amplifier's EEPROM or flags it as being configured.
 std::vector<std::string> WritesSince(SimWindow& w, std::size_t from) {
@@ -591,7 +601,7 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
 
     // A whole image, confirmed in the question: the amplifier holds it after.
-    const std::string image = RandomBytes(262144, 4);
+    const std::string image = BackupImage(131072, 4);
     const std::string good = folders.Backups() + "/varnel-eeprom-20261215-120000.bin";
     std::ofstream(good, std::ios::binary) << image;
     std::string question;
@@ -604,7 +614,7 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
                              TypeKey('O', wxMOD_ALT);
                          }));
     ASSERT_TRUE(chooserSeen);
-    EXPECT_TRUE(Has(question, good) && Has(question, "262144 bytes") &&
+    EXPECT_TRUE(Has(question, good) && Has(question, "131072 bytes") &&
                 Has(question, "overwritten"))
         << question;
     ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }, 5000)) << "no restore started";
@@ -612,7 +622,67 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     EXPECT_FALSE(w.Named("ID_BACKUPFIRST", w.Progress())) << "a restore does not back up";
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
-    EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin") == image);
+    EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin").compare(0, image.size(), image) == 0);
+}
+
+// On an amplifier with one EEPROM a backup of two is refused once its header
+// is read, and nothing is written; a file that is no backup is asked about
+// first, and Cancel there sends nothing.
+TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
+    if (!UnderWindowManager())
+        GTEST_SKIP() << "without a window manager the toolkit's file chooser never takes the "
+                        "keyboard; this journey runs in the suite under openbox";
+    PrivateFolders folders(false);
+    SimWindow w;
+    ASSERT_TRUE(std::filesystem::create_directories(folders.Backups()));
+    const std::string onePart = BackupImage(131072, 7);
+    const std::string held = folders.Backups() + "/held.bin";
+    std::ofstream(held, std::ios::binary) << onePart;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeproms", "1", "--eeprom-in", held,
+                         "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    const wxString entry = wxString::FromUTF8("Restore Amp Configuration\u2026");
+
+    // A file that is no configuration backup: asked about, and cancelled.
+    const std::string odd = folders.Backups() + "/odd.bin";
+    std::ofstream(odd, std::ios::binary) << RandomBytes(4096, 3);
+    bool chooserSeen = false;
+    std::string question;
+    std::size_t framesBefore = w.Received().size();
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd, [&](wxDialog*) {
+                             question = LastModal().message;
+                             PumpEvents(300);
+                             TypeKey(WXK_ESCAPE);
+                         }));
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_TRUE(Has(question, "does not look like a configuration backup") &&
+                Has(question, "which names no EEPROM fitting"))
+        << question;
+    PumpEvents(300);
+    EXPECT_EQ(w.Progress(), nullptr);
+    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+
+    // Both EEPROMs' backup: overwrite is confirmed, then the amplifier's
+    // header refuses it.
+    const std::string both = folders.Backups() + "/both.bin";
+    std::ofstream(both, std::ios::binary) << BackupImage(262144, 8);
+    chooserSeen = false;
+    const int boxes = LastModal().count;
+    framesBefore = w.Received().size();
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, both, [&](wxDialog*) {
+                             PumpEvents(300);
+                             TypeKey('O', wxMOD_ALT);
+                         }));
+    ASSERT_TRUE(chooserSeen);
+    ASSERT_TRUE(WaitFor([&] { return LastModal().count >= boxes + 2; }, 20000))
+        << "the question, then the refusal";
+    EXPECT_TRUE(Has(LastModal().message, "The backup holds 262144 bytes, but the amplifier's "
+                                         "header says it has one EEPROM (131072 bytes)."))
+        << LastModal().message;
+    EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Nothing was written."))
+        << w.Text("ID_TRANSFEROUTCOME");
+    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+    EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin").compare(0, onePart.size(), onePart) == 0)
+        << "the first EEPROM holds what it held";
 }
 
 // The progress window keeps its width in Japanese, whose sentences have no

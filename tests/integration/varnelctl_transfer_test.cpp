@@ -431,13 +431,17 @@ TEST_F(VarnelCtlTransfer, ReadAnswersWithoutDataAreNamedAsTheReason) {
 namespace {
 
 // A whole EEPROM of bytes no configuration would hold, with `fitted` as the
-// header's fitted-EEPROM byte.
-std::string EepromSeed(uint8_t fitted) {
+// header's fitted-EEPROM byte; with `endAddress`, a header a restore takes
+// for a configuration's.
+std::string EepromSeed(uint8_t fitted, uint32_t endAddress = 0) {
     std::mt19937 random(fitted);
     std::string bytes(kRestoreMaxBytes, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
     bytes[image_address::kEepromsFitted] = static_cast<char>(fitted);
+    if (endAddress != 0)
+        for (int i = 0; i < 4; ++i)
+            bytes[image_address::kEndAddress + i] = static_cast<char>(endAddress >> (24 - 8 * i));
     return bytes;
 }
 
@@ -527,11 +531,13 @@ TEST_F(VarnelCtlTransfer, RestoreOfABackupBringsTheConfigurationBack) {
     const ShellRun verify = Ctl("verify", {"-d", kept});
     EXPECT_EQ(verify.status, 0) << verify.err;
 
-    // The restore's own frames: 'N' 0 first, every block, '2' 1 and 'N' 1.
+    // The restore's own frames: the amplifier's header read, then 'N' 0,
+    // every block, '2' 1 and 'N' 1.
     const std::vector<std::string> all = Received();
     const std::vector<std::string> frames(all.begin() + before, all.end());
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.front(), "03 4E 00");
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], "06 55 00 00 00 00");
+    EXPECT_EQ(frames[1], "03 4E 00");
     EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
                             [](const std::string& f) { return f.rfind("86 44", 0) == 0; }),
               2048);
@@ -566,7 +572,7 @@ TEST_F(VarnelCtlTransfer, RestoreRefusesAFileThatIsNoWholeBackupAndSendsNothing)
 
 // Every end of a restore, as of a download, leaves the N flag at 1.
 TEST_F(VarnelCtlTransfer, RestoreSetsTheNFlagBackWhenItFailsOrIsStopped) {
-    const std::string image = EepromSeed(0x0E);
+    const std::string image = EepromSeed(0x0E, 0x30000);
     work.Write("image.bin", image);
     struct Case {
         const char* what;
@@ -592,7 +598,8 @@ TEST_F(VarnelCtlTransfer, RestoreSetsTheNFlagBackWhenItFailsOrIsStopped) {
         SCOPED_TRACE(c.what);
         SimProcess amp;
         std::vector<std::string> simArgs = c.simArgs;
-        simArgs.insert(simArgs.end(), {"--meter-rate", "0"});
+        // The amplifier's header names both EEPROMs, as the image's does.
+        simArgs.insert(simArgs.end(), {"--meter-rate", "0", "--eeprom-in", work.File("image.bin")});
         std::string error;
         ASSERT_TRUE(amp.Start(simArgs, &error)) << error;
         ShellJob ctl(CtlLine("restore", amp, c.args));
@@ -626,4 +633,66 @@ TEST_F(VarnelCtlTransfer, AFailedBackupLeavesTheFileAlone) {
     EXPECT_EQ(work.Read("old.bin"), "an earlier backup");
     EXPECT_FALSE(work.Exists("new.bin"));
     EXPECT_EQ(work.EntryCount(), 1);
+}
+
+// An amplifier with one 128 KiB EEPROM whose top address line is not
+// decoded: a backup of both EEPROMs would write its second half over the
+// first. The restore reads the amplifier's header first and refuses, --force
+// or not, and the first EEPROM keeps every byte; a file that is no backup at
+// all is refused unless forced.
+TEST_F(VarnelCtlTransfer, ARestoreNeverWritesPastTheEepromsTheAmplifierHas) {
+    const std::string onePart = EepromSeed(0x02, 0x10000);
+    work.Write("one.bin", onePart);
+    StartSim({"--eeproms", "1", "--eeprom-in", work.File("one.bin")});
+    const std::string both = EepromSeed(0x0A, 0x30000);
+    work.Write("both.bin", both);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"both.bin"}, {"both.bin", "--force"}}) {
+        SCOPED_TRACE(args.back());
+        const ShellRun r = Ctl("restore", args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.err, "The backup holds 262144 bytes, but the amplifier's header says it "
+                               "has one EEPROM (131072 bytes)."))
+            << r.err;
+        EXPECT_TRUE(Has(r.err, "Nothing was written.")) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_EQ(FramesStartingWith(sim, "86 44"), 0u) << "no block written";
+    EXPECT_EQ(FramesStartingWith(sim, "03 4E"), 0u) << "the N flag untouched";
+    const std::string held = Memory("eeprom.bin");
+    ASSERT_GE(held.size(), kOneEepromBytes);
+    EXPECT_TRUE(held.compare(0, kOneEepromBytes, onePart, 0, kOneEepromBytes) == 0)
+        << "the first EEPROM holds what it held";
+
+    // A read-back of another range has no configuration's header.
+    work.Write("range.bin", both.substr(0x1000, 0x2000));
+    const ShellRun range = Ctl("restore", {"range.bin"});
+    EXPECT_EQ(range.status, 1);
+    EXPECT_TRUE(Has(range.err, "is not a configuration backup: its header's")) << range.err;
+    EXPECT_TRUE(Has(range.err, "--force")) << range.err;
+    EXPECT_EQ(FramesStartingWith(sim, "06 55"), 2u) << "only the two header reads above";
+
+    // Forced, it goes in and is verified by default.
+    const ShellRun forced = Ctl("restore", {"range.bin", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(Has(forced.err, "warning: range.bin: ")) << forced.err;
+    EXPECT_TRUE(Has(forced.out, " and verified them in ")) << forced.out;
+    EXPECT_TRUE(Memory("eeprom.bin").compare(0, 0x2000, both, 0x1000, 0x2000) == 0);
+}
+
+// A configuration for two EEPROMs, downloaded to an amplifier whose header
+// names one: the command line cannot ask, so it says so before it writes.
+TEST_F(VarnelCtlTransfer, ADownloadForTwoEepromsWarnsWhenTheAmplifierNamesOne) {
+    work.Write("one.bin", EepromSeed(0x02, 0x10000));
+    StartSim({"--eeprom-in", work.File("one.bin")});
+    std::vector<uint8_t> image;
+    const std::string definition = BothEeproms(&image);
+    const ShellRun r = Ctl("download", {"-d", definition, "--verify"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "varnelctl: warning: The configuration names a second EEPROM "
+                           "(0x20000 - 0x3FFFF), but the amplifier's header says only the first"))
+        << r.err;
+    const ShellRun again = Ctl("download", {"-d", definition});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(Has(again.err, "warning")) << "its header names both now: " << again.err;
 }

@@ -66,6 +66,9 @@ public:
             marks += text;
     }
     void Progress(const TransferProgress& p) override { progress.push_back(p); }
+    void Warning(const std::string&, const std::string& text, bool) override {
+        warnings.push_back(text);
+    }
     void Finished(const TransferEnd& end) override { ends.push_back(end); }
 
     bool Logged(const std::string& part) const {
@@ -78,6 +81,7 @@ public:
     std::string marks;
     std::vector<TransferProgress> progress;
     std::vector<TransferEnd> ends;
+    std::vector<std::string> warnings;
 };
 
 // A real port on virtual time: a wait that brings no frame moves the clock

@@ -2,6 +2,7 @@
 // that answers what the recording sender collected, so every lost, late or
 // wrong answer can be placed exactly.
 #include "ampconf/amp_down_data.h"
+#include "common/byte_order.h"
 #include "common/hex.h"
 #include "record_fixtures.h"
 #include "scratch_dir.h"
@@ -625,7 +626,9 @@ TEST(ConfigDownload, ReadAnswersWithoutDataEndTheVerifyWithThatReason) {
 }
 
 // A block sent again is confirmed by reading it back; an answer that names
-// the block but carries no data ends the download there, saying why.
+// the block but carries no data is read again (one short frame may be
+// damage on the line), and a second such answer ends the download there,
+// saying why.
 TEST(ConfigDownload, AConfirmingReadWithoutDataStopsTheDownloadAndSaysWhy) {
     Rig rig;
     rig.amp.shortReads = true;
@@ -645,6 +648,32 @@ TEST(ConfigDownload, AConfirmingReadWithoutDataStopsTheDownloadAndSaysWhy) {
     EXPECT_NE(end.message.find("the blocks before it are written"), std::string::npos);
     EXPECT_EQ(rig.WriteAddresses().size(), 7u) << "block 5 sent twice, not a third time";
     EXPECT_EQ(rig.download.Resends(), 1u);
+    EXPECT_EQ(rig.sender.With(cmd::ReadBlock).size(), 2u) << "block 5 read twice";
+}
+
+// One confirming answer cut short on the line is read again, not the end.
+TEST(ConfigDownload, AConfirmingAnswerCutShortOnceIsReadAgain) {
+    Rig rig;
+    ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+    uint32_t acks = 0;
+    bool cut = false;
+    rig.Run([&](const Frame& a) {
+        if (a[1] == cmd::WriteBlockAck)
+            return acks++ != 5;
+        if (a[1] == cmd::ReadBlockAnswer && !cut) {
+            cut = true;
+            Frame shortened(a.begin(), a.begin() + 6);
+            shortened[0] = 6;
+            rig.download.OnFrame(shortened.data(), shortened.size(), ++rig.nowMs);
+            return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    EXPECT_TRUE(rig.listener.Logged("the answer to its read-back came without data; reading it "
+                                    "again"));
+    EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
 }
 
 // A verify run again on the same download reads every block again.
@@ -688,10 +717,17 @@ TEST(TransferProgress, DescribesCountBytesRateAndTimeLeft) {
 namespace {
 
 // Bytes no built image would hold: a restore must send them as they are.
+// A backup of `size` bytes whose header is a configuration's: the fitted
+// EEPROMs its size needs, and pictures to its end (at least the header).
 std::vector<uint8_t> BackupBytes(std::size_t size) {
     std::vector<uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+    if (size >= kBlockSize) {
+        bytes[image_address::kEepromsFitted] = size > kOneEepromBytes ? 0x0A : 0x02;
+        WriteBe32(bytes.data() + image_address::kEndAddress,
+               static_cast<uint32_t>(std::max<std::size_t>(size, 512)));
+    }
     return bytes;
 }
 
@@ -736,6 +772,9 @@ TEST(ConfigDownload, RestoreWritesABackupAsADownloadWritesItsImage) {
         SCOPED_TRACE(c.what);
         Rig rig;
         ASSERT_TRUE(rig.download.StartRestore(backup, rig.Options(true), rig.nowMs));
+        EXPECT_EQ(rig.download.Phase(), TransferPhase::Checking);
+        for (const Frame& header : rig.amp.Answer(rig.sender))
+            rig.download.OnFrame(header.data(), header.size(), ++rig.nowMs);
         EXPECT_EQ(rig.download.Phase(), TransferPhase::Restoring);
         c.run(rig);
         ASSERT_FALSE(rig.download.Active());
@@ -768,7 +807,7 @@ TEST(ConfigDownload, RestoreRefusesWhatCannotBeRestoredWithoutSendingAnything) {
          "holds 385 bytes, which is not a whole number of 128-byte blocks"},
         {"more than both EEPROMs", kRestoreMaxBytes + kBlockSize, true,
          "holds 262272 bytes, more than the 262144"},
-        {"port closed", kBlockSize, false, "Please connect to Varnel."},
+        {"port closed", 40 * kBlockSize, false, "Please connect to Varnel."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -781,10 +820,160 @@ TEST(ConfigDownload, RestoreRefusesWhatCannotBeRestoredWithoutSendingAnything) {
         EXPECT_FALSE(rig.download.Active());
         EXPECT_TRUE(rig.listener.ends.empty());
     }
-    // The largest restore is both EEPROMs whole.
+    // The largest restore is both EEPROMs whole, to an amplifier that has both.
     Rig rig;
+    rig.amp.eeprom[image_address::kEepromsFitted] = 0x0A;
     ASSERT_TRUE(rig.download.StartRestore(BackupBytes(kRestoreMaxBytes), rig.Options(false), 0));
     rig.Run();
     EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
     EXPECT_EQ(rig.download.BlocksAcknowledged(), 2048u);
+}
+
+// A file that is no configuration backup (a read-back of another range,
+// anything else) is refused before the link is touched, unless forced.
+TEST(RestoreHeader, AFileWhoseHeaderIsNoConfigurationsIsRefusedUnlessForced) {
+    const std::vector<uint8_t> good = BackupBytes(40 * kBlockSize);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* problem; // empty: plausible
+    };
+    const Case cases[] = {
+        {"a configuration's header", [](std::vector<uint8_t>&) {}, ""},
+        {"never configured (0xFF)",
+         [](std::vector<uint8_t>& b) { b[image_address::kEepromsFitted] = 0xFF; },
+         "fitted-EEPROM byte (at 0x00001E) is 0xFF, which names no EEPROM fitting"},
+        {"a second EEPROM without a first",
+         [](std::vector<uint8_t>& b) { b[image_address::kEepromsFitted] = 0x08; },
+         "is 0x08, which names no EEPROM fitting"},
+        {"end address inside the header",
+         [](std::vector<uint8_t>& b) { WriteBe32(b.data() + image_address::kEndAddress, 100); },
+         "end address (at 0x0001DC) is 0x000064, outside 0x000200 to 0x020000 for one EEPROM"},
+        {"end address past one EEPROM",
+         [](std::vector<uint8_t>& b) { WriteBe32(b.data() + image_address::kEndAddress, 0x20001); },
+         "is 0x020001, outside"},
+        {"the file ends before its pictures do",
+         [](std::vector<uint8_t>& b) { WriteBe32(b.data() + image_address::kEndAddress, 0x2000); },
+         "it ends at 0x001400, before the end address its header names (0x002000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.spoil(bytes);
+        const std::string problem = RestoreHeaderProblem(bytes);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+            continue;
+        }
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        Rig rig;
+        const Result refused = rig.download.StartRestore(bytes, rig.Options(true), rig.nowMs);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.Message().find("is not a configuration backup: " + problem),
+                  std::string::npos)
+            << refused.Message();
+        EXPECT_TRUE(rig.sender.frames.empty());
+        DownloadOptions forced = rig.Options(true);
+        forced.forceRestore = true;
+        ASSERT_TRUE(rig.download.StartRestore(bytes, forced, rig.nowMs));
+        rig.Run();
+        EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+    }
+}
+
+// Before its first block a restore reads the amplifier's header: a backup
+// longer than the EEPROMs it names is refused with both sizes and nothing
+// written, since the second half would wrap onto the first EEPROM.
+TEST(ConfigDownload, ARestoreLongerThanTheAmplifiersEepromsWritesNothing) {
+    struct Case {
+        const char* what;
+        uint8_t ampFitted;
+        bool shortReads;
+        std::size_t bytes;
+        const char* says; // empty: restored
+    };
+    const Case cases[] = {
+        {"two EEPROMs' backup, one fitted", 0x02, false, kRestoreMaxBytes,
+         "The backup holds 262144 bytes, but the amplifier's header says it has one EEPROM "
+         "(131072 bytes)."},
+        {"two EEPROMs' backup, never configured", 0xFF, false, kRestoreMaxBytes,
+         "but the amplifier's header names no second EEPROM, so only the first EEPROM's 131072 "
+         "bytes are sure to be there."},
+        {"two EEPROMs' backup, header unreadable", 0x0A, true, kRestoreMaxBytes,
+         "names no second EEPROM"},
+        {"one EEPROM's backup, one fitted", 0x02, false, kOneEepromBytes, ""},
+        {"two EEPROMs' backup, two fitted", 0x0A, false, kRestoreMaxBytes, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.amp.eeprom[image_address::kEepromsFitted] = c.ampFitted;
+        rig.amp.shortReads = c.shortReads;
+        const std::vector<uint8_t> backup = BackupBytes(c.bytes);
+        ASSERT_TRUE(rig.download.StartRestore(backup, rig.Options(false), rig.nowMs));
+        EXPECT_EQ(rig.download.Phase(), TransferPhase::Checking);
+        ASSERT_EQ(rig.sender.frames.size(), 1u) << "the header's read, and nothing else";
+        EXPECT_EQ(rig.sender.frames[0], (Frame{6, cmd::ReadBlock, 0, 0, 0, 0}));
+        rig.Run();
+        const TransferEnd& end = rig.download.End();
+        if (*c.says == '\0') {
+            EXPECT_TRUE(end.Ok()) << end.message;
+            EXPECT_EQ(rig.WriteAddresses().size(), c.bytes / kBlockSize);
+            continue;
+        }
+        EXPECT_EQ(end.status, TransferStatus::Failed);
+        EXPECT_NE(end.message.find(c.says), std::string::npos) << end.message;
+        EXPECT_NE(end.message.find("Nothing was written."), std::string::npos) << end.message;
+        EXPECT_TRUE(rig.WriteAddresses().empty());
+        EXPECT_TRUE(rig.NFlags().empty()) << "the N flag was never touched";
+    }
+}
+
+// A download for two EEPROMs to an amplifier whose header names one waits
+// for the user's word before it writes; one it already fits goes straight on.
+TEST(ConfigDownload, ADownloadForTwoEepromsToAnAmplifierWithOneAsksFirst) {
+    struct Case {
+        const char* what;
+        uint8_t ampFitted;
+        bool asks;
+        bool goOn;
+    };
+    const Case cases[] = {
+        {"header names one, user goes on", 0x02, true, true},
+        {"header names one, user stops", 0x02, true, false},
+        {"header names two", 0x0A, false, true},
+        {"never configured", 0xFF, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.record->eeprom2Type = 2;
+        rig.amp.eeprom[image_address::kEepromsFitted] = c.ampFitted;
+        ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(false), rig.nowMs));
+        rig.Run({}, 3);
+        EXPECT_EQ(rig.download.AwaitingAnswer(), c.asks);
+        EXPECT_EQ(rig.listener.warnings.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_NE(rig.listener.warnings[0].find("names a second EEPROM (0x20000 - 0x3FFFF), "
+                                                    "but the amplifier's header says only the "
+                                                    "first (0x00000 - 0x1FFFF) is fitted"),
+                      std::string::npos)
+                << rig.listener.warnings[0];
+            EXPECT_TRUE(rig.WriteAddresses().empty()) << "nothing before the answer";
+            EXPECT_TRUE(rig.NFlags().empty());
+            ASSERT_TRUE(rig.download.Answer(c.goOn, rig.nowMs));
+        }
+        rig.Run();
+        const TransferEnd& end = rig.download.End();
+        if (c.goOn) {
+            EXPECT_TRUE(end.Ok()) << end.message;
+            EXPECT_EQ(rig.WriteAddresses().size(), 964u);
+        } else {
+            EXPECT_EQ(end.status, TransferStatus::Cancelled);
+            EXPECT_EQ(end.message, "Download cancelled before anything was written; the "
+                                   "amplifier holds what it held.");
+            EXPECT_TRUE(rig.WriteAddresses().empty());
+            EXPECT_TRUE(rig.NFlags().empty());
+        }
+    }
 }

@@ -37,18 +37,21 @@ struct Rig {
 
 } // namespace
 
-TEST(ReadBack, AsksForTheFirstKilobyteInTwoGroupsOfFour) {
+// Four reads are out at all times: each answer taken asks for the next block,
+// so the line never waits for a whole group's round trip.
+TEST(ReadBack, KeepsFourReadsOutAsTheAnswersCome) {
     Rig rig;
     ASSERT_TRUE(rig.readBack.Start(0, ReadBack::kMenuReadBytes, rig.nowMs));
     EXPECT_EQ(rig.Reads(), (std::vector<uint32_t>{0x000, 0x080, 0x100, 0x180}));
-    rig.Answer(0x100);
-    EXPECT_EQ(rig.Reads().size(), 4u) << "the middle of a group asks for nothing";
     rig.Answer(0x000);
-    rig.Answer(0x080);
-    rig.Answer(0x180);
+    EXPECT_EQ(rig.Reads().back(), 0x200u) << "the answer for 0x000 asks for 0x200 at once";
+    rig.Answer(0x000);
+    EXPECT_EQ(rig.Reads().size(), 5u) << "a duplicated answer asks for nothing";
+    for (uint32_t a : {0x080u, 0x100u, 0x180u, 0x200u})
+        rig.Answer(a);
     EXPECT_EQ(rig.Reads(),
               (std::vector<uint32_t>{0x000, 0x080, 0x100, 0x180, 0x200, 0x280, 0x300, 0x380}));
-    for (uint32_t a : {0x200u, 0x280u, 0x300u})
+    for (uint32_t a : {0x280u, 0x300u})
         rig.Answer(a);
     EXPECT_TRUE(rig.readBack.Active());
     rig.Answer(0x380);
@@ -59,6 +62,40 @@ TEST(ReadBack, AsksForTheFirstKilobyteInTwoGroupsOfFour) {
     ASSERT_EQ(bytes.size(), 1024u);
     for (uint32_t a = 0; a < 1024; ++a)
         ASSERT_EQ(bytes[a], uint8_t(a * 7)) << a;
+}
+
+// A lost answer holds the reads at one group ahead of it; once it is asked
+// for again and comes, the groups after it are taken in order.
+TEST(EepromReader, ALostAnswerHoldsTheReadsOneGroupAhead) {
+    Rig rig;
+    ASSERT_TRUE(rig.readBack.Start(0, 16 * kBlockSize, rig.nowMs));
+    for (uint32_t block : {0u, 1u, 3u, 4u, 5u, 6u, 7u})
+        rig.Answer(block * kBlockSize);
+    EXPECT_EQ(rig.Reads().size(), 8u) << "nothing past the group after the missing block";
+    rig.readBack.Advance(rig.readBack.NextDeadlineMs());
+    EXPECT_EQ(rig.Reads().back(), 0x100u) << "only the missing block is asked again";
+    rig.Answer(0x100);
+    EXPECT_EQ(rig.Reads().size(), 13u) << "then four more go out at once";
+    for (uint32_t block = 8; block < 16; ++block)
+        rig.Answer(block * kBlockSize);
+    ASSERT_FALSE(rig.readBack.Active());
+    EXPECT_TRUE(rig.readBack.End().Ok()) << rig.readBack.End().message;
+    EXPECT_EQ(rig.readBack.Bytes()[0x100], uint8_t(0x100 * 7));
+}
+
+// The menu's read-back never uses the bytes: an amplifier that answers with
+// the address alone is read to the end, and the end says so.
+TEST(ReadBack, TheMenusReadBackTakesAnswersThatCarryOnlyTheirAddress) {
+    Rig rig;
+    ASSERT_TRUE(rig.readBack.Start(0, ReadBack::kMenuReadBytes, rig.nowMs, false));
+    for (uint32_t a = 0; a < 1024; a += 128)
+        rig.Answer(a, 6);
+    ASSERT_FALSE(rig.readBack.Active());
+    EXPECT_TRUE(rig.readBack.End().Ok()) << rig.readBack.End().message;
+    EXPECT_EQ(rig.readBack.End().message, "Read-back of 1024 bytes from 0x000000: 8 of 8 answers "
+                                          "carried their address alone, no data.");
+    EXPECT_EQ(rig.Reads().size(), 8u);
+    EXPECT_TRUE(rig.listener.Logged("the amplifier answers with the address alone"));
 }
 
 TEST(ReadBack, AnyRangeOfTheEepromAndNothingOutsideIt) {
@@ -168,7 +205,7 @@ TEST(EepromReader, AGroupAnsweredWithoutDataIsNoDataAndAShortFrameAloneIsIgnored
             BuildReadBlockAnswer(u.data(), a.address, block.data());
             u.resize(a.count);
             u[0] = static_cast<uint8_t>(a.count);
-            EXPECT_EQ(reader.OnReply(u.data(), u.size()), a.reply);
+            EXPECT_EQ(reader.OnReply(u.data(), u.size(), 0), a.reply);
         }
     }
 }

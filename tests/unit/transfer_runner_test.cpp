@@ -101,8 +101,10 @@ TEST(TransferRunner, TheSameKindStartsOverAndAnEndedOneLetsAnotherStart) {
 // read-back does: each gets its own frames and keeps the others out.
 TEST(TransferRunner, BackupAndRestoreRunOneAtATimeAndTakeTheirOwnAnswers) {
     Rig rig;
-    ASSERT_TRUE(
-        rig.runner.StartRestore(std::vector<uint8_t>(512, 0x5A), rig.Options(false), rig.nowMs));
+    DownloadOptions restore = rig.Options(false);
+    restore.forceRestore = true; // bytes, not a configuration
+    restore.checkFitted = false; // nothing here answers the header's read
+    ASSERT_TRUE(rig.runner.StartRestore(std::vector<uint8_t>(512, 0x5A), restore, rig.nowMs));
     EXPECT_EQ(rig.runner.Running(), TransferKind::Restore);
     EXPECT_TRUE(rig.runner.CanCancel());
     EXPECT_FALSE(rig.runner.StartBackup(0, rig.nowMs));

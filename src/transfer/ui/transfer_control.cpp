@@ -204,7 +204,9 @@ void TransferControl::Verify() {
 
 void TransferControl::ReadBack() {
     Start(TransferKind::ReadBack,
-          [&] { return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs()); });
+          [&] {
+              return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs(), false);
+          });
 }
 
 void TransferControl::Refresh() {
@@ -236,6 +238,22 @@ void TransferControl::Restore(const std::string& imagePath) {
     }
     // While another kind runs, the start refuses it, naming what runs.
     const TransferKind running = runner.Running();
+    bool force = false;
+    const std::string oddHeader = RestoreHeaderProblem(*image);
+    if (!oddHeader.empty() &&
+        (running == TransferKind::None || running == TransferKind::Restore)) {
+        wxMessageDialog odd(owner, FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
+                            _(kRestoreCaption),
+                            wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+        odd.SetOKCancelLabels(_(kRestoreAnywayLabel), _("Cancel"));
+        if (odd.ShowModal() != wxID_OK) {
+            monitor.LogText("RESTORE:CANCELLED, NOTHING SENT (the file's header: " + oddHeader +
+                                ")",
+                            "M", true);
+            return;
+        }
+        force = true;
+    }
     if (running == TransferKind::None || running == TransferKind::Restore) {
         wxMessageDialog question(owner, FromUtf8(RestoreQuestion(imagePath, image->size())),
                                  _(kRestoreCaption),
@@ -251,6 +269,7 @@ void TransferControl::Restore(const std::string& imagePath) {
     options.verifyAfter = true;
     // The dump shows the configuration the program builds, not an image.
     options.dumpPath.clear();
+    options.forceRestore = force;
     verifyAfterChoice = true;
     if (!Start(TransferKind::Restore,
                [&] { return runner.StartRestore(std::move(*image), options, NowMs()); }))
@@ -391,6 +410,26 @@ void TransferControl::LogFrame(const uint8_t* frame, std::size_t count, char dir
 
 void TransferControl::LogText(const std::string& text, const std::string& direction, bool timed) {
     monitor.LogText(text, direction, timed);
+}
+
+// The download waits on the amplifier's header: asked once the call that
+// reported it has returned, over the progress window, and answered to the
+// runner; the window's Cancel answers no as well.
+void TransferControl::Warning(const std::string& caption, const std::string& text,
+                              bool awaitsAnswer) {
+    if (!awaitsAnswer)
+        return; // the transfer logs it
+    CallAfter([this, caption, text] {
+        if (runner.Running() == TransferKind::None)
+            return;
+        wxWindow* parent = progressWindow ? static_cast<wxWindow*>(progressWindow.get()) : owner;
+        wxMessageDialog question(parent, _(text), _(caption),
+                                 wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+        question.SetOKCancelLabels(_(kDownloadAnywayLabel), _("Cancel"));
+        const bool goOn = question.ShowModal() == wxID_OK;
+        if (const Result answered = runner.Answer(goOn, NowMs()); !answered)
+            monitor.LogText(answered.Message(), monitor::kMessage, true);
+    });
 }
 
 void TransferControl::Progress(const TransferProgress& progress) {

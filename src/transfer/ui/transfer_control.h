@@ -89,6 +89,7 @@ private:
     void LogFrame(const uint8_t* frame, std::size_t count, char direction) override;
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
     void Progress(const TransferProgress& progress) override;
+    void Warning(const std::string& caption, const std::string& text, bool awaitsAnswer) override;
     void Finished(const TransferEnd& end) override;
 
     int64_t NowMs() const;
