@@ -83,9 +83,11 @@ TEST(TransferDownloadSim, TheDefaultsWithBothEepromsLandByteForByte) {
     ASSERT_TRUE(link.client.started);
     DownloadAndCompare(link, *config);
     EXPECT_GT(config->image->imageEnd, kEepromSize) << "the defaults should need both EEPROMs";
+    // A configuration for two EEPROMs first reads the amplifier's header.
     const std::vector<Frame> got = link.Received();
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front(), (Frame{3, 'N', 0}));
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], (Frame{6, 'U', 0, 0, 0, 0}));
+    EXPECT_EQ(got[1], (Frame{3, 'N', 0}));
 }
 
 TEST(TransferDownloadSim, GlyphsAtTheirLargestRunIntoTheSecondEeprom) {

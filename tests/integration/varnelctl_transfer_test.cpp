@@ -151,9 +151,11 @@ TEST_F(VarnelCtlTransfer, DownloadWithVerifyLeavesTheImageInTheEeprom) {
     const std::string eeprom = Memory("eeprom.bin");
     ASSERT_GE(eeprom.size(), image.size());
     EXPECT_TRUE(eeprom.compare(0, image.size(), std::string(image.begin(), image.end())) == 0);
+    // Both EEPROMs: the amplifier's header is read before the 'N' 0.
     const std::vector<std::string> frames = Received();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.front(), "03 4E 00");
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], "06 55 00 00 00 00");
+    EXPECT_EQ(frames[1], "03 4E 00");
     EXPECT_NE(std::find(frames.begin(), frames.end(), "03 32 01"), frames.end());
     EXPECT_NE(std::find(frames.begin(), frames.end(), "03 4E 01"), frames.end());
     EXPECT_TRUE(work.EntryCount() == 1) << "no dump or other file is left behind";
