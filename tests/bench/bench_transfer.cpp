@@ -11,7 +11,10 @@
 //   verify:   blocks x 134 x 10 / 115200 s, as a backup
 //   restore:  2048 x (137 x 10 / 115200 s + 3 ms), as a download
 //   firmware: 8 x 150 ms + 4096 x (137 x 10 / 115200 s + 1 ms)
-// and their ratio (limit / elapsed; 1.0 is the line's own speed). Judges nothing.
+// and their ratio (limit / elapsed; 1.0 is the line's own speed). The reads
+// (backup, verify) run with the simulator's meter frames off: at 20 a second
+// they take 3% of the line from the answers, which the limit does not count.
+// Judges nothing.
 //
 // bench_transfer [download|verify|backup|restore|firmware] (all when not given)
 #include "ampconf/amp_down_data.h"
@@ -188,10 +191,11 @@ int Verify() {
         return 1;
     const uint32_t blocks = (image->imageEnd + 127) / 128;
     const double limitS = blocks * 134 * kLineByteS;
-    std::printf("Verify of %u blocks, varnel-sim --baud 115200:\n", blocks);
+    std::printf("Verify of %u blocks, varnel-sim --baud 115200 --meter-rate 0:\n", blocks);
     for (bool menu : {true, false}) {
         Sim sim;
-        if (!sim.Start({"--baud", "115200", "--eeprom-in", SeedFile(sim, image->imageBytes)}))
+        if (!sim.Start({"--baud", "115200", "--meter-rate", "0", "--eeprom-in",
+                        SeedFile(sim, image->imageBytes)}))
             return 1;
         SerialPortSender sender(sim.port);
         TransferListener quiet;
@@ -229,11 +233,13 @@ int Backup() {
     const std::vector<uint8_t> eeprom = WholeEeprom();
     const uint32_t blocks = kRestoreMaxBytes / 128;
     const double limitS = blocks * 134 * kLineByteS;
-    std::printf("Backup of %u blocks (the header names two EEPROMs), varnel-sim --baud 115200:\n",
+    std::printf("Backup of %u blocks (the header names two EEPROMs), varnel-sim --baud 115200 "
+                "--meter-rate 0:\n",
                 blocks);
     for (bool menu : {true, false}) {
         Sim sim;
-        if (!sim.Start({"--baud", "115200", "--eeprom-in", SeedFile(sim, eeprom)}))
+        if (!sim.Start({"--baud", "115200", "--meter-rate", "0", "--eeprom-in",
+                        SeedFile(sim, eeprom)}))
             return 1;
         SerialPortSender sender(sim.port);
         TransferListener quiet;
