@@ -655,7 +655,7 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
                          }));
     ASSERT_TRUE(chooserSeen);
     EXPECT_TRUE(Has(question, "does not look like a configuration backup") &&
-                Has(question, "which names no EEPROM fitting"))
+                Has(question, "its header's"))
         << question;
     PumpEvents(300);
     EXPECT_EQ(w.Progress(), nullptr);
