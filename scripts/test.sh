@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: core, simulator
 # integration, windows under Xvfb; then the same suite built with the address
 # and undefined-behaviour sanitizers; then a short bounded run of each fuzzer.
-# The last line sums it up: "tests: N passed, N failed".
+# The last line sums it up: "tests: N passed, N failed, N skipped"; the
+# skipped tests are listed above it with their reasons.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -12,6 +13,9 @@ build=${VARNEL_BUILD_DIR:-$root/build}
 status=0
 passed=0
 failed=0
+skipped=0
+skip_list=$(mktemp)
+trap 'rm -f "$skip_list"' EXIT
 
 # Runs CTest in a build folder under Xvfb, tees its output to a log and adds
 # its counts to the totals. -noreset: an X server left without clients resets
@@ -35,8 +39,19 @@ run_suite() {
     fi
     bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
     total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+    # CTest counts a skipped test as passed; here it is neither.
+    local skips
+    skips=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
     failed=$((failed + bad))
-    passed=$((passed + total - bad))
+    skipped=$((skipped + skips))
+    passed=$((passed + total - bad - skips))
+    # Each skipped test with the reason it gave (the line after "Skipped").
+    if [ "$skips" -gt 0 ]; then
+        awk -v where="$(basename "$dir")" '
+            /^[0-9]+\/[0-9]+ Test: / { name = $3 }
+            /: Skipped$/ { getline reason; print "  " where ": " name ": " reason }
+        ' "$dir/Testing/Temporary/LastTest.log" >> "$skip_list"
+    fi
 }
 
 # The normal build's windows run under a window manager; the sanitized
@@ -65,5 +80,9 @@ if [ "${VARNEL_SKIP_FUZZ:-0}" != 1 ]; then
     passed=$((passed + fuzz_total - fuzz_failed))
 fi
 
-echo "tests: $passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+    echo "Skipped:"
+    cat "$skip_list"
+fi
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 exit $status

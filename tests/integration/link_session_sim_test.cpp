@@ -77,7 +77,9 @@ TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
     ASSERT_TRUE(TickUntil(
         link, [&] { return link.CurrentVolume() == -2000; }, 80));
     RunTicks(link, 10);
-    for (const std::string& l : sim.LogLines())
+    const std::vector<std::string> lines = sim.LogLines();
+    ASSERT_FALSE(lines.empty()) << "the simulator's log is where an echo would show";
+    for (const std::string& l : lines)
         EXPECT_EQ(Traffic(l).rfind("rx 0A 56", 0), std::string::npos) << "volume echoed: " << l;
 }
 

@@ -161,7 +161,11 @@ std::string TagLines(const std::string& roff) {
 
 TEST_P(ManualPage, DescribesNoOptionTheProgramLacks) {
     const std::string help = Help();
-    for (const std::string& option : Options(PlainPage(TagLines(ReadFile(PagePath()))), true))
+    const std::set<std::string> described =
+        Options(PlainPage(TagLines(ReadFile(PagePath()))), true);
+    // Every page describes --help at least: none found means the tags were not read.
+    ASSERT_TRUE(described.count("--help")) << PagePath();
+    for (const std::string& option : described)
         EXPECT_TRUE(HasWord(help, option))
             << GetParam().name << "(1) describes " << option << ", which --help does not list";
 }

@@ -283,15 +283,39 @@ TEST(SimProgram, RefusesBadStartsOnStandardError) {
     EXPECT_TRUE(DirectoryEntries(folder).empty()) << "the folder check left a file behind";
 }
 
-TEST(SimProgram, RefusesAReadOnlyFolderForTheMemories) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    SimProcess sim;
-    const std::string folder = sim.PathFor("read-only");
-    ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
-    ASSERT_TRUE(sim.Start({"--eeprom-out", folder + "/e.bin"}, nullptr, false));
-    EXPECT_EQ(sim.WaitExit(5000), 1);
-    EXPECT_NE(sim.Errors().find("Permission denied"), std::string::npos) << sim.Errors();
+// A memory file that could not be written at the end is refused at the
+// start. Root writes into read-only folders, so a file standing where the
+// folder should be makes the refusal happen for root too.
+TEST(SimProgram, RefusesAFolderItCannotWriteTheMemoriesInto) {
+    struct Case {
+        const char* what;
+        bool asRoot;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a read-only folder", false, "Permission denied"},
+        {"a file where the folder should be", true, "Not a directory"},
+    };
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() == 0 && !c.asRoot)
+            continue;
+        ++ran;
+        SimProcess sim;
+        const std::string folder = sim.PathFor("out");
+        if (c.asRoot)
+            std::ofstream(folder) << "a file";
+        else
+            ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+        ASSERT_TRUE(sim.Start({"--eeprom-out", folder + "/e.bin"}, nullptr, false));
+        EXPECT_EQ(sim.WaitExit(5000), 1);
+        EXPECT_NE(sim.Errors().find("Cannot write the EEPROM to " + folder + "/e.bin."),
+                  std::string::npos)
+            << sim.Errors();
+        EXPECT_NE(sim.Errors().find(c.reason), std::string::npos) << sim.Errors();
+    }
+    EXPECT_GT(ran, 0);
 }
 
 TEST(SimProgram, HelpAndVersionGoToStandardOutput) {
