@@ -103,16 +103,44 @@ private:
 
 } // namespace
 
+namespace {
+
+// A user can only work a control that is there, shown on the screen and
+// enabled; a test that reaches for any other fails and sends nothing.
+bool UserCanReach(wxWindow* control, const char* action) {
+    if (!control) {
+        ADD_FAILURE() << action << ": no such control";
+        return false;
+    }
+    const std::string name = control->GetName().ToStdString(wxConvUTF8);
+    if (!control->IsShownOnScreen()) {
+        ADD_FAILURE() << action << " " << name << ": it is not shown, so no user could";
+        return false;
+    }
+    if (!control->IsEnabled()) {
+        ADD_FAILURE() << action << " " << name << ": it is disabled, so no user could";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Press(wxButton* button) {
-    Send(button, wxEVT_BUTTON, 0);
+    if (UserCanReach(button, "Press"))
+        Send(button, wxEVT_BUTTON, 0);
 }
 
 void Press(wxToggleButton* toggle) {
+    if (!UserCanReach(toggle, "Press"))
+        return;
     toggle->SetValue(!toggle->GetValue());
     Send(toggle, wxEVT_TOGGLEBUTTON, toggle->GetValue());
 }
 
 void Choose(wxChoice* choice, int index) {
+    if (!UserCanReach(choice, "Choose"))
+        return;
     choice->SetSelection(index);
     Send(choice, wxEVT_CHOICE, index);
 }

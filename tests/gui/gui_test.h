@@ -42,7 +42,8 @@ int ToolkitCriticalCount();
 void PumpEvents(int ms = 50);
 
 // A user's actions, delivered as the toolkit delivers them: the control's
-// state changes first, then its event goes to its handlers.
+// state changes first, then its event goes to its handlers. A control that
+// is missing, not shown on the screen or disabled fails the test instead.
 void Press(wxButton* button);
 // Flips the toggle, then reports it.
 void Press(wxToggleButton* toggle);

@@ -84,8 +84,10 @@ TEST(LinkAgainstSimulator, HandshakeThenTheKnobIsFollowedNotEchoed) {
 }
 
 TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
+    // Unplugged and back on the operator's word, once the link has seen each
+    // step, so no step races the clock.
     SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--meter-rate", "0", "--hangup-after", "0.5", "--return-after", "0.5"}));
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}));
     PortManager ports;
     LinkRecorder log;
     LinkSession link(ports, log);
@@ -93,9 +95,11 @@ TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
     ASSERT_TRUE(link.OpenPort(sim.LinkPath(), 115200).Ok());
     ASSERT_TRUE(TickUntil(
         link, [&] { return link.State() == LinkState::Linked; }, 80));
+    ASSERT_TRUE(sim.Command("hangup"));
     ASSERT_TRUE(TickUntil(
         link, [&] { return !link.IsPortOpen(); }, 200));
     EXPECT_TRUE(log.Saw("M:ERROR:COMMUNICATION PORT " + sim.LinkPath() + " CLOSED."));
+    ASSERT_TRUE(sim.Command("return"));
     ASSERT_TRUE(TickUntil(
         link, [&] { return link.State() == LinkState::Linked; }, 400));
     EXPECT_TRUE(log.Saw("M:TRY:PORT_REOPEN " + sim.LinkPath()));

@@ -50,13 +50,17 @@ TEST(SimFaults, SilentDeviceHearsButDoesNotAnswer) {
     EXPECT_EQ(r.volume, -900);
 }
 
+// Answers until its time, and not a moment less: only the lower bound is the
+// clock's; the silence itself is waited for.
 TEST(SimFaults, SilentAfterAnswersUntilItsTime) {
     SimulatorOptions o = SimClient::QuietOptions();
-    o.silentAfter = 0.4;
+    o.silentAfter = 1.0;
+    const auto start = std::chrono::steady_clock::now();
     Started s(o);
     ASSERT_TRUE(s.started);
     EXPECT_FALSE(s.Ask(StatusRequest(), cmd::Status).empty());
-    ASSERT_TRUE(WaitUntil([&] { return s.Sim().State().silent; }));
+    ASSERT_TRUE(WaitUntil([&] { return s.Sim().State().silent; }, 10000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_TRUE(s.Ask(StatusRequest(), cmd::Status, 300).empty());
 }
 
@@ -114,7 +118,9 @@ TEST(SimFaults, HangupThenReturnOnTheSameLinkKeepsTheMemories) {
     ScratchDir dir;
     SimulatorOptions o = SimClient::QuietOptions();
     o.linkPath = dir.File("amp");
-    o.hangupAfter = 0.4;
+    // Long enough for the first exchange on a loaded machine; the steps
+    // after it are waited for, not timed.
+    o.hangupAfter = 1.0;
     o.returnAfter = 0.4;
     VarnelSimulator sim(o);
     const Result started = sim.Start();
