@@ -45,17 +45,17 @@ bool AllBlack(const PictureSlot& slot, std::size_t from, std::size_t count) {
 class AmpSettingParts : public AmpSettingWindowTest {
 protected:
     VolumeSetting* Font() const {
-        return static_cast<VolumeSetting*>(dialog->Page(AmpPage::VolumeFont));
+        return static_cast<VolumeSetting*>(Showing(AmpPage::VolumeFont));
     }
     LevelMeterSetting* Meter() const {
-        return static_cast<LevelMeterSetting*>(dialog->Page(AmpPage::LevelMeter));
+        return static_cast<LevelMeterSetting*>(Showing(AmpPage::LevelMeter));
     }
     AmpIndicators* Indicators() const {
-        return static_cast<AmpIndicators*>(dialog->Page(AmpPage::Indicators));
+        return static_cast<AmpIndicators*>(Showing(AmpPage::Indicators));
     }
-    JacketList* Jackets() const { return static_cast<JacketList*>(dialog->Page(AmpPage::Jackets)); }
+    JacketList* Jackets() const { return static_cast<JacketList*>(Showing(AmpPage::Jackets)); }
     RemoConRegist* Remote() const {
-        return static_cast<RemoConRegist*>(dialog->Page(AmpPage::RemoteControl));
+        return static_cast<RemoConRegist*>(Showing(AmpPage::RemoteControl));
     }
     // A picture of one colour, at a stored (backslash) path under the
     // working directory.

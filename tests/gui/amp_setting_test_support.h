@@ -6,17 +6,20 @@
 
 #include "ampconf/amp_setting_record.h"
 #include "ampedit/ui/amp_setting.h"
+#include "ampedit/ui/amp_setting_page.h"
 #include "gui_test.h"
 #include "scratch_dir.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -114,6 +117,23 @@ protected:
         dialog->Move(0, 0); // wherever its creator put it, it comes up centred
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    }
+
+    // The page brought to the front, every notebook tab on the way to it
+    // selected, as a user's clicks on them would: only a page on the screen
+    // can be worked.
+    AmpSettingPage* Showing(AmpPage which) const {
+        AmpSettingPage* page = dialog->Page(which);
+        for (wxWindow* child = page; child && child->GetParent(); child = child->GetParent()) {
+            auto* book = dynamic_cast<wxNotebook*>(child->GetParent());
+            if (!book)
+                continue;
+            const int index = book->FindPage(child);
+            if (index != wxNOT_FOUND && book->GetSelection() != index)
+                book->SetSelection(static_cast<std::size_t>(index));
+        }
+        EXPECT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); })) << "the page never showed";
+        return page;
     }
 
     ScratchDir dir;

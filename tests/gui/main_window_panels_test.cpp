@@ -6,6 +6,7 @@
 // The PC settings live in a scratch configuration folder.
 #include "amp_setting_test_support.h"
 #include "app/ui/varnel_app.h"
+#include "ampedit/amp_setting_logic.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "link/frame_codec.h"
@@ -200,13 +201,6 @@ protected:
         return ChooseMenuEntry(window, window->GetPopupMenu(), label);
     }
     bool Checked(const char* label) { return IsMenuEntryChecked(window->GetPopupMenu(), label); }
-    // The hidden tool panel's toggles open the panels the menu has no entry for.
-    void Toggle(const char* name) {
-        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, window));
-        ASSERT_NE(toggle, nullptr) << name;
-        ASSERT_TRUE(toggle->IsEnabled()) << name;
-        Press(toggle);
-    }
     AmpFace* Face() { return window->FrontPanel(); }
     VolRoundDialog* Round() { return window->RoundVolumeWindow(); }
     VolSlideDialog* Slide() { return window->SlideVolumeWindow(); }
@@ -315,14 +309,17 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     })) << "the corner the front panel's outline cut is back";
 }
 
-TEST_F(MainWindowPanels, TheToolPanelsSetupOpensTheAmpSettings) {
+// The amp settings open from the menu; the tool panel's button that does the
+// same is never shown to a user.
+TEST_F(MainWindowPanels, AmpSettingFromTheMenuOpensTheAmpSettings) {
     Start();
     auto* setup = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_SETUPAMP", window));
     ASSERT_NE(setup, nullptr);
-    ASSERT_TRUE(setup->IsEnabled());
+    EXPECT_FALSE(setup->IsShownOnScreen());
     const int before = varnel::test::LastModal().count;
-    Press(setup);
+    ASSERT_TRUE(Choose("Amp Setting"));
     EXPECT_EQ(varnel::test::LastModal().count, before + 1) << "the dialog ran";
+    EXPECT_EQ(varnel::test::LastModal().title, kAmpSettingTitle);
 }
 
 TEST_F(MainWindowPanels, SetGainGoesToBothMeters) {
@@ -370,7 +367,7 @@ TEST_F(MainWindowPanels, TheAmplifiersVolumeMovesEveryWindowAndIsNotSentBack) {
     ASSERT_TRUE(amp.started);
     StartLinkedTo(amp.Port());
     ASSERT_TRUE(Choose("Slider Volume"));
-    Toggle("ID_VOLUMECONTROL");
+    ASSERT_TRUE(Choose("Round Volume"));
     ASSERT_TRUE(WaitFor([&] { return Round()->IsShown() && Slide()->IsShown(); }));
 
     const std::size_t mark = amp.Volumes().size();
@@ -405,7 +402,7 @@ TEST_F(MainWindowPanels, MuteByKeyByTheRoundWindowAndFromTheAmplifier) {
     ASSERT_TRUE(amp.started);
     StartLinkedTo(amp.Port());
     ASSERT_TRUE(Choose("Slider Volume"));
-    Toggle("ID_VOLUMECONTROL");
+    ASSERT_TRUE(Choose("Round Volume"));
 
     Key(Face(), 'm');
     ASSERT_TRUE(WaitFor([&] { return amp.sim.Muted(); }));
@@ -537,7 +534,7 @@ TEST_F(MainWindowPanels, WriteInThePowerDialogClosesItAndStartsTheFirmwareUpdate
 TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocksIt) {
     Start();
     ASSERT_TRUE(Choose("Meter Panel"));
-    Toggle("ID_SELECTORCONTROL");
+    ASSERT_TRUE(Choose("Input Selector"));
     SelectorDialog* selector = window->SelectorWindow();
     MeterDialog* left = window->LeftMeter();
     ASSERT_TRUE(WaitFor([&] { return selector->IsShownOnScreen() && left->IsShownOnScreen(); }));

@@ -102,10 +102,9 @@ TEST_F(PortSettingTest, OpensAndClosesTheLinkPortWithResultLines) {
 
     Press(dialog->CloseButton());
     EXPECT_FALSE(link.IsPortOpen());
+    // Closed, the dialog offers Open only: no user can close twice.
     ExpectButtons(true, false);
-    Press(dialog->CloseButton());
-    EXPECT_EQ(Result(), "OPEN:SUCCESS " + pty.SlavePath() +
-                            " / 9,600\nCLOSE:SUCCESS\nCLOSE:FAILED  (not opened)\n");
+    EXPECT_EQ(Result(), "OPEN:SUCCESS " + pty.SlavePath() + " / 9,600\nCLOSE:SUCCESS\n");
 }
 
 TEST_F(PortSettingTest, CloseKeepsThePortClosedAndOpenKeepsItOpen) {

@@ -223,10 +223,10 @@ TEST(UserJourneys, AKeyOnTheFrontPanelMovesTheRoundKnobAndTheSliderAtOnce) {
     AmpFace* face = w.window->FrontPanel();
     VolRoundDialog* round = w.window->RoundVolumeWindow();
     VolSlideDialog* slide = w.window->SlideVolumeWindow();
-    // Both volume windows open (the round one from the tool panel the
-    // program keeps hidden), then the keyboard given to the front panel.
+    // Both volume windows open from the menu, then the keyboard given to
+    // the front panel.
     ASSERT_TRUE(w.Choose("Slider Volume"));
-    Press(dynamic_cast<wxToggleButton*>(w.Named("ID_VOLUMECONTROL")));
+    ASSERT_TRUE(w.Choose("Round Volume"));
     ASSERT_TRUE(WaitFor([&] { return round->IsShownOnScreen() && slide->IsShownOnScreen(); }));
     WithDialog([&] { ClickAt(PowerSwitchOf(w)); },
                [&](wxDialog* dialog) {

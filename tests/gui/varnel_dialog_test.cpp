@@ -75,6 +75,8 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
     const Entry expected[] = {
         {"Meter Panel", wxITEM_CHECK},
         {"Slider Volume", wxITEM_CHECK},
+        {"Round Volume", wxITEM_CHECK},
+        {"Input Selector", wxITEM_CHECK},
         {"Jacket Download", wxITEM_NORMAL},
         {"Show Credit", wxITEM_CHECK},
         {"Credit Height", wxITEM_NORMAL},

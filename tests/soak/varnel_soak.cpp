@@ -474,8 +474,8 @@ bool Soak::ChooseMenuEntry(int index) {
 }
 
 // The menu's entries, in order (separators are not stops of the keyboard).
-constexpr int kAmpConfigurationEntry = 7;
-constexpr int kCommHistoryEntry = 13;
+constexpr int kAmpConfigurationEntry = 9;
+constexpr int kCommHistoryEntry = 15;
 constexpr int kCloseEntry = -1; // the last
 
 void Soak::StartDownload(Download& d) {

@@ -227,6 +227,8 @@ private:
     std::map<int, MenuHandler> menuHandlers; // by item id
     wxMenuItem* meterPanelItem = nullptr;
     wxMenuItem* sliderVolumeItem = nullptr;
+    wxMenuItem* roundVolumeItem = nullptr;
+    wxMenuItem* inputSelectorItem = nullptr;
     wxMenuItem* showCreditItem = nullptr;
     wxMenuItem* commHistoryItem = nullptr;
     std::unique_ptr<wxFileDialog> mcsFileDialog;

@@ -69,6 +69,8 @@ void VarnelDialog::ShowPanelMarks() {
     meterPanelItem->Check(panelManager.IsOpen(kLeftMeterSlot) &&
                           panelManager.IsOpen(kRightMeterSlot));
     sliderVolumeItem->Check(panelManager.IsOpen(kSlideSlot));
+    roundVolumeItem->Check(panelManager.IsOpen(kRoundSlot));
+    inputSelectorItem->Check(panelManager.IsOpen(kSelectorSlot));
     for (int slot = kSelectorSlot; slot < kSlotCount; ++slot)
         if (slotToggles[slot])
             slotToggles[slot]->SetValue(panelManager.IsOpen(slot));
