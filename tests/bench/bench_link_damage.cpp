@@ -110,7 +110,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no link with the simulator\n");
         return 1;
     }
+    // Counted from a quiet line to a quiet line, so no frame is on its way
+    // at either end of the count.
+    const auto drain = [&] {
+        sim.SetMeterRate(0);
+        for (int i = 0; i < 8; ++i)
+            tick();
+    };
+    drain();
     sim.SetCorruptEvery(o.corruptEvery);
+    sim.SetMeterRate(o.meterRate);
     const SimEngine::Stats before = sim.Statistics();
     const uint64_t queuedBefore = ports.linkPort.FramesQueued();
     const uint64_t metersBefore = log.meterFrames;
@@ -126,11 +135,8 @@ int main(int argc, char** argv) {
             ++unlinkedTicks;
     }
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    // The frames on their way when the damage stops still arrive.
-    sim.SetCorruptEvery(0);
+    drain();
     const SimEngine::Stats damaged = sim.Statistics();
-    for (int i = 0; i < 8; ++i)
-        tick();
 
     const uint64_t sent = damaged.framesSent - before.framesSent;
     const uint64_t corrupted = damaged.framesCorrupted - before.framesCorrupted;
