@@ -45,6 +45,7 @@ public:
     };
 
     explicit FrameAssembler(Framing framing = Framing::LengthOnly) : framing(framing) {}
+    Framing FramingMode() const { return framing; }
 
     // Takes one byte that arrived at `nowUs`. Returns true when it completes a
     // frame; the frame stays readable through Frame()/Size() until the next Push.
