@@ -285,11 +285,13 @@ TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.lines.clear();
-        Bytes stream = c.skipped;
+        // All queued before the tick: the line still comes between the two.
+        Bytes stream = flashReply;
+        stream.insert(stream.end(), c.skipped.begin(), c.skipped.end());
         stream.insert(stream.end(), flashReply.begin(), flashReply.end());
-        Deliver(stream);
+        Deliver(stream, 2);
         session.Tick();
-        EXPECT_EQ(log.lines, (std::vector<std::string>{c.line, "R:frame t"}));
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"R:frame t", c.line, "R:frame t"}));
         skipped += c.skipped.size();
     }
     EXPECT_EQ(session.SkippedBytes(), skipped);
