@@ -6,7 +6,10 @@
 // nothing.
 //
 //   build/tests/bench_link_damage [--seconds 60] [--corrupt-every 25]
-//                                 [--meter-rate 20] [--baud 115200] [--length-only]
+//                                 [--meter-rate 20] [--baud 115200] [--seed 1]
+//                                 [--length-only]
+//
+// The seed chooses where the simulator puts its damage.
 //
 // --length-only cuts frames by their length byte alone, as the reader did
 // before it knew the amplifier's frames: the figure to compare with.
@@ -30,6 +33,7 @@ struct Options {
     unsigned corruptEvery = 25;
     int meterRate = 20;
     unsigned baud = 115200;
+    uint32_t seed = 1;
     bool lengthOnly = false;
 };
 
@@ -47,6 +51,8 @@ bool Parse(int argc, char** argv, Options* o) {
             o->meterRate = std::atoi(argv[++i]);
         else if (a == "--baud" && hasValue)
             o->baud = unsigned(std::atoi(argv[++i]));
+        else if (a == "--seed" && hasValue)
+            o->seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else
             return false;
     }
@@ -75,12 +81,13 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
         std::fprintf(stderr, "usage: bench_link_damage [--seconds N] [--corrupt-every N] "
-                             "[--meter-rate N] [--baud N] [--length-only]\n");
+                             "[--meter-rate N] [--baud N] [--seed N] [--length-only]\n");
         return 2;
     }
     SimulatorOptions so;
     so.meterRate = o.meterRate;
     so.baud = o.baud;
+    so.seed = o.seed;
     VarnelSimulator sim(so);
     if (const Result started = sim.Start(); !started) {
         std::fprintf(stderr, "cannot start the simulator: %s\n", started.Message().c_str());
@@ -143,9 +150,9 @@ int main(int argc, char** argv) {
     const uint64_t queued = ports.linkPort.FramesQueued() - queuedBefore;
     const uint64_t lost = sent > queued ? sent - queued : 0;
     std::printf("link with every %u-th frame damaged, %d meter frames a second, %u baud, "
-                "%s framing, %.1f s:\n",
+                "%s framing, seed %u, %.1f s:\n",
                 o.corruptEvery, o.meterRate, o.baud, o.lengthOnly ? "length-only" : "amplifier",
-                took);
+                unsigned(o.seed), took);
     std::printf("  frames sent by the simulator   %10llu (%llu damaged)\n",
                 (unsigned long long)sent, (unsigned long long)corrupted);
     std::printf("  frames the reader delivered    %10llu\n", (unsigned long long)queued);
