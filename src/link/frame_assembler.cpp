@@ -7,6 +7,8 @@ bool FrameAssembler::Push(uint8_t byte, int64_t nowUs) {
     Expire(nowUs);
     lastByteUs = nowUs;
     data[index++] = byte;
+    if (framing == Framing::AmpFrames)
+        SkipToPlausibleStart();
     if (index > 1 && index == data[0]) {
         frameSize = index;
         index = 0;
@@ -21,8 +23,38 @@ bool FrameAssembler::Push(uint8_t byte, int64_t nowUs) {
     return false;
 }
 
+void FrameAssembler::SkipToPlausibleStart() {
+    // A start is judged once, when its command byte arrives; after that the
+    // frame runs to its length whatever it holds.
+    while (index > 0 && index <= 2) {
+        if (index == 1 && data[0] >= kShortestAmpFrame && data[0] <= kLongestAmpFrame)
+            return;
+        if (index == 2 && IsAmpFrameStart(data[0], data[1])) {
+            EndBurst();
+            return;
+        }
+        burst.Add(data[0]);
+        ++skippedBytes;
+        data[0] = data[1];
+        --index;
+    }
+}
+
+void FrameAssembler::EndBurst() {
+    if (burst.count == 0)
+        return;
+    ended = burst;
+    burst = SkippedRun();
+    burstEnded = true;
+    ++skipBursts;
+}
+
 bool FrameAssembler::Expire(int64_t nowUs) {
-    if (index == 0 || nowUs - lastByteUs < kSilenceDropUs)
+    burstEnded = false;
+    if (nowUs - lastByteUs < kSilenceDropUs)
+        return false;
+    EndBurst();
+    if (index == 0)
         return false;
     index = 0;
     ++dropped;
@@ -32,6 +64,8 @@ bool FrameAssembler::Expire(int64_t nowUs) {
 void FrameAssembler::Reset() {
     index = 0;
     frameSize = 0;
+    burst = SkippedRun();
+    burstEnded = false;
 }
 
 } // namespace varnel

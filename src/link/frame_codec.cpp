@@ -111,6 +111,38 @@ uint32_t GetU24(const uint8_t* at) {
     return ReadBe24(at);
 }
 
+namespace {
+
+struct AmpFrameLengths {
+    uint8_t command;
+    std::size_t shortest;
+    std::size_t longest;
+};
+
+constexpr AmpFrameLengths kAmpFrames[] = {
+    {cmd::Volume, kVolumeFrameLength, kVolumeFrameLength},
+    {cmd::Mute, kShortFrameLength, kShortFrameLength},
+    {cmd::Status, kStatusFrameMinLength, kLongestAmpFrame},
+    {cmd::KeepAliveAnswer, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::Meter, kMeterFrameMinLength, kLongestAmpFrame},
+    {cmd::WriteBlockAck, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::ReadBlockAnswer, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::FlashDone, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::FlashError, kFlashErrorFrameMinLength, kLongestAmpFrame},
+    {cmd::QuietReplyQ, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::QuietReplyR, kShortestAmpFrame, kLongestAmpFrame},
+    {cmd::QuietReplyS, kShortestAmpFrame, kLongestAmpFrame},
+};
+
+} // namespace
+
+bool IsAmpFrameStart(uint8_t length, uint8_t command) {
+    for (const AmpFrameLengths& f : kAmpFrames)
+        if (f.command == command)
+            return length >= f.shortest && length <= f.longest;
+    return false;
+}
+
 bool FrameIsComplete(const uint8_t* frame, std::size_t count) {
     return frame != nullptr && count >= 2 && frame[0] == count;
 }

@@ -96,6 +96,15 @@ std::size_t BuildReadBlockAnswer(uint8_t* out, uint32_t address, const uint8_t* 
 // 'i' with the error code at byte 4.
 std::size_t BuildFlashErrorFrame(uint8_t* out, uint8_t code);
 
+// Every frame the amplifier sends is 3 to 134 bytes long (a 'u' answer with
+// its block is the longest).
+constexpr std::size_t kShortestAmpFrame = 3;
+constexpr std::size_t kLongestAmpFrame = 134;
+// Whether `length` and `command` can open a frame the amplifier sends: the
+// command is one of its answers and the length fits it ('V' 10, 'M' 3, 0xB2
+// at least 26, 'n' at least 18, 'i' at least 5, the others any length).
+bool IsAmpFrameStart(uint8_t length, uint8_t command);
+
 // The length byte must match what arrived for a frame to be decoded at all.
 bool FrameIsComplete(const uint8_t* frame, std::size_t count);
 

@@ -7,7 +7,9 @@
 
 namespace varnel {
 
-LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {}
+LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {
+    ports.linkPort.SetAmpFraming(true);
+}
 
 Result LinkSession::MayChangePort() const {
     const std::string running = portHolder ? portHolder() : std::string();
@@ -179,6 +181,7 @@ void LinkSession::LendToFirmware(bool lent) {
 
 bool LinkSession::HandleWaitingFrames(std::size_t limit) {
     for (std::size_t handled = 0;; ++handled) {
+        LogSkipped();
         const bool taking =
             lentToFirmware || state == LinkState::AwaitingStatus || state == LinkState::Linked;
         if (!taking || !ports.linkPort.IsOpen() || ports.linkPort.IsQueueEmpty())
@@ -188,6 +191,13 @@ bool LinkSession::HandleWaitingFrames(std::size_t limit) {
         silentTicks = 0;
         HandleFrame();
     }
+}
+
+void LinkSession::LogSkipped() {
+    SkippedRun run;
+    while (ports.linkPort.TakeSkippedRun(&run))
+        listener.LogText(FormatSkippedText(run.count, run.shown, run.shownCount), monitor::kMessage,
+                         true);
 }
 
 void LinkSession::HandleFrame() {

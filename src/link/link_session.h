@@ -54,6 +54,9 @@ public:
     static constexpr int kReopenTicks = 32;
     static constexpr int kReopenMs = kReopenTicks * kTickMs;
 
+    // Turns on the link port's amplifier framing: a damaged or stray byte
+    // costs a frame, and the monitor says "SKIPPED n bytes: ..." once per
+    // burst of skipped bytes, before the frame that followed it.
     LinkSession(PortManager& ports, LinkListener& listener);
 
     // The link part of one tick.
@@ -113,6 +116,10 @@ public:
     bool AutoRecovery() const { return autoRecovery; }
     int MeterGain() const { return volume.MeterGain(); }
     bool IsPortOpen() const { return ports.linkPort.IsOpen(); }
+    // Bytes the link port skipped in search of a frame start, and in how
+    // many bursts (each one "SKIPPED" line), since the program started.
+    uint64_t SkippedBytes() const { return ports.linkPort.SkippedBytes(); }
+    uint64_t SkipBursts() const { return ports.linkPort.SkipBursts(); }
     // The port last opened or tried ("/dev/ttyUSB0"), and its speed.
     std::string PortName() const { return ports.linkPort.GetPortName(); }
     int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
@@ -126,6 +133,9 @@ private:
     // once; false when a write failed (the port is then closed).
     bool SendChanges();
     void HandleFrame();
+    // Logs the bursts of skipped bytes that are due, in their place among
+    // the frames.
+    void LogSkipped();
     // Acts on a frame of a known command; false when it is unknown or too
     // short for its handler, and so only to be logged.
     bool Dispatch(uint8_t command, std::size_t count);

@@ -89,6 +89,17 @@ std::string FormatMeterLine(const uint8_t* frame, std::size_t available) {
     return line;
 }
 
+std::string FormatSkippedText(uint64_t count, const uint8_t* shown, std::size_t shownCount) {
+    std::string text = "SKIPPED " + std::to_string(count) + " bytes:";
+    for (std::size_t i = 0; i < shownCount; ++i) {
+        text += ' ';
+        AppendHexByte(text, shown[i]);
+    }
+    if (count > shownCount)
+        text += " ...";
+    return text;
+}
+
 std::string ProgressColumn::Mark(const std::string& text) {
     std::string out;
     if (column > kWrapAfter) {
@@ -129,6 +140,7 @@ std::size_t LineWindow::Append(const std::string& utf8) {
     while (lineLengths.size() > keep) {
         removed += lineLengths.front();
         lineLengths.pop_front();
+        ++dropped;
     }
     return removed;
 }
@@ -136,6 +148,7 @@ std::size_t LineWindow::Append(const std::string& utf8) {
 void LineWindow::Clear() {
     lineLengths.clear();
     openLength = 0;
+    dropped = 0;
 }
 
 } // namespace varnel

@@ -44,6 +44,10 @@ std::string FormatTextLine(const std::string& text, const std::string& direction
 // itself as a character when printable, else ".". No time stamp.
 std::string FormatMeterLine(const uint8_t* frame, std::size_t available);
 
+// "SKIPPED 19 bytes: 12 6F 00 ...": bytes the reader skipped looking for a
+// frame start, `shown` being the first of them; " ..." stands for the rest.
+std::string FormatSkippedText(uint64_t count, const uint8_t* shown, std::size_t shownCount);
+
 // Untimed progress marks (the firmware writer's dots) run on along one line
 // until it has passed 128 characters; the next mark then starts a new line.
 class ProgressColumn {
@@ -68,7 +72,8 @@ private:
 // counts the lines a text holds as it grows at its end, and says when the
 // oldest should leave: once it holds `keep` + `slack` complete lines, whole
 // lines go from the start until `keep` are left (in batches, so the text is
-// not cut at every line).
+// not cut at every line). It counts the lines that left, so a copy of the
+// window can say what it lacks.
 class LineWindow {
 public:
     static constexpr std::size_t kFrameLines = 5000;
@@ -79,15 +84,21 @@ public:
     // Notes UTF-8 text appended at the end; returns how many characters
     // (code points, as the text control counts them) to remove from the start.
     std::size_t Append(const std::string& utf8);
+    // Forgets the lines held and the count of those that left: after a
+    // clear the window starts a new log.
     void Clear();
     // Complete lines held.
     std::size_t Lines() const { return lineLengths.size(); }
+    // Complete lines that left from the start since the last Clear.
+    uint64_t Dropped() const { return dropped; }
+    std::size_t Keep() const { return keep; }
 
 private:
     std::size_t keep;
     std::size_t slack;
     std::deque<std::size_t> lineLengths; // complete lines, oldest first, with their breaks
     std::size_t openLength = 0;          // the line still being written
+    uint64_t dropped = 0;
 };
 
 } // namespace varnel

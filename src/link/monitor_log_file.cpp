@@ -77,9 +77,28 @@ LogWrite MonitorLogFile::AppendMark(const std::string& mark) {
     return Append(progressColumn.Mark(mark));
 }
 
-std::string SavedLogText(const std::string& frameText, const std::string& meterText) {
-    std::string text;
-    text.reserve(frameText.size() + meterText.size() + 32);
+namespace {
+
+std::string Lines(uint64_t n, const char* what) {
+    return std::to_string(n) + " older " + what + (n == 1 ? " line" : " lines");
+}
+
+} // namespace
+
+std::string SavedLogGapLine(const SavedLogGaps& gaps) {
+    if (gaps.frameLines == 0 && gaps.meterLines == 0)
+        return std::string();
+    return "NOT IN THIS FILE: " + Lines(gaps.frameLines, "frame") + " and " +
+           Lines(gaps.meterLines, "meter") + "; the monitor keeps only the newest " +
+           std::to_string(LineWindow::kFrameLines) + " frame lines and " +
+           std::to_string(LineWindow::kMeterLines) +
+           " meter lines. Start varnel with --log FILE to keep every frame line.\n";
+}
+
+std::string SavedLogText(const std::string& frameText, const std::string& meterText,
+                         const SavedLogGaps& gaps) {
+    std::string text = SavedLogGapLine(gaps);
+    text.reserve(text.size() + frameText.size() + meterText.size() + 32);
     text += frameText;
     if (!text.empty() && text.back() != '\n')
         text += '\n';
@@ -100,8 +119,8 @@ std::string SavedLogName(std::time_t now) {
 }
 
 Result SaveMonitorText(const std::string& path, const std::string& frameText,
-                       const std::string& meterText) {
-    const std::string text = SavedLogText(frameText, meterText);
+                       const std::string& meterText, const SavedLogGaps& gaps) {
+    const std::string text = SavedLogText(frameText, meterText, gaps);
     SafeFileWriter writer(path);
     if (!writer.Open() || !writer.Write(text.data(), text.size()) || !writer.Commit())
         return Result::Failure("Cannot save the log to " + path + ": " + writer.Error());

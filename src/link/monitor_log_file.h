@@ -62,10 +62,25 @@ private:
     ProgressColumn progressColumn;
 };
 
-// What "Save Log" writes: the frame log as shown, a separator line, then the
-// meter log. A frame log left open by progress marks is closed first, so the
-// separator stands on a line of its own.
-std::string SavedLogText(const std::string& frameText, const std::string& meterText);
+// Lines that had left the monitor's window (LineWindow::Dropped) when it
+// was saved.
+struct SavedLogGaps {
+    uint64_t frameLines = 0;
+    uint64_t meterLines = 0;
+};
+
+// The first line of a saved log whose window had let older lines go: how
+// many are missing and that a --log file keeps them. Empty when none went:
+// the file then holds every line the monitor took since it was last
+// cleared, and says nothing more (lines missed while it was hidden or
+// stopped were never in it).
+std::string SavedLogGapLine(const SavedLogGaps& gaps);
+
+// What "Save Log" writes: the gap line when there is one, the frame log as
+// shown, a separator line, then the meter log. A frame log left open by
+// progress marks is closed first, so the separator stands on a line of its own.
+std::string SavedLogText(const std::string& frameText, const std::string& meterText,
+                         const SavedLogGaps& gaps = {});
 
 // The separator line between the two logs in a saved file (with its break).
 extern const char* const kSavedLogMeterSeparator;
@@ -77,6 +92,6 @@ std::string SavedLogName(std::time_t now);
 // Writes SavedLogText(...) to `path` atomically: a failed save leaves any
 // earlier file as it was. The message names the file and the reason.
 Result SaveMonitorText(const std::string& path, const std::string& frameText,
-                       const std::string& meterText);
+                       const std::string& meterText, const SavedLogGaps& gaps = {});
 
 } // namespace varnel

@@ -1,7 +1,5 @@
 #include "link/serial_port.h"
 
-#include "link/frame_assembler.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -172,6 +170,8 @@ bool SerialPort::WaitFrame(uint8_t* destination, std::size_t capacity, std::size
             queueChanged.wait_for(q, std::chrono::milliseconds(timeoutMs),
                                   [&] { return receivedQueue.head != nullptr; });
         b = receivedQueue.Take();
+        if (b)
+            ++framesTaken;
     }
     if (!b) {
         *count = 0;
@@ -197,10 +197,43 @@ void SerialPort::SetFrameNotifier(std::function<void()> n) {
 void SerialPort::DiscardQueued() {
     {
         std::lock_guard<std::mutex> q(queueLock);
-        while (FrameBuffer* b = receivedQueue.Take())
+        while (FrameBuffer* b = receivedQueue.Take()) {
             freeList.Append(b);
+            ++framesTaken;
+        }
+        skipCount = 0;
     }
     queueChanged.notify_all();
+}
+
+bool SerialPort::TakeSkippedRun(SkippedRun* out) {
+    std::lock_guard<std::mutex> q(queueLock);
+    if (skipCount == 0 || skipReports[skipFirst].afterFrames > framesTaken)
+        return false;
+    *out = skipReports[skipFirst].run;
+    skipFirst = (skipFirst + 1) % kSkipReports;
+    --skipCount;
+    return true;
+}
+
+void SerialPort::KeepSkippedRun(const SkippedRun& run, uint64_t generation) {
+    std::lock_guard<std::mutex> q(queueLock);
+    if (!isOpen || openGeneration != generation)
+        return;
+    if (skipCount == kSkipReports) {
+        // Nobody has taken them for a while: the count still tells.
+        skipReports[(skipFirst + skipCount - 1) % kSkipReports].run.count += run.count;
+        return;
+    }
+    SkipReport& r = skipReports[(skipFirst + skipCount) % kSkipReports];
+    r.afterFrames = framesQueued.load();
+    r.run = run;
+    ++skipCount;
+}
+
+void SerialPort::CountSkipped(const FrameAssembler& assembler) {
+    skippedBytes = assembler.SkippedBytes();
+    skipBursts = assembler.SkipBursts();
 }
 
 SerialPort::FrameBuffer* SerialPort::TakeFreeBuffer() {
@@ -212,20 +245,24 @@ SerialPort::FrameBuffer* SerialPort::TakeFreeBuffer() {
 }
 
 void SerialPort::Entry() {
-    FrameAssembler assembler;
+    FrameAssembler lengthOnly;
+    FrameAssembler ampFrames(FrameAssembler::Framing::AmpFrames);
+    FrameAssembler* assembler = &lengthOnly;
     uint64_t seenGeneration = 0;
     std::unique_lock<std::mutex> lk(deviceLock);
     while (!stopping) {
         if (!isOpen || lost) {
-            assembler.Reset(); // a partial frame does not survive a close
+            assembler->Reset(); // a partial frame does not survive a close
             stateChanged.wait(lk, [&] { return stopping || (isOpen && !lost); });
             continue;
         }
         if (seenGeneration != openGeneration) {
             seenGeneration = openGeneration;
-            assembler.Reset();
+            assembler->Reset();
+            assembler = ampFraming ? &ampFrames : &lengthOnly;
+            assembler->Reset();
         }
-        ReadOnce(lk, assembler, seenGeneration);
+        ReadOnce(lk, *assembler, seenGeneration);
     }
 }
 
@@ -244,7 +281,11 @@ void SerialPort::ReadOnce(std::unique_lock<std::mutex>& lk, FrameAssembler& asse
         lost = true;
         return;
     case SerialDevice::Wait::Timeout:
+        // The silence also ends a burst of skipped bytes.
         assembler.Expire(NowUs());
+        if (const SkippedRun* run = assembler.EndedBurst())
+            KeepSkippedRun(*run, generation);
+        CountSkipped(assembler);
         return;
     case SerialDevice::Wait::Readable:
         break;
@@ -257,11 +298,16 @@ void SerialPort::ReadOnce(std::unique_lock<std::mutex>& lk, FrameAssembler& asse
     }
     const int64_t now = NowUs();
     for (long i = 0; i < n; ++i) {
+        const bool complete = assembler.Push(chunk[i], now);
+        // Kept before the frame it led to, which is queued later.
+        if (const SkippedRun* run = assembler.EndedBurst())
+            KeepSkippedRun(*run, generation);
         // Closed, or closed and opened again, while waiting for a buffer: the
         // rest of the chunk belongs to the old opening.
-        if (assembler.Push(chunk[i], now) && !QueueFrame(lk, assembler, generation))
-            return;
+        if (complete && !QueueFrame(lk, assembler, generation))
+            break;
     }
+    CountSkipped(assembler);
 }
 
 bool SerialPort::QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembler& assembler,
@@ -281,6 +327,7 @@ bool SerialPort::QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembl
     {
         std::lock_guard<std::mutex> q(queueLock);
         receivedQueue.Append(b);
+        ++framesQueued;
     }
     queueChanged.notify_all();
     std::shared_ptr<const std::function<void()>> notify;

@@ -3,11 +3,14 @@
 // The reader cuts the byte stream into frames by their leading length byte and
 // queues each complete frame for the GUI thread. A partial frame is dropped
 // after 110 ms without a byte, and one that would pass 264 bytes is dropped
-// when it gets there. Frame buffers are allocated once and only circulate
-// between the free list and the received queue.
+// when it gets there. The link port also skips starts that cannot be one of
+// the amplifier's frames (SetAmpFraming) and keeps the skipped bursts for the
+// monitor. Frame buffers are allocated once and only circulate between the
+// free list and the received queue.
 #pragma once
 
 #include "common/result.h"
+#include "link/frame_assembler.h"
 #include "link/serial_device.h"
 
 #include <atomic>
@@ -21,8 +24,6 @@
 #include <thread>
 
 namespace varnel {
-
-class FrameAssembler;
 
 class SerialPort {
 public:
@@ -70,6 +71,22 @@ public:
     // Keep it short and thread-safe (post to the GUI thread).
     void SetFrameNotifier(std::function<void()> notifier);
 
+    // Frames from the amplifier only: a start whose command byte is not one
+    // of its answers, or whose length does not fit it, is skipped a byte at a
+    // time (FrameAssembler::Framing::AmpFrames). Off by default, where any
+    // length byte starts a frame. Takes effect at the next Open.
+    void SetAmpFraming(bool on) { ampFraming = on; }
+    // Since construction: bytes the reader skipped in search of a frame
+    // start, the bursts they came in, and the frames it queued. Any thread.
+    uint64_t SkippedBytes() const { return skippedBytes.load(); }
+    uint64_t SkipBursts() const { return skipBursts.load(); }
+    uint64_t FramesQueued() const { return framesQueued.load(); }
+    // The oldest burst of skipped bytes not yet taken, once every frame that
+    // arrived before it has been taken, so a caller logging both keeps them
+    // in the order they came. Bursts go with the queued frames at a close or
+    // an open.
+    bool TakeSkippedRun(SkippedRun* out);
+
     // How often the reader thread has woken up since construction (benchmarks).
     uint64_t ReaderWakeups() const { return wakeups.load(); }
 
@@ -99,6 +116,9 @@ private:
                     uint64_t generation);
     FrameBuffer* TakeFreeBuffer();
     void DiscardQueued();
+    // Keeps a burst the assembler just ended for TakeSkippedRun.
+    void KeepSkippedRun(const SkippedRun& run, uint64_t generation);
+    void CountSkipped(const FrameAssembler& assembler);
 
     SerialDevice device;
     std::string portName;
@@ -112,6 +132,22 @@ private:
     std::condition_variable queueChanged; // a frame queued or a buffer freed
     Queue receivedQueue;
     Queue freeList;
+    // Skipped bursts waiting for the monitor, in a fixed ring (the reader
+    // allocates nothing); when it is full the newest takes the counts of
+    // later ones. Each waits until `afterFrames` frames have been taken.
+    struct SkipReport {
+        uint64_t afterFrames = 0;
+        SkippedRun run;
+    };
+    static constexpr std::size_t kSkipReports = 16;
+    SkipReport skipReports[kSkipReports];
+    std::size_t skipFirst = 0;
+    std::size_t skipCount = 0;
+    uint64_t framesTaken = 0; // taken or discarded; guarded by queueLock
+    std::atomic<uint64_t> framesQueued{0};
+    std::atomic<uint64_t> skippedBytes{0};
+    std::atomic<uint64_t> skipBursts{0};
+    std::atomic<bool> ampFraming{false};
 
     // Open/close hand-shake with the reader: the reader holds deviceLock while
     // it is inside any call on the device, so Close can release the device

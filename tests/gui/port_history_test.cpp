@@ -326,10 +326,26 @@ TEST_F(PortHistoryTest, WindowKeepsTheNewestLinesAndTheFileKeepsAll) {
     EXPECT_NE(file.find(" M:line 0\n"), std::string::npos);
     EXPECT_NE(file.find(" M:line " + std::to_string(frames - 1) + "\n"), std::string::npos);
 
+    // Saved, the copy says first how many older lines it lacks.
+    const std::string savedPath = dir.File("saved.log");
+    monitor->SetSavePathChooser([&](const std::string&) { return savedPath; });
+    const std::string frameText = Shown(monitor->FrameLog());
+    const std::string meterText = Shown(monitor->MeterLog());
+    Press(monitor->SaveLogButton());
+    const SavedLogGaps gaps{frames - shown.size(), frames - meters};
+    EXPECT_EQ(ReadFile(savedPath), SavedLogText(frameText, meterText, gaps));
+    EXPECT_EQ(ReadFile(savedPath).rfind("NOT IN THIS FILE: " + std::to_string(gaps.frameLines) +
+                                            " older frame lines and ",
+                                        0),
+              0u);
+
     // Cleared, the window counts again from nothing.
     Press(monitor->ClearButton());
     monitor->LogText("after", "M", true);
     EXPECT_EQ(Lines(monitor->FrameLog()).size(), 1u);
+    Press(monitor->SaveLogButton());
+    EXPECT_EQ(ReadFile(savedPath).rfind("NOT IN THIS FILE", 0), std::string::npos)
+        << "nothing left the window since it was cleared";
 }
 
 TEST_F(PortHistoryTest, AFailedLogWriteIsSaidOnce) {

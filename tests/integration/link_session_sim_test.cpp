@@ -4,6 +4,7 @@
 #include "link/link_session.h"
 #include "link_recorder.h"
 #include "sim_process.h"
+#include "varnel_simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -106,17 +107,16 @@ TEST(LinkAgainstSimulator, UnpluggedAmplifierIsReconnectedWhenItReturns) {
 }
 
 TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
-    // The line has no resynchronisation but silence: with pauses longer than
-    // 110 ms between frames every corruption is forgotten by the next frame;
-    // without pauses the link must at least stay up.
-    // Back to back no frame count is promised: a corrupted length byte may
-    // keep the line out of step for as long as the frames keep coming.
+    // With pauses longer than 110 ms between frames every corruption is
+    // forgotten by the next frame. Back to back, a stray byte may cost the
+    // few frames a plausible-looking length swallows, so the count promised
+    // there is loose; the link must stay up.
     struct Case {
         const char* what;
         const char* rate;
         std::optional<int> minimumIntact;
     };
-    const Case cases[] = {{"pauses between frames", "5", 5}, {"back to back", "50", std::nullopt}};
+    const Case cases[] = {{"pauses between frames", "5", 5}, {"back to back", "50", 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimProcess sim;
@@ -135,4 +135,49 @@ TEST(LinkAgainstSimulator, CorruptedFramesNeverWedgeTheLink) {
             EXPECT_GE(int(log.meterFrames.size()) - before, *c.minimumIntact);
         }
     }
+}
+
+// A noisy line at the meter's full rate, never silent: every 25th frame gets
+// a flipped or a stray byte. Each costs about the frame it hit; the port is
+// never closed and the link never lost. (Cut by length bytes alone, one
+// stray byte kept the stream out of step until the line fell silent.)
+TEST(LinkAgainstSimulator, DamagedFramesCostAFrameNotTheLink) {
+    SimulatorOptions o;
+    o.meterRate = 20;
+    o.baud = 115200;
+    VarnelSimulator sim(o);
+    ASSERT_TRUE(sim.Start().Ok());
+    PortManager ports;
+    LinkRecorder log;
+    LinkSession link(ports, log);
+    link.SetAutoRecovery(true);
+    ASSERT_TRUE(link.OpenPort(sim.SlavePath(), 115200).Ok());
+    ASSERT_TRUE(TickUntil(
+        link, [&] { return link.State() == LinkState::Linked; }, 200));
+    sim.SetCorruptEvery(25);
+    const SimEngine::Stats before = sim.Statistics();
+    const std::size_t metersBefore = log.meterFrames.size();
+    const uint64_t opening = ports.linkPort.OpenGeneration();
+    int unlinkedTicks = 0;
+    TickUntil(
+        link,
+        [&] {
+            unlinkedTicks += link.State() != LinkState::Linked;
+            return false;
+        },
+        400);
+    const SimEngine::Stats after = sim.Statistics();
+    const uint64_t sent = after.framesSent - before.framesSent;
+    const uint64_t damaged = after.framesCorrupted - before.framesCorrupted;
+    const std::size_t handled = log.meterFrames.size() - metersBefore;
+
+    EXPECT_EQ(unlinkedTicks, 0);
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_EQ(ports.linkPort.OpenGeneration(), opening) << "closed and opened again";
+    EXPECT_FALSE(log.Saw("M:ERROR:COMMUNICATION PORT"));
+    ASSERT_GE(damaged, 6u) << "the line was hardly damaged";
+    EXPECT_TRUE(log.Saw("M:SKIPPED ")) << "skipped bytes are said in the monitor";
+    // A few frames are still on their way when the count is taken.
+    EXPECT_GE(handled + 3 * damaged + 4, sent)
+        << handled << " meter frames handled of " << sent << " sent, " << damaged << " damaged";
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 using namespace varnel;
@@ -223,4 +224,26 @@ TEST(FlashErrorFrame, CodeAtByteFour) {
     uint8_t code = 0;
     ASSERT_TRUE(DecodeFlashError(frame, 5, &code));
     EXPECT_EQ(code, 0x42);
+}
+
+TEST(AmpFrameStart, CommandAndLengthFitTheAmplifiersFrames) {
+    struct Case {
+        uint8_t command;
+        int shortest; // 0: no frame of the amplifier has this command
+        int longest;
+    };
+    const Case cases[] = {
+        {'V', 10, 10}, {'M', 3, 3},   {0xB2, 26, 134}, {0xB0, 3, 134}, {'n', 18, 134},
+        {'d', 3, 134}, {'u', 3, 134}, {'t', 3, 134},   {'i', 5, 134},  {'q', 3, 134},
+        {'r', 3, 134}, {'s', 3, 134}, {'N', 0, 0},     {'2', 0, 0},    {'D', 0, 0},
+        {'o', 0, 0},   {0x00, 0, 0},  {0xFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command ") + std::to_string(c.command));
+        for (int length = 0; length < 256; ++length) {
+            const bool fits = c.shortest > 0 && length >= c.shortest && length <= c.longest;
+            EXPECT_EQ(IsAmpFrameStart(static_cast<uint8_t>(length), c.command), fits)
+                << "length " << length;
+        }
+    }
 }

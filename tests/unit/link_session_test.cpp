@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <string>
 #include <unistd.h>
 
 using namespace varnel;
@@ -243,36 +245,68 @@ TEST_F(LinkSessionTest, AmplifierVolumeAndMuteAreTakenNotEchoed) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{Bytes(mine, mine + 10), {3, 'M', 0}}));
 }
 
-TEST_F(LinkSessionTest, ShortOrUnknownFramesAreOnlyLogged) {
-    link.Tick();
+// Frames the amplifier cannot send never reach the handlers: their bytes are
+// skipped, said once a burst just before the frame that follows, and counted.
+TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
+    // The monitor's one column: texts and frames in the order they came.
+    struct InOrder : LinkRecorder {
+        std::vector<std::string> lines;
+        void LogFrame(const uint8_t* f, char d) override {
+            LinkRecorder::LogFrame(f, d);
+            lines.push_back(std::string(1, d) + ":frame " + std::string(1, char(f[1])));
+        }
+        void LogText(const std::string& t, const std::string& d, bool timed) override {
+            LinkRecorder::LogText(t, d, timed);
+            lines.push_back(d + ":" + t);
+        }
+    } log;
+    LinkSession session{ports, log};
+    session.Tick();
     Deliver(Status(0, false, 1));
-    link.Tick();
+    session.Tick();
     Sent();
-    const int32_t before = link.CurrentVolume();
+    const int32_t before = session.CurrentVolume();
+    const Bytes flashReply = {3, 't', 0}; // logged, and taken as one of the amplifier's
     struct Case {
         const char* what;
-        Bytes frame;
+        Bytes skipped;
+        const char* line;
     };
     const Case cases[] = {
-        {"status of 3 bytes", {3, 0xB2, 0}},
-        {"volume of 6 bytes", {6, 'V', 0, 0, 0, 0}},
-        {"meter of 10 bytes", {10, 'n', 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"mute of 2 bytes", {2, 'M'}},
-        {"unknown command", {4, 'Z', 1, 2}},
-        {"flash reply outside a flash loop", {3, 't', 0}},
+        {"status of 3 bytes", {3, 0xB2, 0}, "M:SKIPPED 3 bytes: 03 B2 00"},
+        {"volume of 6 bytes", {6, 'V', 0, 0, 0, 0}, "M:SKIPPED 6 bytes: 06 56 00 00 00 00"},
+        {"meter of 10 bytes",
+         {10, 'n', 0, 0, 0, 0, 0, 0, 0, 0},
+         "M:SKIPPED 10 bytes: 0A 6E 00 00 00 00 00 00 00 00"},
+        {"mute of 2 bytes", {2, 'M'}, "M:SKIPPED 2 bytes: 02 4D"},
+        {"unknown command", {4, 'Z', 1, 2}, "M:SKIPPED 4 bytes: 04 5A 01 02"},
     };
+    uint64_t skipped = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rec.frames.clear();
-        Deliver(c.frame);
-        link.Tick();
-        ASSERT_EQ(rec.frames.size(), 1u);
-        EXPECT_EQ(rec.frames[0].direction, 'R');
-        EXPECT_EQ(rec.frames[0].frame, c.frame);
+        log.lines.clear();
+        // All queued before the tick: the line still comes between the two.
+        Bytes stream = flashReply;
+        stream.insert(stream.end(), c.skipped.begin(), c.skipped.end());
+        stream.insert(stream.end(), flashReply.begin(), flashReply.end());
+        Deliver(stream, 2);
+        session.Tick();
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"R:frame t", c.line, "R:frame t"}));
+        skipped += c.skipped.size();
     }
-    EXPECT_EQ(link.CurrentVolume(), before);
-    EXPECT_TRUE(rec.levels.empty());
-    EXPECT_TRUE(rec.meterFrames.empty());
+    EXPECT_EQ(session.SkippedBytes(), skipped);
+    EXPECT_EQ(session.SkipBursts(), std::size(cases));
+    EXPECT_EQ(session.CurrentVolume(), before);
+    EXPECT_TRUE(log.levels.empty());
+    EXPECT_TRUE(log.meterFrames.empty());
+
+    // With no frame after them, the line's silence ends the burst.
+    log.lines.clear();
+    pty.Write({0xF0, 0xF1});
+    ASSERT_TRUE(WaitUntil([&] { return session.SkipBursts() == std::size(cases) + 1; }, 2000));
+    session.Tick();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"M:SKIPPED 2 bytes: F0 F1"}));
+    EXPECT_TRUE(session.IsPortOpen());
 }
 
 TEST_F(LinkSessionTest, QuietRepliesAreDroppedButStillCountAsLife) {

@@ -136,6 +136,39 @@ TEST(SavedMonitorLog, FrameLogThenSeparatorThenMeterLog) {
     EXPECT_FALSE(Has(separator.substr(0, separator.size() - 1), "\n"));
 }
 
+// A window that let older lines go says so on the file's first line, with
+// the way to keep them; one that kept everything adds nothing.
+TEST(SavedMonitorLog, FirstLineSaysHowManyOlderLinesAreMissing) {
+    const std::string separator = kSavedLogMeterSeparator;
+    struct Case {
+        const char* what;
+        SavedLogGaps gaps;
+        std::string firstLine; // empty: none added
+    };
+    const Case cases[] = {
+        {"nothing left the window", {0, 0}, ""},
+        {"frame and meter lines left",
+         {3012, 140},
+         "NOT IN THIS FILE: 3012 older frame lines and 140 older meter lines; the monitor keeps "
+         "only the newest 5000 frame lines and 500 meter lines. Start varnel with --log FILE to "
+         "keep every frame line.\n"},
+        {"meter lines only",
+         {0, 7},
+         "NOT IN THIS FILE: 0 older frame lines and 7 older meter lines; the monitor keeps only "
+         "the newest 5000 frame lines and 500 meter lines. Start varnel with --log FILE to keep "
+         "every frame line.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SavedLogGapLine(c.gaps), c.firstLine);
+        EXPECT_EQ(SavedLogText("T M:x\n", "12/6E\n", c.gaps),
+                  c.firstLine + "T M:x\n" + separator + "12/6E\n");
+    }
+    ScratchDir dir;
+    ASSERT_TRUE(SaveMonitorText(dir.File("saved.log"), "T M:x\n", "", {1, 2}));
+    EXPECT_EQ(dir.Read("saved.log").rfind("NOT IN THIS FILE: 1 older frame line and 2 ", 0), 0u);
+}
+
 TEST(SavedMonitorLog, OffersANameWithTheDateAndTime) {
     const std::string name = SavedLogName(kMoment);
     // '#' stands for any digit.

@@ -134,7 +134,8 @@ TEST(MonitorProgress, CompleteLineAfterMarksStartsOnItsOwnLine) {
     EXPECT_EQ(progress.Column(), 2);
 }
 
-// The window as the text control holds it: characters, not bytes.
+// The window as the text control holds it: characters, not bytes; and the
+// count of lines that left it, which a saved copy reports.
 TEST(MonitorLineWindow, KeepsTheNewestLinesWhateverWasAppendedInWhatPieces) {
     LineWindow window(3, 2);
     std::u32string held;
@@ -147,21 +148,44 @@ TEST(MonitorLineWindow, KeepsTheNewestLinesWhateverWasAppendedInWhatPieces) {
     append("ee\n", U"ee\n");
     append("f\xC3\xBCnf\n", U"f\u00FCnf\n"); // one character in two bytes
     EXPECT_EQ(held, U"one\ntwo\nthree\nf\u00FCnf\n") << "under keep + slack nothing leaves";
+    EXPECT_EQ(window.Dropped(), 0u);
     // Progress marks run on along an open line; it counts once it ends.
     append(".", U".");
     append(".", U".");
     append("\n", U"\n");
     EXPECT_EQ(held, U"three\nf\u00FCnf\n..\n");
     EXPECT_EQ(window.Lines(), 3u);
+    EXPECT_EQ(window.Dropped(), 2u);
     append("six\nseven\n", U"six\nseven\n");
     EXPECT_EQ(held, U"..\nsix\nseven\n");
     append("eight\n", U"eight\n");
     EXPECT_EQ(held, U"..\nsix\nseven\neight\n");
     append("nine\n", U"nine\n");
     EXPECT_EQ(held, U"seven\neight\nnine\n");
+    EXPECT_EQ(window.Dropped(), 6u) << "one to four, the dots and six";
 
     window.Clear();
     held.clear();
+    EXPECT_EQ(window.Dropped(), 0u) << "the user cleared those; none went unasked";
     append("a\nb\n", U"a\nb\n");
     EXPECT_EQ(held, U"a\nb\n") << "a cleared window counts from nothing";
+}
+
+TEST(MonitorSkippedText, CountThenTheBytesShown) {
+    const uint8_t bytes[] = {0x12, 0x6F, 0x00, 0xBE};
+    struct Case {
+        const char* what;
+        uint64_t count;
+        std::size_t shown;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"all shown", 4, 4, "SKIPPED 4 bytes: 12 6F 00 BE"},
+        {"one byte", 1, 1, "SKIPPED 1 bytes: 12"},
+        {"more than shown", 300, 2, "SKIPPED 300 bytes: 12 6F ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FormatSkippedText(c.count, bytes, c.shown), c.expected);
+    }
 }

@@ -188,7 +188,8 @@ std::string PortHistory::AskSavePath(const std::string& suggestedName) {
 
 bool PortHistory::SaveLogTo(const std::string& path) {
     const Result saved =
-        SaveMonitorText(path, ToUtf8(frameLog->GetValue()), ToUtf8(meterLog->GetValue()));
+        SaveMonitorText(path, ToUtf8(frameLog->GetValue()), ToUtf8(meterLog->GetValue()),
+                        SavedLogGaps{frameLines.Dropped(), meterLines.Dropped()});
     if (!saved) {
         wxMessageBox(FromUtf8(saved.Message()), _("Save Log"), wxOK | wxICON_ERROR, this);
         return false;

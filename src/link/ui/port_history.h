@@ -4,7 +4,8 @@
 // pressed, and that check comes first, so a monitor nobody looks at costs the
 // timer tick almost nothing. A log file (varnel --log) is the exception: it
 // takes every frame-log line whatever the window shows. "Save Log" writes both
-// logs as shown to a file the user chooses.
+// logs as shown to a file the user chooses, first saying how many older lines
+// had left the window.
 #pragma once
 
 #include "link/monitor_log.h"
