@@ -182,6 +182,8 @@ struct Link {
         // soon as it runs: one that came while it started still stops it
         // the way every stop does.
         CatchInterrupt();
+        // A damaged or stray byte costs a frame, not the transfer's link.
+        port.SetAmpFraming(true);
         const Result opened = port.Open(options.port, options.speed);
         if (!opened) {
             Failure("cannot open the port " + options.port + ": " + opened.Message());

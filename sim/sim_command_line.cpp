@@ -122,8 +122,8 @@ std::unique_ptr<CLI::App> MakeApp(SimulatorOptions* o) {
              });
     AddFlag(a, "--mute", &o->muted, "start muted");
     AddWhole(a, "--nflag", "0|1", 0, 1, &o->nFlag, "N flag (default 0)");
-    AddWhole(a, "--status-length", "N", 26, 255, &o->statusLength,
-             "length of the status frame, 26 to 255 (default 26)");
+    AddWhole(a, "--status-length", "N", 26, 134, &o->statusLength,
+             "length of the status frame, 26 to 134 (default 26)");
     AddWhole(a, "--eeproms", "1|2", 1, 2, &o->eeproms,
              "128 KiB EEPROMs fitted (default 2); with 1, addresses from 0x020000 wrap to "
              "0x000000, as on an amplifier whose top address line is not decoded");

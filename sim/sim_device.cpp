@@ -25,7 +25,7 @@ void SimDevice::ClearVolume() {
 }
 
 void SimDevice::SetStatusLength(std::size_t length) {
-    statusLength = std::clamp<std::size_t>(length, kStatusFrameMinLength, 255);
+    statusLength = std::clamp<std::size_t>(length, kStatusFrameMinLength, kLongestAmpFrame);
 }
 
 void SimDevice::SetTiming(int eepromWrite, int erasePerSector, int program) {

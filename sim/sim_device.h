@@ -56,7 +56,7 @@ public:
     void SetNFlag(uint8_t flag) { nFlag = flag; }
     uint8_t PowerState() const { return powerState; }
 
-    // Length of the status frames it sends (26 to 255).
+    // Length of the status frames it sends (26 to 134, the longest frame in use).
     void SetStatusLength(std::size_t length);
     // Answer every erase with this error code; -1 erases normally.
     void SetEraseError(int code) { eraseError = code; }

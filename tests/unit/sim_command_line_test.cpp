@@ -139,7 +139,7 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
         {{"--nflag", "2"}, "--nflag takes 0 or 1, not \"2\""},
         {{"--nflag", "256"}, "--nflag takes 0 or 1"},
         {{"--volume", "-3dB"}, "--volume takes a whole number from -10000000 to 10000000 or none"},
-        {{"--status-length", "25"}, "from 26 to 255"},
+        {{"--status-length", "25"}, "from 26 to 134"},
         {{"--silent-after", "-2"}, "--silent-after takes a time in seconds"},
         {{"--mute=yes"}, "mute"},
         {{"--return-after", "1"}, "--return-after needs --hangup-after"},
