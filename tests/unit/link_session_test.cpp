@@ -2,6 +2,7 @@
 // played by the test on a real pseudo-terminal.
 #include "link/link_session.h"
 #include "link_recorder.h"
+#include "sent_frames.h"
 #include "pty_pair.h"
 #include "wait_until.h"
 
@@ -31,41 +32,8 @@ protected:
         ASSERT_TRUE(opened.Ok()) << opened.Message();
     }
 
-    // Frames the PC has written so far. A marker written after them on the
-    // same line arrives after every one of them, so reading up to the marker
-    // collects exactly what was sent, however long the kernel takes to hand
-    // the bytes over. With the port closed the marker goes in through a
-    // descriptor of the test's own.
-    std::vector<Bytes> Sent() {
-        static const Bytes kMarker{3, 0x7F, 0x5A};
-        if (ports.linkPort.IsOpen()) {
-            EXPECT_TRUE(ports.linkPort.Write(kMarker.data(), kMarker.size()));
-        } else {
-            const int fd = ::open(pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            EXPECT_GE(fd, 0);
-            EXPECT_EQ(::write(fd, kMarker.data(), kMarker.size()), ssize_t(kMarker.size()));
-            ::close(fd);
-        }
-        std::vector<Bytes> out;
-        const bool marked = WaitUntil([&] {
-            const Bytes more = pty.Read(SIZE_MAX, 5);
-            pending.insert(pending.end(), more.begin(), more.end());
-            std::size_t i = 0;
-            while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
-                const Bytes frame(pending.begin() + i, pending.begin() + i + pending[i]);
-                i += pending[i];
-                if (frame == kMarker) {
-                    pending.erase(pending.begin(), pending.begin() + i);
-                    return true;
-                }
-                out.push_back(frame);
-            }
-            pending.erase(pending.begin(), pending.begin() + i);
-            return false;
-        });
-        EXPECT_TRUE(marked) << "the marker written after the link's frames never arrived";
-        return out;
-    }
+    // Frames the PC has written so far (a marker frame closes them).
+    std::vector<Bytes> Sent() { return sent.Take(); }
 
     // Sends frames as the amplifier and waits until the reader queued them.
     void Deliver(const Bytes& bytes, std::size_t frames = 1) {
@@ -87,7 +55,7 @@ protected:
     LinkRecorder rec;
     LinkSession link{ports, rec};
     PcVolume::Watch watch = link.Volume().Observe(rec);
-    Bytes pending;
+    varnel::test::SentFrames sent{pty, ports.linkPort};
 };
 
 } // namespace

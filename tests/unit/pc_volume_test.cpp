@@ -5,6 +5,7 @@
 #include "link/link_session.h"
 #include "link/pc_volume.h"
 #include "link_recorder.h"
+#include "sent_frames.h"
 #include "pty_pair.h"
 #include "wait_until.h"
 
@@ -56,19 +57,8 @@ protected:
         Sent();
     }
 
-    // Frames the PC wrote since the last call.
-    std::vector<Bytes> Sent() {
-        std::vector<Bytes> out;
-        const Bytes more = pty.Read(SIZE_MAX, 20);
-        pending.insert(pending.end(), more.begin(), more.end());
-        std::size_t i = 0;
-        while (i < pending.size() && pending[i] >= 2 && i + pending[i] <= pending.size()) {
-            out.emplace_back(pending.begin() + i, pending.begin() + i + pending[i]);
-            i += pending[i];
-        }
-        pending.erase(pending.begin(), pending.begin() + i);
-        return out;
-    }
+    // Frames the PC wrote since the last call (a marker frame closes them).
+    std::vector<Bytes> Sent() { return sent.Take(); }
 
     void Deliver(const Bytes& frame) {
         const std::size_t before = ports.linkPort.QueuedFrames();
@@ -86,7 +76,7 @@ protected:
     PortManager ports;
     LinkRecorder rec;
     LinkSession link{ports, rec};
-    Bytes pending;
+    varnel::test::SentFrames sent{pty, ports.linkPort};
 };
 
 } // namespace
