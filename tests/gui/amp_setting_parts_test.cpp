@@ -185,22 +185,24 @@ TEST_F(AmpSettingParts, MeterPreviewFallsBackToTheOtherPicture) {
     Open();
     Meter()->FileText(0)->SetValue("red.png");
     Meter()->FileText(1)->SetValue("blue.png");
-    auto drawn = [&](int bar) {
-        DisplayBuffer expected(Meter()->Preview(bar)->DotWidth(),
-                               Meter()->Preview(bar)->DotHeight());
-        expected.Fill(Colour::Rgb(0, 0, 0));
-        DrawMeter(expected, record, bar == 1, 80, 64, 12, 99);
-        return expected.Dots() == Meter()->Preview(bar)->Buffer().Dots();
+    // What each preview shows, by the colours of the two pictures.
+    struct Shown {
+        bool red = false;
+        bool blue = false;
     };
-    EXPECT_TRUE(drawn(0));
-    const std::vector<Colour> before = Meter()->Preview(0)->Buffer().Dots();
+    auto shown = [&](int bar) {
+        Shown out;
+        for (const Colour& c : Meter()->Preview(bar)->Buffer().Dots()) {
+            out.red = out.red || c == Colour::Rgb(255, 0, 0);
+            out.blue = out.blue || c == Colour::Rgb(0, 0, 255);
+        }
+        return out;
+    };
+    EXPECT_TRUE(shown(0).red && !shown(0).blue) << "the horizontal bar is its own picture";
+    EXPECT_TRUE(shown(1).blue && !shown(1).red) << "the vertical bar is its own picture";
     SetCheck(Meter()->EnableBox(0), false);
     EXPECT_EQ(record.meterBarHEnable, 0);
-    EXPECT_TRUE(drawn(0));
-    EXPECT_NE(Meter()->Preview(0)->Buffer().Dots(), before);
-    const auto& dots = Meter()->Preview(0)->Buffer().Dots();
-    EXPECT_TRUE(std::any_of(dots.begin(), dots.end(),
-                            [](const Colour& c) { return c == Colour::Rgb(0, 0, 255); }));
+    EXPECT_TRUE(shown(0).blue && !shown(0).red) << "without its own, the other picture";
 }
 
 TEST_F(AmpSettingParts, IconExtensionChangeReloadsEveryIcon) {

@@ -110,10 +110,18 @@ TEST_F(AmpFaceTest, PaintsTheKnobOnItsTrackAndTheMuteButtonByState) {
     const Point centre{knob.GetWidth() / 2, knob.GetHeight() / 2}; // inside the cap
     const wxColour capColour(knob.GetRed(centre.x, centre.y), knob.GetGreen(centre.x, centre.y),
                              knob.GetBlue(centre.x, centre.y));
-    for (int volume : {1000, -2000, -9650}) {
-        SCOPED_TRACE(volume);
-        pc.VolumeFromAmp(volume);
-        const Point at = KnobTopLeft(layout, face->Range(), volume, knobSize);
+    // The track runs from (858, 27) at +10.00 dB to (858, 139) at -96.50 dB,
+    // the defaults' range; -20.00 dB lies at 27 + 3000 x 112 / 10650 = 58.
+    // The knob's top left is half its width left of the track and half its
+    // height below the track's point.
+    const struct {
+        int volume;
+        int trackY;
+    } cases[] = {{1000, 27}, {-2000, 58}, {-9650, 139}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        pc.VolumeFromAmp(c.volume);
+        const Point at{858 - knobSize.width / 2, c.trackY + knobSize.height / 2};
         EXPECT_EQ(At(Painted(), {at.x + centre.x, at.y + centre.y}), capColour);
     }
     // The corner of the picture is blue: the desktop shows there.

@@ -22,7 +22,7 @@ TEST(FrameBuilders, LayOutEveryPcFrame) {
         std::vector<uint8_t> expected; // prefix of the frame to compare
         size_t length;
     };
-    uint8_t b[8][kFrameCapacity];
+    uint8_t b[9][kFrameCapacity];
     const Case cases[] = {
         {"volume -130 dB both channels",
          {b[0], b[0] + BuildVolumeFrame(b[0], -130000, -130000)},
@@ -33,6 +33,7 @@ TEST(FrameBuilders, LayOutEveryPcFrame) {
          Bytes({10, 'V', 0x00, 0x07, 0xA1, 0x20, 0x00, 0x07, 0xA1, 0x20}),
          10},
         {"mute on", {b[2], b[2] + BuildFlagFrame(b[2], cmd::Mute, true)}, Bytes({3, 'M', 1}), 3},
+        {"mute off", {b[8], b[8] + BuildFlagFrame(b[8], cmd::Mute, false)}, Bytes({3, 'M', 0}), 3},
         {"status request opening the link",
          {b[3], b[3] + BuildShortFrame(b[3], cmd::StatusRequest, 1)},
          Bytes({3, '2', 1}),
@@ -64,12 +65,6 @@ TEST(FrameBuilders, LayOutEveryPcFrame) {
     // The last payload byte of a block frame is the block's last byte.
     EXPECT_EQ(b[5][133], 127);
     EXPECT_EQ(b[7][133], 127);
-}
-
-TEST(FrameBuilders, MuteFlagTwoSendsOne) {
-    uint8_t out[3];
-    BuildFlagFrame(out, cmd::Mute, 2 != 0);
-    EXPECT_EQ(out[2], 1);
 }
 
 TEST(VolumeFrame, DecodesWireValueToHundredthsOfADb) {
