@@ -3,6 +3,9 @@
 // the credit panel.
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
+#include "panel/ui/meter_dialog.h"
+#include "panel/ui/vol_round_dialog.h"
+#include "panel/ui/vol_slide_dialog.h"
 #include "gui_test.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/amp_face.h"
@@ -196,18 +199,34 @@ TEST(MainWindow, CreditHeightSwitchesBetweenTallAndShort) {
     EXPECT_EQ(w->GetClientSize().x, w.Named("ID_TOOLPANEL")->GetSize().x);
 }
 
-TEST(MainWindow, ShowCreditShowsTheRollWithNothingDocked) {
+// The roll stands alone while it shows; the panels open before it come back
+// after it, the round window and the meters as much as the front panel.
+TEST(MainWindow, ShowCreditShowsTheRollAloneAndGivesThePanelsBack) {
     MainWindow w;
     ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
+    ASSERT_TRUE(w.Choose("Meter Panel"));
+    ASSERT_TRUE(w.Choose("Round Volume"));
+    ASSERT_TRUE(WaitFor([&] { return w->RoundVolumeWindow()->IsShown(); }));
     wxWindow* creditPanel = w.Named("ID_DLGPANEL");
     EXPECT_FALSE(creditPanel->IsShown()) << "the docked front panel covers it";
     ASSERT_TRUE(w.Choose("Show Credit"));
     EXPECT_TRUE(creditPanel->IsShown());
-    EXPECT_FALSE(w->FrontPanel()->IsShown());
-    EXPECT_TRUE(w.Checked("Show Credit"));
+    for (wxWindow* panel : {static_cast<wxWindow*>(w->FrontPanel()),
+                            static_cast<wxWindow*>(w->RoundVolumeWindow()),
+                            static_cast<wxWindow*>(w->LeftMeter())})
+        EXPECT_FALSE(panel->IsShown()) << panel->GetName();
     const int before = w->CreditPosition();
     EXPECT_TRUE(WaitFor([&] { return w->CreditPosition() > before + 2; }))
         << "the roll moves with the tick";
+
+    ASSERT_TRUE(w.Choose("Show Credit"));
+    EXPECT_FALSE(creditPanel->IsShown());
+    for (wxWindow* panel : {static_cast<wxWindow*>(w->FrontPanel()),
+                            static_cast<wxWindow*>(w->RoundVolumeWindow()),
+                            static_cast<wxWindow*>(w->LeftMeter()),
+                            static_cast<wxWindow*>(w->RightMeter())})
+        EXPECT_TRUE(WaitFor([&] { return panel->IsShown(); })) << panel->GetName();
+    EXPECT_FALSE(w->SlideVolumeWindow()->IsShown()) << "not open before, not opened after";
 }
 
 TEST(MainWindow, SetGainCommandsSetTheMeterGain) {

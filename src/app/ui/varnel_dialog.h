@@ -229,6 +229,8 @@ private:
     wxMenuItem* sliderVolumeItem = nullptr;
     wxMenuItem* roundVolumeItem = nullptr;
     wxMenuItem* inputSelectorItem = nullptr;
+    // The panels open when the credit roll was shown, opened again after it.
+    std::vector<int> panelsBeforeCredit;
     wxMenuItem* showCreditItem = nullptr;
     wxMenuItem* commHistoryItem = nullptr;
     std::unique_ptr<wxFileDialog> mcsFileDialog;

@@ -110,12 +110,21 @@ void VarnelDialog::ShowCredit(bool show) {
     showCreditItem->Check(show);
     if (show) {
         creditPanel->Show();
-        for (int i = 0; i < panelManager.SlotCount(); ++i)
+        // The roll stands alone; the panels open now come back after it.
+        panelsBeforeCredit.clear();
+        for (int i = 0; i < panelManager.SlotCount(); ++i) {
+            if (panelManager.IsOpen(i))
+                panelsBeforeCredit.push_back(i);
             panelManager.SetOpen(i, false);
+        }
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_DOUBLE);
     } else {
         creditPanel->Hide();
-        panelManager.SetOpen(kFrontSlot, true);
+        if (panelsBeforeCredit.empty())
+            panelsBeforeCredit.push_back(kFrontSlot);
+        for (int slot : panelsBeforeCredit)
+            panelManager.SetOpen(slot, true);
+        panelsBeforeCredit.clear();
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
     ShowPanelMarks();
