@@ -11,6 +11,7 @@
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
+#include "journey_actions.h"
 #include "link/ui/port_history.h"
 #include "panel/pc_setting_record.h"
 #include "panel/ui/amp_face.h"
@@ -510,69 +511,6 @@ TEST(TransferWindows, ABackupThatFailsStopsTheDownloadBeforeAnythingIsWritten) {
     EXPECT_TRUE(folders.BackupFiles().empty());
     EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin") == before) << "the EEPROM is untouched";
 }
-
-namespace {
-
-// Opens the pop-up menu over the front panel with the right button and
-// picks `label` with the keys, as the user journeys do; `dialogDriver`
-// drives the modal dialog the entry opens.
-void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
-                          std::function<void(wxDialog*)> dialogDriver) {
-    AmpFace* face = w.window->FrontPanel();
-    ASSERT_TRUE(WaitFor([&] { return w.window->StartupDone() && face->IsShownOnScreen(); }));
-    ASSERT_TRUE(WaitStill(face));
-    int downs = 0;
-    bool found = false;
-    for (const wxMenuItem* item : w.window->GetPopupMenu()->GetMenuItems()) {
-        if (item->IsSeparator() || !item->IsEnabled())
-            continue;
-        ++downs;
-        if (item->GetItemLabelText() == label) {
-            found = true;
-            break;
-        }
-    }
-    ASSERT_TRUE(found) << label;
-    bool picked = false;
-    RunLater(400, [&, downs, dialogDriver] {
-        // Away from the menu first: the entry under the pointer would be
-        // the one selected.
-        wxUIActionSimulator().MouseMove(wxPoint(2, 2));
-        PumpEvents(100);
-        for (int i = 0; i < downs; ++i)
-            TypeKey(WXK_DOWN);
-        DriveNextModal(dialogDriver);
-        TypeKey(WXK_RETURN);
-        picked = true;
-    });
-    RightClickAt(face->GetScreenPosition() + wxPoint(402, 141));
-    ASSERT_TRUE(WaitFor([&] { return picked; }, 10000)) << "the menu did not open";
-}
-
-// The file chooser, driven as a user types a path into it; `next` drives
-// the modal dialog the choice opens, if any.
-std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string& path,
-                                            std::function<void(wxDialog*)> next = nullptr) {
-    return [=](wxDialog* chooser) {
-        *chooserSeen = true;
-        PumpEvents(500);
-        TypeKey('L', wxMOD_CONTROL);
-        PumpEvents(200);
-        TypeText(path.c_str());
-        PumpEvents(300);
-        if (next)
-            DriveNextModal(next);
-        TypeKey(WXK_RETURN);
-        wxWeakRef<wxDialog> shown(chooser);
-        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
-            ADD_FAILURE() << "the file chooser is still open";
-            DriveNextModal(nullptr);
-            shown->EndModal(wxID_CANCEL);
-        }
-    };
-}
-
-} // namespace
 
 TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) {
     if (!UnderWindowManager())

@@ -1,0 +1,28 @@
+// What a user does in a journey through the program's own menu and the
+// toolkit's file chooser, each step taken once the window it needs is there
+// (the menu mapped, the chooser's location field holding the keyboard),
+// never after a guessed pause.
+#pragma once
+
+#include "sim_window.h"
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+namespace varnel::test {
+
+// Opens the pop-up menu over the front panel with the right button and picks
+// `label` with the arrow keys once the menu is up; `dialogDriver` drives the
+// modal dialog the entry opens, if any (nullptr: answered as usual).
+void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
+                          std::function<void(wxDialog*)> dialogDriver = nullptr);
+
+// A driver for the toolkit's file chooser: Ctrl+L, the path typed into the
+// location field, Return; `next` drives the modal dialog the choice opens.
+std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string& path,
+                                            std::function<void(wxDialog*)> next = nullptr);
+
+} // namespace varnel::test
