@@ -79,7 +79,9 @@ void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
                 *picked = true;
             },
             250);
-    RightClickAt(face->GetScreenPosition() + wxPoint(402, 141));
+    // Near the panel's left end, beside the power switch: a progress window
+    // centred on the screen may stand over the middle of the panel.
+    RightClickAt(face->GetScreenPosition() + wxPoint(160, 141));
     const bool done = WaitFor([&] { return *picked; }, 10000);
     menu->Unbind(wxEVT_MENU_OPEN, onOpen);
     ASSERT_TRUE(*opened) << "the menu did not open";

@@ -6,6 +6,7 @@
 // and each journey is judged by what reached the simulated amplifier.
 #include "amp_setting_test_support.h"
 #include "gui_test.h"
+#include "journey_actions.h"
 #include "link/frame_codec.h"
 #include "link/ui/port_history.h"
 #include "link/ui/power_swith.h"
@@ -156,7 +157,8 @@ TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {
     // the active one through the window manager (a task bar, Alt+Tab): the
     // panel has the keys again. (A click would open the power dialog.)
     if (!UnderWindowManager())
-        return; // without one, a click gives no window the keyboard
+        GTEST_SKIP() << "the rest needs a window manager to make the panel's window the "
+                        "active one; the part before it passed";
     ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "CommHistory"));
     wxTextCtrl* log = w.window->Monitor()->FrameLog();
     ASSERT_TRUE(WaitFor([&] { return log->IsShownOnScreen(); }));
@@ -179,16 +181,9 @@ TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLiv
     const wxPoint power = PowerSwitchOf(w);
 
     // The menu at the pointer, and "Slider Volume" chosen from it with the
-    // keys: its second entry, once the pointer has left the menu (the entry
-    // under it would be the one selected).
-    RunLater(400, [] {
-        wxUIActionSimulator().MouseMove(wxPoint(2, 2));
-        PumpEvents(100);
-        TypeKey(WXK_DOWN);
-        TypeKey(WXK_DOWN);
-        TypeKey(WXK_RETURN);
-    });
-    RightClickAt(power + wxPoint(300, 0));
+    // keys once it is up.
+    (void)power;
+    PickFromMenuWithKeys(w, "Slider Volume");
     VolSlideDialog* slide = w.window->SlideVolumeWindow();
     ASSERT_TRUE(WaitFor([&] { return slide->IsShownOnScreen(); }));
     ASSERT_TRUE(WaitFor([&] { return slide->LeftVolume() == -3000; }, 2000))
@@ -323,6 +318,10 @@ TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
 }
 
 TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
+    if (!UnderWindowManager())
+        GTEST_SKIP() << "without a window manager the toolkit's file chooser never takes the "
+                        "keyboard and nothing minimises a window; this journey runs in the "
+                        "suite under openbox";
     ScratchDir config;
     ScopedEnv configHome("XDG_CONFIG_HOME", config.Path());
     PcSettingRecord settings;
@@ -337,10 +336,15 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     const wxPoint power = PowerSwitchOf(w);
     ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "CommHistory"));
 
-    // The question says what will be written before anything is erased.
-    const int before = LastModal().count;
-    w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs"));
-    ASSERT_EQ(LastModal().count, before + 1);
+    // The file typed into the chooser; the question says what will be
+    // written before anything is erased.
+    // The question is answered "Erase and write" as the harness answers boxes.
+    bool chooserSeen = false;
+    const int boxes = LastModal().count;
+    PickFromMenuWithKeys(w, "FPGA Update", TypePathInto(&chooserSeen, w.dir.File("fw.mcs")));
+    ASSERT_TRUE(chooserSeen);
+    ASSERT_TRUE(WaitFor([&] { return LastModal().count > boxes + 1; })) << "no question came";
+    EXPECT_EQ(LastModal().title, "FPGA Update");
     EXPECT_TRUE(Has(LastModal().message, "3000 bytes, addresses 0x000000 to 0x000BB7"))
         << LastModal().message;
     ASSERT_TRUE(
@@ -362,44 +366,54 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
 
     // Minimised with Auto Close on: the port waits for the write.
     ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Minimize"));
-    const bool minimised = WaitFor([&] { return w.window->IsIconized(); }, 2000);
-    if (minimised) {
-        PumpEvents(300);
-        EXPECT_TRUE(w.window->Link().IsPortOpen()) << "Auto Close waits for the write";
-        EXPECT_TRUE(
-            Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(), "AUTO CLOSE:WAITING"));
-    }
+    ASSERT_TRUE(WaitFor([&] { return w.window->IsIconized(); }, 5000))
+        << "the window manager did not minimise the window";
+    EXPECT_TRUE(WaitFor([&] {
+        return Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
+                   "AUTO CLOSE:WAITING");
+    })) << "Auto Close says it waits for the write";
+    EXPECT_TRUE(w.window->Link().IsPortOpen()) << "Auto Close waits for the write";
 
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done"; }, 60000))
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
+    // Still minimised once the write is done, the port closes then.
+    EXPECT_TRUE(WaitFor([&] { return !w.window->Link().IsPortOpen(); }))
+        << "Auto Close did not close the port once the write ended";
+    EXPECT_TRUE(w.window->IsIconized()) << "the end of the write brought the window back";
     const std::string flash = w.Memory("--flash-out", "flash.bin");
     ASSERT_GE(flash.size(), data.size());
     EXPECT_TRUE(flash.compare(0, data.size(), data) == 0) << "the flash holds the file";
-    if (minimised) {
-        // Still minimised once the write is done, the port closes then (the
-        // end of a transfer may bring the windows back, which ends the wait).
-        EXPECT_TRUE(
-            WaitFor([&] { return !w.window->IsIconized() || !w.window->Link().IsPortOpen(); }));
-        if (w.window->IsIconized()) {
-            EXPECT_FALSE(w.window->Link().IsPortOpen());
-        }
-        w.window->Iconize(false);
-    }
+    w.window->Iconize(false);
 }
 
 TEST(UserJourneys, CancelInTheFirmwareQuestionSendsNothing) {
+    if (!UnderWindowManager())
+        GTEST_SKIP() << "without a window manager the toolkit's file chooser never takes the "
+                        "keyboard; this journey runs in the suite under openbox";
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
     ASSERT_FALSE(WriteFirmwareFile(w.dir, "fw.mcs", 512, 3).empty());
+    ASSERT_TRUE(w.Choose("CommHistory")); // the monitor shows what became of it
     const std::size_t before = w.Received().size();
-    WithDialog([&] { w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs")); },
-               [](wxDialog*) { TypeKey(WXK_ESCAPE); });
-    PumpEvents(500);
+    bool chooserSeen = false;
+    bool asked = false;
+    PickFromMenuWithKeys(w, "FPGA Update",
+                         TypePathInto(&chooserSeen, w.dir.File("fw.mcs"), [&](wxDialog* question) {
+                             asked = question->GetTitle() == "FPGA Update";
+                             TypeKey(WXK_ESCAPE);
+                         }));
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_TRUE(asked) << "the question came";
+    ASSERT_TRUE(WaitFor([&] {
+        return Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
+                   "FPGA UPDATE:CANCELLED BEFORE THE ERASE");
+    })) << "the monitor says the update was cancelled";
     EXPECT_EQ(w.Progress(), nullptr);
-    std::vector<std::string> after = w.Received();
-    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
-    for (const std::string& frame : after)
-        EXPECT_NE(frame.substr(3, 2), "49") << "an erase went out: " << frame;
+    // The whole traffic since, the link's own requests included: no erase.
+    const std::vector<std::string> all = w.Received();
+    ASSERT_FALSE(all.empty()) << "the simulator's log is where an erase would show";
+    for (std::size_t i = before; i < all.size(); ++i)
+        EXPECT_NE(all[i].substr(3, 2), "49") << "an erase went out: " << all[i];
     EXPECT_TRUE(w.window->Link().IsPortOpen());
 }
 
@@ -457,12 +471,12 @@ TEST(UserJourneys, EscapeClosesEveryDialogAndTabReachesItsButtons) {
 TEST(UserJourneys, ClosingTheProgramDuringADownloadIsRefusedAndSaysWhy) {
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "115200", "--eeprom-write-ms", "3"}));
-    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Amp Configuration"));
+    PickFromMenuWithKeys(w, "Amp Configuration");
     ASSERT_TRUE(
         WaitFor([&] { return w.Progress() && w.Text("ID_TRANSFERPHASE") == "Downloading"; }));
     const int before = LastModal().count;
-    ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), "Close"));
-    PumpEvents(100);
+    PickFromMenuWithKeys(w, "Close");
+    ASSERT_TRUE(WaitFor([&] { return LastModal().count > before; })) << "nothing was said";
     ASSERT_TRUE(w.window) << "the program closed under a download";
     EXPECT_EQ(LastModal().count, before + 1);
     EXPECT_TRUE(Has(LastModal().message, "Amp Configuration is running")) << LastModal().message;

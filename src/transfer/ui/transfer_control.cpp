@@ -8,7 +8,9 @@
 #include "transfer/progress_view.h"
 #include "transfer/ui/image_download_dlg.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include "common/ui/translation.h"
 
@@ -19,6 +21,19 @@
 namespace varnel {
 
 namespace {
+
+// A transfer that ends while the user looks elsewhere (another program
+// active, or this one minimised) asks for attention rather than taking the
+// screen or bringing the minimised windows back.
+void BringForward(wxTopLevelWindow* window, wxWindow* owner) {
+    const wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr;
+    const auto* ownerTop = dynamic_cast<const wxTopLevelWindow*>(top);
+    const bool minimised = ownerTop && ownerTop->IsIconized();
+    if (wxTheApp->IsActive() && !minimised)
+        window->Raise();
+    else
+        window->RequestUserAttention();
+}
 
 // Captions and messages that core keeps as marked English texts are looked
 // up in the catalogue; a message with a name or a number in it comes as it is.
@@ -182,7 +197,7 @@ void TransferControl::StopBeforeDownload(TransferStatus status, const std::strin
     if (progressWindow) {
         progressWindow->ShowBackup("");
         progressWindow->ShowEnd(stopped);
-        progressWindow->Raise();
+        BringForward(progressWindow.get(), owner);
         parent = progressWindow.get();
     }
     ShowBox(parent, stopped.caption, stopped.message, wxICON_ERROR);
@@ -474,7 +489,7 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
     // A read-back leaves its bytes in the monitor and has no window.
     if (kind != TransferKind::ReadBack && progressWindow) {
         progressWindow->ShowEnd(end);
-        progressWindow->Raise();
+        BringForward(progressWindow.get(), owner);
         parent = progressWindow.get();
     }
     if (end.status == TransferStatus::Failed)

@@ -244,7 +244,10 @@ void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
     SetWrapped(outcomeText, _(end.message));
     button->SetLabel(_("Close"));
     button->Enable();
-    button->SetFocus();
+    // The keys go to Close only where the user already works in this window;
+    // elsewhere the window asks for attention (its owner's choice).
+    if (IsActive())
+        button->SetFocus();
     Fit();
 }
 
