@@ -27,6 +27,7 @@ struct ModalSeen {
     int count = 0;
     std::string title;
     std::string message; // for message boxes
+    bool fileChooser = false; // the toolkit's file chooser
 };
 ModalSeen& LastModal();
 // The next modal dialog (a message box too) is shown for real instead of

@@ -9,6 +9,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -55,6 +56,7 @@ protected:
         seen.message.clear();
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
             seen.message = box->GetMessage().utf8_string();
+        seen.fileChooser = dynamic_cast<wxFileDialogBase*>(dialog) != nullptr;
         if (nextModalDriver) {
             auto driver = std::move(nextModalDriver);
             nextModalDriver = nullptr;

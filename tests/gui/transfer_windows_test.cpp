@@ -227,6 +227,7 @@ TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {
     const int before = LastModal().count;
     ASSERT_TRUE(w.Choose("FPGA Update"));
     EXPECT_EQ(LastModal().count, before + 1) << "the file dialog, and no message box";
+    EXPECT_TRUE(LastModal().fileChooser) << "not the file chooser: " << LastModal().title;
     EXPECT_EQ(w.Progress(), nullptr) << "nothing starts without a file";
     w.window->UpdateFirmwareFrom(w.dir.File("fw.mcs"));
     ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
@@ -333,6 +334,7 @@ TEST(TransferWindows, CommandsThatNeedTheLinkSayItIsNotConnected) {
         const int before = LastModal().count;
         ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), entry));
         EXPECT_EQ(LastModal().count, before + 1) << "only the message, no file dialog";
+        EXPECT_FALSE(LastModal().fileChooser);
         EXPECT_EQ(LastModal().title, "Not Connected to Varnel.");
         EXPECT_EQ(LastModal().message, "Please connect to Varnel.");
     }
