@@ -95,6 +95,11 @@ void RunLater(int ms, std::function<void()> step);
 // "name "label" in parent is WxH, needs WxH; " each; empty when none.
 std::string ClippedControls(wxWindow* window);
 
+// Windows under `window` shown on screen that cover part of a shown sibling,
+// one "name "label" over name "label" in parent; " each; empty when none. A
+// window wholly inside a sibling static box is in its frame, not over it.
+std::string OverlappingControls(wxWindow* window);
+
 // The windows built while this lives speak `language` (the program's own
 // catalogue, from the build folder); English again after.
 class ScopedLanguage {
