@@ -230,7 +230,7 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
 
 // The windows speak the language they were built in; the note beside the
 // choice says when a new one applies. Nothing is cut in either language.
-TEST_F(PcSettingTest, EveryPageIsWholeInEitherLanguage) {
+TEST_F(PcSettingTest, SpeaksEitherLanguageOnTheScreen) {
     struct Language {
         UiLanguage language;
         const char* note;
@@ -250,15 +250,13 @@ TEST_F(PcSettingTest, EveryPageIsWholeInEitherLanguage) {
         EXPECT_EQ(dialog->LanguageChoice()->GetString(0).utf8_string(), l.system);
         EXPECT_EQ(dialog->LanguageChoice()->GetString(2).utf8_string(), "日本語")
             << "a language's own name, whatever the window speaks";
-        // The Main Panel page is left to its screenshot: its group box and
-        // its two read-only figures are laid out by hand round the preview,
-        // and report a best size larger than they use in either language.
-        for (size_t page : {0, 2, 3}) {
-            SCOPED_TRACE(page);
-            dialog->Pages()->SetSelection(page);
-            varnel::test::PumpEvents(150);
-            EXPECT_EQ(varnel::test::ClippedControls(dialog), "");
-        }
+        // Only pages with something on them; each is walked for clipped and
+        // overlapping controls by Languages.EveryPageIsWholeInBothLanguages.
+        EXPECT_EQ(dialog->Pages()->GetPageCount(), 2u);
+        // Wider than its 800 pixels where a page needs it, and still on the
+        // screen the program is tried on.
+        EXPECT_LE(dialog->GetSize().x, 1280);
+        EXPECT_LE(dialog->GetSize().y, 1024);
         dialog->Destroy();
         dialog = nullptr;
     }

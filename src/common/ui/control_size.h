@@ -18,6 +18,19 @@ inline void SetSizeAtLeast(wxWindow* control, wxSize minimum) {
     control->SetInitialSize(wxSize(std::max(minimum.x, best.x), std::max(minimum.y, best.y)));
 }
 
+// The given size, or the best size where that is larger. A side the theme
+// needs more for is left open, so the layout asks for the best size each time
+// it lays the control out. Fixing the larger of the two now (as
+// SetSizeAtLeast does) keeps what was measured before the theme styled the
+// control: on a notebook page not yet shown a GTK text field measures 27
+// pixels high, 39 once styled.
+inline void GrowToBest(wxWindow* control, wxSize given) {
+    control->InvalidateBestSize();
+    const wxSize best = control->GetBestSize();
+    control->SetMinSize(wxSize(given.x > best.x ? given.x : wxDefaultCoord,
+                               given.y > best.y ? given.y : wxDefaultCoord));
+}
+
 namespace detail {
 // Calls `visit` on every window under `top` but the top-level ones (dialogs
 // it owns), the innermost first.

@@ -99,7 +99,7 @@ void ImageDownloadDlg::Build() {
     auto sizeField = [&](const char* name) {
         auto* field = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                      wxTE_READONLY, wxDefaultValidator, name);
-        SetSizeAtLeast(field, wxSize(digits + 24, -1));
+        GrowToBest(field, wxSize(digits + 24, -1));
         return field;
     };
     originalWidth = sizeField("ID_ORIGWIDTH");
