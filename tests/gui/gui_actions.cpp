@@ -327,6 +327,51 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
     return true;
 }
 
+wxRect ActiveFrameOnScreen() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxRect();
+    const Window root = DefaultRootWindow(display);
+    // One property of `window`, as longs; empty when it is not there.
+    const auto property = [display](Window window, const char* name, Atom kind) {
+        std::vector<long> values;
+        const Atom atom = XInternAtom(display, name, True);
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (atom != None &&
+            XGetWindowProperty(display, window, atom, 0, 16, False, kind, &type, &format, &items,
+                               &left, &data) == Success &&
+            data) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + items);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    };
+    wxRect frame;
+    const std::vector<long> active = property(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active.empty() && active[0] != 0) {
+        const Window window = static_cast<Window>(active[0]);
+        XWindowAttributes a;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &a) &&
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
+            frame = wxRect(x, y, a.width, a.height);
+            // Left, right, top, bottom.
+            const std::vector<long> extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+            if (extents.size() == 4)
+                frame = wxRect(x - extents[0], y - extents[2], a.width + extents[0] + extents[1],
+                               a.height + extents[2] + extents[3]);
+        }
+    }
+    XCloseDisplay(display);
+    return frame;
+}
+
 void RunLater(int ms, std::function<void()> step) {
     (new OneShot(std::move(step)))->StartOnce(ms);
 }

@@ -77,6 +77,11 @@ bool UnderWindowManager();
 // bar or Alt+Tab does; false when no window manager runs (or it does not
 // list the window).
 bool ActivateThroughWindowManager(wxWindow* topLevel);
+// The window the window manager holds active, as the X server has it with
+// the manager's frame round it (title bar included); empty when no window
+// manager says which is active. For windows the toolkit sizes without telling
+// wxWidgets, such as GTK's file chooser.
+wxRect ActiveFrameOnScreen();
 // The window that has the keyboard in this program, or null.
 wxWindow* FocusedWindow();
 // Under a window manager a window moves a moment after it is told to: waits
