@@ -109,14 +109,39 @@ TEST_F(PowerSwithTest, AnOpenLinkIsListedSelected) {
     EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
 }
 
+// Why, in the window's language, with the port's name in it.
 TEST_F(PowerSwithTest, AFailedOpenSaysWhyAndKeepsRecoveryOn) {
-    ShowDialog();
-    dialog->PortChoice()->Append("/dev/varnel-no-such-port");
-    dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
-    Click(dialog->OpenButton());
-    EXPECT_FALSE(link.IsPortOpen());
-    EXPECT_TRUE(link.AutoRecovery());
-    EXPECT_FALSE(dialog->StatusText()->GetLabel().empty());
+    struct Language {
+        UiLanguage language;
+        const char* why;
+    };
+    const Language languages[] = {
+        {UiLanguage::English, "No such device: /dev/varnel-no-such-port. Is the amplifier "
+                              "plugged in and switched on?"},
+        {UiLanguage::Japanese, "デバイス /dev/varnel-no-such-port がありません。アンプが接続"
+                               "され、電源が入っているか確認してください。"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        varnel::test::ScopedLanguage speaking(l.language);
+        ShowDialog();
+        dialog->PortChoice()->Append("/dev/varnel-no-such-port");
+        dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
+        Click(dialog->OpenButton());
+        EXPECT_FALSE(link.IsPortOpen());
+        EXPECT_TRUE(link.AutoRecovery());
+        // Wrapped to the dialog's width: a break stands for a blank, or in
+        // Japanese for nothing.
+        wxString shown = dialog->StatusText()->GetLabel();
+        wxString why = wxString::FromUTF8(l.why);
+        for (wxString* text : {&shown, &why}) {
+            text->Replace("\n", "");
+            text->Replace(" ", "");
+        }
+        EXPECT_EQ(shown, why);
+        dialog->Destroy();
+        dialog = nullptr;
+    }
 }
 
 TEST_F(PowerSwithTest, ExitEndsWithCloseAndTheOthersWithCancel) {

@@ -139,7 +139,7 @@ void ImageDownloadDlg::OnBrowse(wxCommandEvent&) {
         return;
     const Result loaded = LoadPicture(ToUtf8(chooser.GetPath()));
     if (!loaded)
-        wxMessageBox(FromUtf8(loaded.Message()), _("Jacket Download"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(FromUtf8(loaded.Shown()), _("Jacket Download"), wxOK | wxICON_ERROR, this);
 }
 
 Result ImageDownloadDlg::LoadPicture(const std::string& path) {
