@@ -556,8 +556,8 @@ ResultOf<DefinitionLoad> LoadText(AmpSettingRecord& record, std::string_view tex
     // without any leaves the record exactly as it was.
     DefinitionLoad load = ParseDefinition(record, text);
     if (load.blocksLoaded == 0)
-        return Result::Failure("Not a definition file: " + source +
-                               " holds no setting or picture block.");
+        return Result::Failure(
+            Say("Not a definition file: %s holds no setting or picture block.", source.c_str()));
     load.message = "Loaded " + source +
                    (load.truncated ? ", but it ends early: settings after that point keep "
                                      "their previous values."
@@ -655,8 +655,8 @@ Result SaveDefinition(const AmpSettingRecord& record, const std::string& path,
         return Result::Success();
     const std::string why =
         writer.Error().empty() ? std::string("a block did not fit its buffer") : writer.Error();
-    return Result::Failure("The definition was not saved (" + why + "). Any previous " +
-                           Quoted(path) + " is unchanged.");
+    return Result::Failure(Say("The definition was not saved (%s). Any previous %s is unchanged.",
+                               why.c_str(), Quoted(path).c_str()));
 }
 
 ResultOf<DefinitionLoad> LoadDefinitionFromBytes(AmpSettingRecord& record, std::string_view text) {

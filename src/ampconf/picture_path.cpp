@@ -93,6 +93,16 @@ std::string NativeSeparators(const std::string& stored) {
     return out;
 }
 
+std::string StoredPicturePath(const std::string& shown, const std::string& storedBefore) {
+    const bool backslashForm =
+        storedBefore.find('\\') != std::string::npos && storedBefore.find('/') == std::string::npos;
+    if (!backslashForm || shown.empty() || shown.front() == '/')
+        return shown;
+    std::string out = shown;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
 std::vector<std::string> PictureSearchRoots() {
     std::vector<std::string> roots;
     std::error_code ec;

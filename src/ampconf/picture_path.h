@@ -11,8 +11,17 @@
 
 namespace varnel {
 
-// Backslashes become '/'; nothing else changes.
+// Backslashes become '/'; nothing else changes. Also the form a window shows
+// a stored path in: "image\pc\Main.bmp" reads "image/pc/Main.bmp" (which no
+// Japanese font draws with yen signs).
 std::string NativeSeparators(const std::string& stored);
+
+// What a window stores back for the path it shows, `shown`, in the form the
+// path it replaces, `storedBefore`, had: a relative path goes back with
+// backslashes when the stored one was written with them (and without '/'),
+// so a definition file keeps its form. An absolute path, one replacing a path
+// in '/' form or an empty one is stored as shown.
+std::string StoredPicturePath(const std::string& shown, const std::string& storedBefore);
 
 // The folders a relative picture path is tried against, in order: the working
 // directory, the installed picture folder (<executable dir>/../<data subdir>)

@@ -78,7 +78,7 @@ DefinitionOutcome SaveDefinitionFile(AmpSettingRecord& record, const std::string
     DefinitionOutcome out;
     out.ok = saved.Ok();
     out.status = out.ok ? FormatText(Tr("Saved the definition to %s."), path.c_str())
-                        : Naming(saved.Message(), path, N_("Could not save %s."));
+                        : Naming(saved.Shown(), path, N_("Could not save %s."));
     if (out.ok)
         record.modified = 0;
     return out;
@@ -89,7 +89,7 @@ DefinitionOutcome LoadDefinitionFile(AmpSettingRecord& record, const std::string
     DefinitionOutcome out;
     out.ok = loaded.Ok();
     out.status = out.ok ? Naming(loaded->message, path, N_("Loaded the definition from %s."))
-                        : Naming(loaded.Message(), path, N_("Could not load %s."));
+                        : Naming(loaded.Shown(), path, N_("Could not load %s."));
     if (out.ok) {
         record.modified = 0;
         // The pages convert the pictures again from their files; those whose

@@ -48,12 +48,17 @@ constexpr const char* kAmpSettingTitle = N_("Varnel Amp Settings");
 constexpr int kNotebookMinWidth = 800;
 constexpr int kNotebookMinHeight = 600;
 
-// The reset question (caption, text) and the close question.
+// The reset question (caption, text) and the close question with its two
+// answers: the first closes the dialog (the edits stay in the record, not in
+// the definition file), the second keeps it open.
 constexpr const char* kResetCaption = N_("Confirm reset");
 constexpr const char* kResetQuestion = N_("All settings will be reset. Are you sure?");
-constexpr const char* kCloseCaption = N_("Confirm your ");
+constexpr const char* kCloseCaption = N_("Unsaved Changes");
 constexpr const char* kCloseQuestion =
-    N_("Configuration Changed. \nDo you want to close this window before save the change?");
+    N_("Save changes to the amp settings before closing?\n\"Save Definition\" writes them to "
+       "the definition file.");
+constexpr const char* kCloseWithoutSaving = N_("Close &Without Saving");
+constexpr const char* kKeepEditing = N_("&Keep Editing");
 
 // Top-left corner that centres a window of the given size on a display whose
 // area starts at (displayX, displayY); halves by integer division.

@@ -120,7 +120,7 @@ DisplayFields VolumeChangeFields(AmpSettingRecord& record) {
 }
 
 std::string AccentSizeText(int width, int height) {
-    return FormatText(Tr(" (%d x %d dot) "), width, height);
+    return FormatText(Tr(" (%d x %d dots) "), width, height);
 }
 
 int NextPreviewStep(int step, const AmpSettingRecord& record) {

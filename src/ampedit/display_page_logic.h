@@ -88,7 +88,7 @@ struct DisplayFields {
 DisplayFields OperationFields(AmpSettingRecord& record);
 DisplayFields VolumeChangeFields(AmpSettingRecord& record);
 
-// " (8 x 8 dot) ": the accent's converted size as the startup page shows it.
+// " (8 x 8 dots) ": the accent's converted size as the startup page shows it.
 std::string AccentSizeText(int width, int height);
 
 // The startup preview's step after step s: it runs from 0 to blinkHigh +

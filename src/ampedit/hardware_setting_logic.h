@@ -21,7 +21,7 @@ namespace varnel {
 constexpr std::array<const char*, 2> kVolumeControlNames = {N_("DIRECT"), N_("SMOOTH")};
 constexpr std::array<const char*, 5> kVolumeChipNames = {
     "CS3310 (Cirrus Logic)", "MUSES72320 (JRC)", "NJW1159D (JRC)",
-    "LM1972M (National Semicondactor)", "PGA2311 (Texas Inst.)"};
+    "LM1972M (National Semiconductor)", "PGA2311 (Texas Inst.)"};
 constexpr std::array<const char*, 3> kEepromNames = {N_("NONE"), "AT24C1024 (Atmel)",
                                                      "24FC1025 (Microchip)"};
 

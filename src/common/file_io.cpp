@@ -11,17 +11,25 @@ std::string ErrnoText(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
 }
 
+namespace {
+
+Said TooLarge(const std::string& path, std::size_t maxBytes) {
+    return Say("%s is larger than %zu bytes.", path.c_str(), maxBytes);
+}
+
+} // namespace
+
 ResultOf<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return Result::Failure(ErrnoText("Cannot read " + path, errno));
+        return Result::Failure(Say("Cannot read %s: %s", path.c_str(), std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return Result::Failure("Cannot read " + path + ": not a regular file.");
+        return Result::Failure(Say("Cannot read %s: not a regular file.", path.c_str()));
     if (static_cast<uint64_t>(st.st_size) > maxBytes)
-        return Result::Failure(path + " is larger than " + std::to_string(maxBytes) + " bytes.");
+        return Result::Failure(TooLarge(path, maxBytes));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return Result::Failure(ErrnoText("Cannot open " + path, errno));
+        return Result::Failure(Say("Cannot open %s: %s", path.c_str(), std::strerror(errno)));
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     uint8_t chunk[65536];
@@ -39,9 +47,9 @@ ResultOf<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::size_
     const int err = errno;
     std::fclose(f);
     if (tooLarge)
-        return Result::Failure(path + " is larger than " + std::to_string(maxBytes) + " bytes.");
+        return Result::Failure(TooLarge(path, maxBytes));
     if (readError)
-        return Result::Failure(ErrnoText("Cannot read " + path, err));
+        return Result::Failure(Say("Cannot read %s: %s", path.c_str(), std::strerror(err)));
     return bytes;
 }
 

@@ -30,4 +30,15 @@ std::string Tr(const char* english);
 // translation keeps the English text's conversions (msgfmt checks them).
 std::string FormatText(const std::string& format, ...);
 
+// A message with values that a window shows and a log line carries alike:
+// `english` for the monitor, the --log file, the terminal and varnelctl;
+// `shown` the same in the windows' language, its format looked up as Tr does
+// and the values its arguments.
+struct Said {
+    std::string english;
+    std::string shown;
+};
+// Marks `format` for the catalogue (xgettext's keyword Say).
+Said Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace varnel

@@ -15,9 +15,13 @@ Result LinkSession::MayChangePort() const {
     const std::string running = portHolder ? portHolder() : std::string();
     if (running.empty())
         return Result::Success();
-    return Result::Failure(running + " is using the port " + PortName() +
-                           ". Wait until it ends, or cancel it in its progress window, before "
-                           "closing or changing the port.");
+    // The running transfer's name is a window title: the window's language
+    // names it too.
+    const char* format = N_("%s is using the port %s. Wait until it ends, or cancel it in its "
+                            "progress window, before closing or changing the port.");
+    return Result::Failure(
+        Said{FormatText(format, running.c_str(), PortName().c_str()),
+             FormatText(Tr(format), Tr(running.c_str()).c_str(), PortName().c_str())});
 }
 
 Result LinkSession::OpenPort(const std::string& name, int baud) {

@@ -80,25 +80,27 @@ void AskForLowLatency(int fd) {
 
 } // namespace
 
-std::string SerialDevice::OpenErrorText(const std::string& path, int err) {
+Said SerialDevice::OpenErrorText(const std::string& path, int err) {
     switch (err) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return "No such device: " + path + ". Is the amplifier plugged in and switched on?";
+        return Say("No such device: %s. Is the amplifier plugged in and switched on?",
+                   path.c_str());
     case EACCES:
     case EPERM: {
         const std::string group = GroupOf(path);
         if (group.empty())
-            return "Permission denied opening " + path + ".";
-        return "Permission denied opening " + path + ". Add your user to the group \"" + group +
-               "\" (sudo usermod -aG " + group + " $USER) and log in again.";
+            return Say("Permission denied opening %s.", path.c_str());
+        return Say("Permission denied opening %1$s. Add your user to the group \"%2$s\" (sudo "
+                   "usermod -aG %2$s $USER) and log in again.",
+                   path.c_str(), group.c_str());
     }
     case EBUSY:
     case EWOULDBLOCK:
-        return "Port " + path + " is busy: another program (or this one) has it open.";
+        return Say("Port %s is busy: another program (or this one) has it open.", path.c_str());
     default:
-        return ErrnoText("Cannot open " + path, err) + ".";
+        return Say("Cannot open %s: %s.", path.c_str(), std::strerror(err));
     }
 }
 
@@ -141,12 +143,12 @@ Result SerialDevice::Open(const std::string& fullName, unsigned baud) {
         return wake;
     const speed_t speed = SpeedConstant(baud);
     if (speed == 0)
-        return Result::Failure("Cannot open " + fullName + " at " + std::to_string(baud) +
-                               " baud: this system has no such line speed.");
+        return Result::Failure(Say("Cannot open %s at %u baud: this system has no such line speed.",
+                                   fullName.c_str(), baud));
     const int f = ::open(fullName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (f < 0)
         return Result::Failure(OpenErrorText(fullName, errno));
-    auto fail = [f](std::string why) {
+    auto fail = [f](Said why) {
         ::close(f);
         return Result::Failure(std::move(why));
     };
@@ -155,24 +157,23 @@ Result SerialDevice::Open(const std::string& fullName, unsigned baud) {
     if (flock(f, LOCK_EX | LOCK_NB) != 0)
         return fail(OpenErrorText(fullName, errno == EWOULDBLOCK ? EBUSY : errno));
     if (!isatty(f))
-        return fail(fullName + " is not a serial device.");
+        return fail(Say("%s is not a serial device.", fullName.c_str()));
     // Not fatal: the lock above already guards this program's instances.
     (void)ioctl(f, TIOCEXCL);
     termios tio;
     if (tcgetattr(f, &tio) != 0)
-        return fail(ErrnoText("Cannot read the settings of " + fullName, errno) + ".");
+        return fail(
+            Say("Cannot read the settings of %s: %s.", fullName.c_str(), std::strerror(errno)));
     MakeRaw8N1(&tio, speed);
     // tcsetattr succeeds when any of the settings took, so the speed is read
     // back: a port left at another speed would only ever give garbage.
     if (tcsetattr(f, TCSANOW, &tio) != 0)
-        return fail(ErrnoText("Cannot set " + fullName + " to " + std::to_string(baud) +
-                                  " baud, 8 data bits, no parity",
-                              errno) +
-                    ".");
+        return fail(Say("Cannot set %s to %u baud, 8 data bits, no parity: %s.", fullName.c_str(),
+                        baud, std::strerror(errno)));
     termios set;
     if (tcgetattr(f, &set) != 0 || cfgetospeed(&set) != speed || cfgetispeed(&set) != speed)
-        return fail("The port " + fullName + " did not take the line speed of " +
-                    std::to_string(baud) + " baud.");
+        return fail(
+            Say("The port %s did not take the line speed of %u baud.", fullName.c_str(), baud));
 
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)ioctl(f, TIOCMBIS, &lines);

@@ -21,7 +21,7 @@ public:
     // trailing ":" is dropped.
     static std::string FullName(const std::string& name);
     // What to tell the user when opening `path` failed with `err` (an errno).
-    static std::string OpenErrorText(const std::string& path, int err);
+    static Said OpenErrorText(const std::string& path, int err);
 
     // Opens exclusively (TIOCEXCL and flock, so even root cannot open it twice),
     // raw 8-N-1 at `baud`, no flow control, DTR and RTS on. A failure says

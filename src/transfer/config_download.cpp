@@ -583,10 +583,16 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
         failed.caption = kVerifyCaption;
         failed.address = static_cast<uint32_t>(a);
         failed.blocks = blocksDone;
-        failed.message = "Verify failed at " + EepromAddressText(static_cast<uint32_t>(a)) + " (" +
-                         DescribeImageAddress(bytes, static_cast<uint32_t>(a)) +
-                         "): the amplifier holds " + ByteText(got[a]) + ", " +
-                         Words(restoring).ours + " has " + ByteText(bytes[a]) + ".";
+        const std::string at = EepromAddressText(static_cast<uint32_t>(a));
+        const std::string what = DescribeImageAddress(bytes, static_cast<uint32_t>(a));
+        failed.Tell(restoring ? Say("Verify failed at %s (%s): the amplifier holds %s, the backup "
+                                    "has %s.",
+                                    at.c_str(), what.c_str(), ByteText(got[a]).c_str(),
+                                    ByteText(bytes[a]).c_str())
+                              : Say("Verify failed at %s (%s): the amplifier holds %s, the "
+                                    "configuration has %s.",
+                                    at.c_str(), what.c_str(), ByteText(got[a]).c_str(),
+                                    ByteText(bytes[a]).c_str()));
         Fail(failed, nowMs);
         return;
     }
@@ -596,8 +602,8 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
             cancelled.status = TransferStatus::Cancelled;
             cancelled.caption = kVerifyCaption;
             cancelled.address = reader.BlockAddress(first + reader.GroupBlocks());
-            cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
-                                "; everything before it matched.";
+            cancelled.Tell(Say("Verify cancelled at %s; everything before it matched.",
+                               EepromAddressText(cancelled.address).c_str()));
             Log(cancelled.message);
             Conclude(cancelled, nowMs);
             return;
@@ -615,10 +621,12 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
     done.verified = true;
     const std::string range =
         std::to_string(blockCount) + " blocks (" + std::to_string(done.bytes) + " bytes)";
-    done.message = verifyOnly
-                       ? "Verified " + range + ": the amplifier holds this configuration."
-                       : Words(restoring).done + (" " + range) + " in " + Seconds(downloadMs) +
-                             " and verified them in " + Seconds(verifyMs) + ".";
+    if (verifyOnly)
+        done.Tell(Say("Verified %u blocks (%llu bytes): the amplifier holds this configuration.",
+                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes)));
+    else
+        done.message = Words(restoring).done + (" " + range) + " in " + Seconds(downloadMs) +
+                       " and verified them in " + Seconds(verifyMs) + ".";
     Log("Configuration verified: " + range);
     Conclude(done, nowMs);
 }
@@ -667,9 +675,9 @@ void ConfigDownload::VerifyTimeout(int64_t nowMs) {
         failed.status = TransferStatus::Failed;
         failed.caption = kVerifyCaption;
         failed.address = missing;
-        failed.message = "Verify stopped: the amplifier did not answer the read of " +
-                         EepromAddressText(missing) + " after " +
-                         std::to_string(EepromReader::kTries) + " tries.";
+        failed.Tell(Say("Verify stopped: the amplifier did not answer the read of %s after %d "
+                        "tries.",
+                        EepromAddressText(missing).c_str(), int(EepromReader::kTries)));
         Fail(failed, nowMs);
         return;
     }
@@ -700,8 +708,8 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         cancelled.caption = kVerifyCaption;
         cancelled.address = reader.MissingAddress();
         cancelled.blocks = blocksDone;
-        cancelled.message = "Verify cancelled at " + EepromAddressText(cancelled.address) +
-                            "; everything before it matched.";
+        cancelled.Tell(Say("Verify cancelled at %s; everything before it matched.",
+                           EepromAddressText(cancelled.address).c_str()));
         Log(cancelled.message);
         Conclude(cancelled, nowMs);
         return Result::Success();

@@ -54,6 +54,9 @@ struct TransferEnd {
     std::string caption;
     // The summary on success, or what failed and where: address, line, code.
     std::string message;
+    // The message in the windows' language where it was made with Say
+    // (Tell); empty where the window looks `message` up as it stands.
+    std::string shown;
     // Firmware commands: 0, -2 (no answer while writing), -3 (no answer to
     // an erase) or the amplifier's own error code.
     int code = 0;
@@ -65,8 +68,15 @@ struct TransferEnd {
     bool verified = false;
 
     bool Ok() const { return status == TransferStatus::Succeeded; }
+    void Tell(Said said) {
+        message = std::move(said.english);
+        shown = std::move(said.shown);
+    }
     // A refusal sent nothing; a failure may have left a partial transfer.
-    Result AsResult() const { return Ok() ? Result::Success() : Result::Failure(message); }
+    Result AsResult() const {
+        return Ok() ? Result::Success()
+                    : Result::Failure(Said{message, shown.empty() ? message : shown});
+    }
 };
 
 class TransferListener {

@@ -4,9 +4,9 @@
 #include "amp_setting_test_support.h"
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampconf/ui/display_view.h"
 #include "ampedit/ui/amp_setting.h"
+#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/display_layout_page.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/startup_display_setting.h"
@@ -87,8 +87,8 @@ TEST_F(AmpSettingPages, ChoosingAChipSetsItsLevelsAndItsRows) {
     EXPECT_TRUE(page->ChipAddressRow()->IsShown());
     EXPECT_EQ(record.modified, 1);
 
-    Choose(page->ChipChoice(), 3); // "LM1972M (National Semicondactor)"
-    EXPECT_EQ(page->ChipChoice()->GetStringSelection(), "LM1972M (National Semicondactor)");
+    Choose(page->ChipChoice(), 3); // "LM1972M (National Semiconductor)"
+    EXPECT_EQ(page->ChipChoice()->GetStringSelection(), "LM1972M (National Semiconductor)");
     EXPECT_FALSE(page->ChipAddressRow()->IsShown());
     EXPECT_EQ(page->MaxLevelSpin()->GetMax(), 0);
     EXPECT_EQ(page->MaxLevelSpin()->GetValue(), 0);
@@ -274,7 +274,7 @@ TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
     TypeText(page->AccentFileText(), "wide.png");
     EXPECT_EQ(record.accentWidth, 24);
     EXPECT_EQ(record.accentHeight, 12);
-    EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dot) ");
+    EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dots) ");
     const DisplayBuffer& view = page->AccentView()->Buffer();
     EXPECT_EQ(view.At(0, 6), Colour::Rgb(0, 255, 0)) << "centred in the 24 x 24 view";
     EXPECT_EQ(view.At(0, 5), Colour::Rgb(0, 0, 0));
@@ -292,7 +292,7 @@ TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
     TypeText(page->AccentFileText(), "junk.png");
     EXPECT_EQ(record.accentWidth, 0);
     EXPECT_EQ(record.accentHeight, 0);
-    EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dot) ")
+    EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dots) ")
         << "a missing picture leaves the size text";
 }
 

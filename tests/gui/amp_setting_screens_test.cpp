@@ -91,8 +91,10 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
             const wxSize tabRoom = page->GetParent()->GetClientSize();
             EXPECT_LE(inTab.GetRight(), tabRoom.x);
             EXPECT_LE(inTab.GetBottom(), tabRoom.y);
-            // The Japanese pictures show the hardware page only.
-            if (l.language == UiLanguage::English || tab.page == AmpPage::Hardware)
+            // The Japanese pictures show the pages whose labels once went
+            // missing in Japanese only.
+            if (l.language == UiLanguage::English || tab.page == AmpPage::Hardware ||
+                tab.page == AmpPage::StartupDisplay)
                 SaveShot(dialog, std::string(tab.shot) + l.suffix + ".png");
         }
         // The whole dialog fits the screen it is tested on.

@@ -93,11 +93,11 @@ std::vector<Shown> DefaultsShown() {
         {P::StartupDisplay, "ID_TYPECOLOUR", "clear"},
         {P::StartupDisplay, "ID_TypeImage", "ticked"},
         {P::StartupDisplay, "ID_SOLIDCOLOUR", "#000000", true},
-        {P::StartupDisplay, "ID_STARTUPFILENAME", "image\\amp\\startup.jpg"},
+        {P::StartupDisplay, "ID_STARTUPFILENAME", "image/amp/startup.jpg"},
         {P::StartupDisplay, "ID_STARTUPTIME", "10"},
         {P::StartupDisplay, "ID_USEONEPOINT", "ticked"},
-        {P::StartupDisplay, "ID_CIRCLEFILENAME", "image\\amp\\icons\\WHITE DOT.jpg"},
-        {P::StartupDisplay, "ID_CIrcleSize", " (8 x 8 dot) "},
+        {P::StartupDisplay, "ID_CIRCLEFILENAME", "image/amp/icons/WHITE DOT.jpg"},
+        {P::StartupDisplay, "ID_CIrcleSize", " (8 x 8 dots) "},
         {P::StartupDisplay, "ID_BLINKTYPE", "GRADUALLY"},
         {P::StartupDisplay, "ID_BLINKCYCLEHIGH", "10"},
         {P::StartupDisplay, "ID_BLINKCYCLELOW", "10"},
@@ -115,7 +115,7 @@ std::vector<Shown> DefaultsShown() {
         {P::OperationDisplay, "ID_SOLIDCOLOUR", "clear"},
         {P::OperationDisplay, "ID_IMAGE", "ticked"},
         {P::OperationDisplay, "ID_SOLIDCOLOURCHECKER", "#00FF00", true},
-        {P::OperationDisplay, "ID_IMAGEFILENAME", "image\\amp\\operate.gif"},
+        {P::OperationDisplay, "ID_IMAGEFILENAME", "image/amp/operate.gif"},
         {P::OperationDisplay, "ID_LARGEVOLUME", "clear"},
         {P::OperationDisplay, "ID_SMALLVOLUME", "ticked"},
         {P::OperationDisplay, "ID_LARGEVOLWPOSH", "80"},
@@ -137,7 +137,7 @@ std::vector<Shown> DefaultsShown() {
         {P::VolumeChangeDisplay, "ID_EXPRESSENABLE", "ticked"},
         {P::VolumeChangeDisplay, "ID_EXPRESSTIME", "5"},
         {P::VolumeChangeDisplay, "ID_SOLIDCOLOURCHECKER", "#FF0000", true},
-        {P::VolumeChangeDisplay, "ID_IMAGEFILENAME", "image\\amp\\change.jpg"},
+        {P::VolumeChangeDisplay, "ID_IMAGEFILENAME", "image/amp/change.jpg"},
         {P::VolumeChangeDisplay, "ID_LARGEVOLUME", "ticked"},
         {P::VolumeChangeDisplay, "ID_SMALLVOLUME", "clear"},
         {P::VolumeChangeDisplay, "ID_LARGEVOLWPOSH", "80"},
@@ -384,9 +384,12 @@ TEST_F(AmpSettingTest, UnsavedEditsAreKeptUntilTheUserLetsThemGo) {
     AnswerQuestions answer(wxID_NO);
     Press(dialog->CloseButton());
     EXPECT_EQ(answer.count, 1);
-    EXPECT_EQ(answer.title, "Confirm your ");
-    EXPECT_EQ(answer.message,
-              "Configuration Changed. \nDo you want to close this window before save the change?");
+    EXPECT_EQ(answer.title, "Unsaved Changes");
+    EXPECT_EQ(answer.message, "Save changes to the amp settings before closing?\n\"Save "
+                              "Definition\" writes them to the definition file.");
+    // The buttons say what they do (GTK marks their mnemonics its own way).
+    EXPECT_NE(answer.yesLabel.find("Without Saving"), std::string::npos) << answer.yesLabel;
+    EXPECT_NE(answer.noLabel.find("Keep Editing"), std::string::npos) << answer.noLabel;
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(record.modified, 1);
 

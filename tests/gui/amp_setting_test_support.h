@@ -40,14 +40,19 @@ public:
     int count = 0;
     std::string title;
     std::string message;
+    std::string yesLabel; // the buttons of a yes/no question
+    std::string noLabel;
 
 protected:
     int Enter(wxDialog* dialog) override {
         ++count;
         title = dialog->GetTitle().utf8_string();
         message.clear();
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             message = box->GetMessage().utf8_string();
+            yesLabel = box->GetYesLabel().utf8_string();
+            noLabel = box->GetNoLabel().utf8_string();
+        }
         return answer_;
     }
     void Exit(wxDialog*) override {}

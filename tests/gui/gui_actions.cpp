@@ -11,6 +11,7 @@
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
@@ -21,6 +22,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace varnel::test {
 
@@ -351,6 +355,51 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
     return true;
 }
 
+wxRect ActiveFrameOnScreen() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxRect();
+    const Window root = DefaultRootWindow(display);
+    // One property of `window`, as longs; empty when it is not there.
+    const auto property = [display](Window window, const char* name, Atom kind) {
+        std::vector<long> values;
+        const Atom atom = XInternAtom(display, name, True);
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (atom != None &&
+            XGetWindowProperty(display, window, atom, 0, 16, False, kind, &type, &format, &items,
+                               &left, &data) == Success &&
+            data) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + items);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    };
+    wxRect frame;
+    const std::vector<long> active = property(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active.empty() && active[0] != 0) {
+        const Window window = static_cast<Window>(active[0]);
+        XWindowAttributes a;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &a) &&
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
+            frame = wxRect(x, y, a.width, a.height);
+            // Left, right, top, bottom.
+            const std::vector<long> extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+            if (extents.size() == 4)
+                frame = wxRect(x - extents[0], y - extents[2], a.width + extents[0] + extents[1],
+                               a.height + extents[2] + extents[3]);
+        }
+    }
+    XCloseDisplay(display);
+    return frame;
+}
+
 void RunLater(int ms, std::function<void()> step) {
     (new OneShot(std::move(step)))->StartOnce(ms);
 }
@@ -370,7 +419,15 @@ std::string ClippedControls(wxWindow* w) {
         const std::string what = child->GetName().utf8_string() + " \"" +
                                  child->GetLabel().utf8_string() + "\" in " +
                                  w->GetName().utf8_string();
-        if (isControl && !ellipsized) {
+        // A group's frame measures the controls inside it as GTK would lay
+        // them out, not as its sizer does (each of them is checked itself):
+        // what it must have room for is its own label.
+        const bool frame = dynamic_cast<wxStaticBox*>(child) != nullptr;
+        if (frame && rect.width < child->GetTextExtent(child->GetLabel()).x + 16)
+            clipped += what + wxString::Format(" is %d wide, its label needs %d; ", rect.width,
+                                               child->GetTextExtent(child->GetLabel()).x + 16)
+                                  .utf8_string();
+        if (isControl && !ellipsized && !frame) {
             const wxSize best = child->GetBestSize();
             if (rect.width < best.x || rect.height < best.y)
                 clipped += what + wxString::Format(" is %dx%d, needs %dx%d; ", rect.width,
@@ -387,6 +444,36 @@ std::string ClippedControls(wxWindow* w) {
         clipped += ClippedControls(child);
     }
     return clipped;
+}
+
+std::string OverlappingControls(wxWindow* w) {
+    std::string over;
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : w->GetChildren())
+        if (!child->IsTopLevel() && child->IsShownOnScreen())
+            shown.push_back(child);
+    // A notebook's pages share its room, one shown at a time.
+    if (dynamic_cast<wxNotebook*>(w) == nullptr) {
+        const auto named = [](wxWindow* c) {
+            return c->GetName().utf8_string() + " \"" + c->GetLabel().utf8_string() + "\"";
+        };
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const wxRect a = shown[i]->GetRect();
+                const wxRect b = shown[j]->GetRect();
+                if (!a.Intersects(b) || a.IsEmpty() || b.IsEmpty())
+                    continue;
+                if ((dynamic_cast<wxStaticBox*>(shown[i]) && a.Contains(b)) ||
+                    (dynamic_cast<wxStaticBox*>(shown[j]) && b.Contains(a)))
+                    continue;
+                over += named(shown[i]) + " over " + named(shown[j]) + " in " +
+                        w->GetName().utf8_string() + "; ";
+            }
+        }
+    }
+    for (wxWindow* child : shown)
+        over += OverlappingControls(child);
+    return over;
 }
 
 ScopedLanguage::ScopedLanguage(UiLanguage language) {

@@ -79,6 +79,11 @@ bool UnderWindowManager();
 // bar or Alt+Tab does; false when no window manager runs (or it does not
 // list the window).
 bool ActivateThroughWindowManager(wxWindow* topLevel);
+// The window the window manager holds active, as the X server has it with
+// the manager's frame round it (title bar included); empty when no window
+// manager says which is active. For windows the toolkit sizes without telling
+// wxWidgets, such as GTK's file chooser.
+wxRect ActiveFrameOnScreen();
 // The window that has the keyboard in this program, or null.
 wxWindow* FocusedWindow();
 // Under a window manager a window moves a moment after it is told to: waits
@@ -96,6 +101,11 @@ void RunLater(int ms, std::function<void()> step);
 // got less than their best size or reach outside their parent, one
 // "name "label" in parent is WxH, needs WxH; " each; empty when none.
 std::string ClippedControls(wxWindow* window);
+
+// Windows under `window` shown on screen that cover part of a shown sibling,
+// one "name "label" over name "label" in parent; " each; empty when none. A
+// window wholly inside a sibling static box is in its frame, not over it.
+std::string OverlappingControls(wxWindow* window);
 
 // The windows built while this lives speak `language` (the program's own
 // catalogue, from the build folder); English again after.

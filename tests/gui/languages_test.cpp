@@ -12,15 +12,21 @@
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <wx/anybutton.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,114 @@ bool HasJapanese(const std::string& utf8) {
                (u >= 0xFF00 && u <= 0xFFEF);
     });
 }
+
+// What the walk below saw of one control with a text (a label, a button, a
+// check box, a radio button, a group's frame, a notebook's tab), keyed by its
+// place in the window tree: the windows are built in the same order in
+// every language, so a place names the same control in each.
+struct Shown {
+    std::string where; // the tabs chosen to show it, and its name
+    std::string text;
+};
+using ShownTexts = std::map<std::string, Shown>;
+
+std::string PlaceOf(wxWindow* w) {
+    std::string place;
+    for (; w && !w->IsTopLevel(); w = w->GetParent()) {
+        const wxWindowList& siblings = w->GetParent()->GetChildren();
+        place = std::to_string(siblings.IndexOf(w)) + "/" + place;
+    }
+    return (w ? w->GetName().utf8_string() : std::string("?")) + "/" + place;
+}
+
+bool CarriesText(wxWindow* w) {
+    return dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxAnyButton*>(w) ||
+           dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) ||
+           dynamic_cast<wxStaticBox*>(w);
+}
+
+bool HasShownControl(wxWindow* w) {
+    for (wxWindow* child : w->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        if (dynamic_cast<wxControl*>(child) || HasShownControl(child))
+            return true;
+    }
+    return false;
+}
+
+// Walks one window: every page of every notebook in it chosen in turn (a
+// notebook on a page is walked for each of that page's choices), and at
+// each the texts shown are noted, and what is clipped, overlaps or leaves a
+// page empty is a fault.
+class PageWalk {
+public:
+    PageWalk(ShownTexts& texts, std::vector<std::string>& faults)
+        : texts_(texts), faults_(faults) {}
+
+    void Walk(wxWindow* top) {
+        top_ = top;
+        varnel::test::PumpEvents(200);
+        WalkWithin(top, top->GetName().utf8_string());
+    }
+
+private:
+    static wxNotebook* FirstShownNotebook(wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            if (child->IsTopLevel() || !child->IsShownOnScreen())
+                continue;
+            if (auto* book = dynamic_cast<wxNotebook*>(child))
+                return book;
+            if (wxNotebook* inner = FirstShownNotebook(child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    void WalkWithin(wxWindow* within, const std::string& where) {
+        wxNotebook* book = FirstShownNotebook(within);
+        if (!book) {
+            Look(where);
+            return;
+        }
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            const std::string tab = book->GetPageText(i).utf8_string();
+            texts_[PlaceOf(book) + "tab" + std::to_string(i)] = {where + " > tab " + tab, tab};
+            book->SetSelection(i);
+            wxWindow* page = book->GetPage(i);
+            varnel::test::WaitFor([page] { return page->IsShownOnScreen(); });
+            varnel::test::PumpEvents(300); // the theme styles a page's controls as it shows
+            if (!HasShownControl(page))
+                faults_.push_back(where + " > " + tab + ": a page without a shown control");
+            WalkWithin(page, where + " > " + tab);
+        }
+    }
+
+    void Look(const std::string& where) {
+        const std::string clipped = varnel::test::ClippedControls(top_);
+        if (!clipped.empty())
+            faults_.push_back(where + ": clipped: " + clipped);
+        const std::string over = varnel::test::OverlappingControls(top_);
+        if (!over.empty())
+            faults_.push_back(where + ": overlapping: " + over);
+        Note(top_, where);
+    }
+
+    void Note(wxWindow* w, const std::string& where) {
+        for (wxWindow* child : w->GetChildren()) {
+            if (child->IsTopLevel() || !child->IsShownOnScreen())
+                continue;
+            if (CarriesText(child))
+                texts_[PlaceOf(child)] = {where + " > " + child->GetName().utf8_string(),
+                                          child->GetLabel().utf8_string()};
+            Note(child, where);
+        }
+    }
+
+    wxWindow* top_ = nullptr;
+    ShownTexts& texts_;
+    std::vector<std::string>& faults_;
+};
 
 class Languages : public ::testing::Test {
 protected:
@@ -113,7 +227,7 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
         {"C",
          false,
          {"Amp Setting", "PortSetting", "Port", "Opens the port.", "Hardware",
-          "HARDWARE CONFIGULATION", "Language", "Takes effect at the next start.", "OPEN",
+          "HARDWARE CONFIGURATION", "Language", "Takes effect at the next start.", "OPEN",
           "EXIT Appl.", "COMMUNICATION MONITOR"}},
     };
     for (const Case& c : cases) {
@@ -150,5 +264,61 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
         window->Destroy();
         ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
         varnel::test::PumpEvents(200); // the window manager lets the windows go
+    }
+}
+
+// Every dialog the menu opens and every page in them, in English and in
+// Japanese, as the toolkit's window tree has them: nothing clipped, no two
+// shown controls over each other, no page without a shown control, and every
+// text shown in English shown, not empty and not clipped, in Japanese too.
+TEST_F(Languages, EveryPageIsWholeInBothLanguages) {
+    struct Case {
+        const char* lang;
+        ShownTexts texts;
+    };
+    Case cases[] = {{"C", {}}, {"ja_JP.UTF-8", {}}};
+    std::vector<std::string> faults;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ScopedEnv lang("LANG", c.lang);
+        VarnelApp::ChooseLanguage();
+        window = VarnelApp::OpenMainWindow(*wxTheApp, {});
+        ASSERT_TRUE(varnel::test::WaitFor([&] { return window->StartupDone(); }));
+        PageWalk walk(c.texts, faults);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->IsShown())
+                walk.Walk(top);
+        for (const char* entry : {"PortSetting", "Amp Setting", "PC Setting", "Jacket Download"}) {
+            SCOPED_TRACE(entry);
+            varnel::test::DriveNextModal([&walk](wxDialog* dialog) {
+                walk.Walk(dialog);
+                dialog->EndModal(wxID_CANCEL);
+            });
+            ASSERT_TRUE(
+                varnel::test::ChooseMenuEntry(window, window->GetPopupMenu(), Translate(entry)));
+        }
+        varnel::test::DriveNextModal([&walk](wxDialog* dialog) {
+            walk.Walk(dialog);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        window->OpenPowerDialog();
+        window->Destroy();
+        ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
+        varnel::test::PumpEvents(200);
+    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+
+    const ShownTexts& english = cases[0].texts;
+    const ShownTexts& japanese = cases[1].texts;
+    EXPECT_GT(english.size(), 300u) << "the walk reached the pages";
+    for (const auto& [place, shown] : english) {
+        if (shown.text.empty())
+            continue;
+        const auto counterpart = japanese.find(place);
+        if (counterpart == japanese.end())
+            ADD_FAILURE() << shown.where << " \"" << shown.text << "\" is not shown in Japanese";
+        else if (counterpart->second.text.empty())
+            ADD_FAILURE() << shown.where << " \"" << shown.text << "\" is empty in Japanese";
     }
 }

@@ -327,7 +327,7 @@ TEST_F(MainWindowPanels, SetGainGoesToBothMeters) {
     const struct {
         const char* label;
         int gain;
-    } cases[] = {{"SetGain +40db", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
+    } cases[] = {{"SetGain +40dB", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(Choose(c.label));

@@ -109,14 +109,39 @@ TEST_F(PowerSwithTest, AnOpenLinkIsListedSelected) {
     EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
 }
 
+// Why, in the window's language, with the port's name in it.
 TEST_F(PowerSwithTest, AFailedOpenSaysWhyAndKeepsRecoveryOn) {
-    ShowDialog();
-    dialog->PortChoice()->Append("/dev/varnel-no-such-port");
-    dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
-    Click(dialog->OpenButton());
-    EXPECT_FALSE(link.IsPortOpen());
-    EXPECT_TRUE(link.AutoRecovery());
-    EXPECT_FALSE(dialog->StatusText()->GetLabel().empty());
+    struct Language {
+        UiLanguage language;
+        const char* why;
+    };
+    const Language languages[] = {
+        {UiLanguage::English, "No such device: /dev/varnel-no-such-port. Is the amplifier "
+                              "plugged in and switched on?"},
+        {UiLanguage::Japanese, "デバイス /dev/varnel-no-such-port がありません。アンプが接続"
+                               "され、電源が入っているか確認してください。"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(UiLanguageKey(l.language));
+        varnel::test::ScopedLanguage speaking(l.language);
+        ShowDialog();
+        dialog->PortChoice()->Append("/dev/varnel-no-such-port");
+        dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
+        Click(dialog->OpenButton());
+        EXPECT_FALSE(link.IsPortOpen());
+        EXPECT_TRUE(link.AutoRecovery());
+        // Wrapped to the dialog's width: a break stands for a blank, or in
+        // Japanese for nothing.
+        wxString shown = dialog->StatusText()->GetLabel();
+        wxString why = wxString::FromUTF8(l.why);
+        for (wxString* text : {&shown, &why}) {
+            text->Replace("\n", "");
+            text->Replace(" ", "");
+        }
+        EXPECT_EQ(shown, why);
+        dialog->Destroy();
+        dialog = nullptr;
+    }
 }
 
 TEST_F(PowerSwithTest, ExitEndsWithCloseAndTheOthersWithCancel) {
@@ -230,7 +255,7 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
 
 // The windows speak the language they were built in; the note beside the
 // choice says when a new one applies. Nothing is cut in either language.
-TEST_F(PcSettingTest, EveryPageIsWholeInEitherLanguage) {
+TEST_F(PcSettingTest, SpeaksEitherLanguageOnTheScreen) {
     struct Language {
         UiLanguage language;
         const char* note;
@@ -250,15 +275,13 @@ TEST_F(PcSettingTest, EveryPageIsWholeInEitherLanguage) {
         EXPECT_EQ(dialog->LanguageChoice()->GetString(0).utf8_string(), l.system);
         EXPECT_EQ(dialog->LanguageChoice()->GetString(2).utf8_string(), "日本語")
             << "a language's own name, whatever the window speaks";
-        // The Main Panel page is left to its screenshot: its group box and
-        // its two read-only figures are laid out by hand round the preview,
-        // and report a best size larger than they use in either language.
-        for (size_t page : {0, 2, 3}) {
-            SCOPED_TRACE(page);
-            dialog->Pages()->SetSelection(page);
-            varnel::test::PumpEvents(150);
-            EXPECT_EQ(varnel::test::ClippedControls(dialog), "");
-        }
+        // Only pages with something on them; each is walked for clipped and
+        // overlapping controls by Languages.EveryPageIsWholeInBothLanguages.
+        EXPECT_EQ(dialog->Pages()->GetPageCount(), 2u);
+        // Wider than its 800 pixels where a page needs it, and still on the
+        // screen the program is tried on.
+        EXPECT_LE(dialog->GetSize().x, 1280);
+        EXPECT_LE(dialog->GetSize().y, 1024);
         dialog->Destroy();
         dialog = nullptr;
     }

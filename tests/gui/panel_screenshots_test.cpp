@@ -80,6 +80,16 @@ void Shoot(const std::string& dir, const char* name, std::initializer_list<wxWin
     ASSERT_TRUE(screen.GetSubImage(area).SaveFile(dir + "/" + name, wxBITMAP_TYPE_PNG));
 }
 
+// The Main Panel page with its Volume tab chosen.
+void ShowVolumeTab(PcSetting* settings) {
+    settings->Pages()->SetSelection(1);
+    auto* tabs = dynamic_cast<wxNotebook*>(
+        wxWindow::FindWindowByName("ID_NOTEBOOK1", settings->Pages()->GetPage(1)));
+    ASSERT_NE(tabs, nullptr);
+    tabs->SetSelection(1);
+    PumpEvents(200);
+}
+
 } // namespace
 
 TEST(PanelScreenshots, EachWindow) {
@@ -144,6 +154,8 @@ TEST(PanelScreenshots, EachWindow) {
     PumpEvents(200);
     settings->Move(40, 40);
     Shoot(dir, "pc_settings.png", {settings});
+    ShowVolumeTab(settings);
+    Shoot(dir, "pc_settings_volume.png", {settings});
     settings->Pages()->SetSelection(0);
     Shoot(dir, "pc_settings_communication.png", {settings});
     settings->Destroy();
@@ -153,6 +165,8 @@ TEST(PanelScreenshots, EachWindow) {
         auto* settingsJa = new PcSetting(nullptr, pcRecord, ports, "");
         settingsJa->Move(40, 40);
         Shoot(dir, "pc_settings_ja.png", {settingsJa});
+        ShowVolumeTab(settingsJa);
+        Shoot(dir, "pc_settings_volume_ja.png", {settingsJa});
         settingsJa->Destroy();
     }
 }

@@ -10,6 +10,7 @@
 #include "ampconf/amp_down_data.h"
 #include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
+#include "common/ui/translation.h"
 #include "gui_test.h"
 #include "journey_actions.h"
 #include "link/ui/port_history.h"
@@ -30,6 +31,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -267,6 +269,34 @@ TEST(TransferWindows, FirmwareUpdateRunsItsPhasesWithTheLinkLeftAlone) {
     EXPECT_EQ(std::distance(erase, closing), 1 + 4096);
     for (auto f = erase + 1; f != closing; ++f)
         ASSERT_EQ(f->substr(0, 5), "86 54") << "frame " << std::distance(erase, f) << ": " << *f;
+}
+
+// GTK's chooser sizes itself from its font: kept on a 1024-pixel screen, its
+// frame included, in either language.
+TEST(TransferWindows, TheFirmwareChooserFitsTheScreenInEitherLanguage) {
+    if (!UnderWindowManager())
+        GTEST_SKIP() << "the chooser's frame is the window manager's; this check runs in the "
+                        "suite under openbox";
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Japanese}) {
+        SCOPED_TRACE(UiLanguageKey(language));
+        ScopedLanguage speaking(language);
+        SimWindow w;
+        ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
+        wxRect frame;
+        wxRect screen;
+        DriveNextModal([&](wxDialog* chooser) {
+            WaitFor([&] { return chooser->IsShownOnScreen(); });
+            WaitStill(chooser);
+            PumpEvents(500);
+            frame = ActiveFrameOnScreen();
+            screen = wxDisplay(0u).GetGeometry();
+            chooser->EndModal(wxID_CANCEL);
+        });
+        ASSERT_TRUE(ChooseMenuEntry(w.window, w.window->GetPopupMenu(), Translate("FPGA Update")));
+        ASSERT_FALSE(frame.IsEmpty()) << "the chooser was not seen";
+        EXPECT_TRUE(screen.Contains(frame))
+            << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    }
 }
 
 // A failure is said twice: in a message box, and in the monitor's log,

@@ -99,7 +99,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         {"TEST3 upload", wxITEM_NORMAL},
         {"Minimize", wxITEM_NORMAL},
         {nullptr, wxITEM_SEPARATOR},
-        {"SetGain +40db", wxITEM_NORMAL},
+        {"SetGain +40dB", wxITEM_NORMAL},
         {"SetGain +20dB", wxITEM_NORMAL},
         {"SetGain 0dB", wxITEM_NORMAL},
         {nullptr, wxITEM_SEPARATOR},
@@ -234,7 +234,7 @@ TEST(MainWindow, SetGainCommandsSetTheMeterGain) {
     const struct {
         const char* label;
         int gainTenthsDb;
-    } cases[] = {{"SetGain +40db", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
+    } cases[] = {{"SetGain +40dB", 400}, {"SetGain +20dB", 200}, {"SetGain 0dB", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(w.Choose(c.label));

@@ -208,8 +208,8 @@ TEST(StartupPreview, StepRunsThroughTheCycleInclusive) {
 }
 
 TEST(AccentSize, TextShowsTheConvertedSize) {
-    EXPECT_EQ(AccentSizeText(24, 12), " (24 x 12 dot) ");
-    EXPECT_EQ(AccentSizeText(0, 0), " (0 x 0 dot) ");
+    EXPECT_EQ(AccentSizeText(24, 12), " (24 x 12 dots) ");
+    EXPECT_EQ(AccentSizeText(0, 0), " (0 x 0 dots) ");
 }
 
 namespace {

@@ -132,3 +132,32 @@ TEST(PicturePath, ListsOnlyPictureFilesSorted) {
     EXPECT_EQ(ListPictureFiles("ICONS"), expected);
     EXPECT_TRUE(ListPictureFiles("missing").empty());
 }
+
+// A window shows a stored path with '/' and stores back what it shows: the
+// definition file's form comes back as it was, and an edit keeps that form.
+TEST(PicturePath, AShownPathGoesBackInTheStoredForm) {
+    struct Case {
+        const char* what;
+        std::string storedBefore;
+        std::string shown;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"shown unchanged", "image\\pc\\Main.bmp", "image/pc/Main.bmp", "image\\pc\\Main.bmp"},
+        {"edited", "image\\pc\\Main.bmp", "image/pc/Other.bmp", "image\\pc\\Other.bmp"},
+        {"a name without a folder", "image\\pc\\Main.bmp", "Main.bmp", "Main.bmp"},
+        {"a path in '/' form", "image/pc/Main.bmp", "image/pc/Other.bmp", "image/pc/Other.bmp"},
+        {"nothing stored before", "", "image/pc/Main.bmp", "image/pc/Main.bmp"},
+        {"a chosen absolute path", "image\\pc\\Main.bmp", "/home/u/Main.bmp", "/home/u/Main.bmp"},
+        {"emptied", "image\\pc\\Main.bmp", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StoredPicturePath(c.shown, c.storedBefore), c.stored);
+    }
+    // The round trip a window makes when it loads a field from the record.
+    for (const char* stored : {"image\\amp\\num", "image/amp/num", "C:\\pictures\\a.bmp"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_EQ(StoredPicturePath(NativeSeparators(stored), stored), stored);
+    }
+}

@@ -284,7 +284,7 @@ TEST(SerialDeviceErrors, SayWhatTheUserCanDo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mustContain);
-        const std::string text = SerialDevice::OpenErrorText("/dev/null", c.err);
+        const std::string text = SerialDevice::OpenErrorText("/dev/null", c.err).english;
         EXPECT_NE(text.find(c.mustContain), std::string::npos) << text;
     }
 }

@@ -183,7 +183,7 @@ const std::set<std::string>& Untranslated() {
         "/dev/serial/by-id/usb-0000",
         // The inputs, named as on the amplifier's front.
         "USB",
-        "SPID/F",
+        "S/PDIF",
         // Each language's own name, found whatever the window speaks.
         "English",
         "日本語",

@@ -1,5 +1,6 @@
 // The windows' language: the desktop's locale read as the C library reads
 // it, the PC settings' choice over it, and where the catalogues are found.
+#include "common/result.h"
 #include "common/translatable.h"
 #include "common/ui_language.h"
 
@@ -84,4 +85,22 @@ TEST(UiLanguage, CoreTextsGoThroughTheInstalledLookup) {
     EXPECT_EQ(Tr("Done"), "Done") << "a text the catalogue lacks stays English";
     SetTextLookup(nullptr);
     EXPECT_EQ(FormatText(Tr("%s of %d"), "bytes", 12), "bytes of 12");
+}
+
+// A failure with values keeps English for the monitor and the terminal and
+// carries the window's language beside it; one made of a plain text shows
+// as it is.
+TEST(UiLanguage, AFailureWithValuesIsSaidInBothLanguages) {
+    SetTextLookup([](const char* english) {
+        return std::string(english) == "Port %s is busy: %d." ? std::string("%2$d: %1$s 使用中")
+                                                              : english;
+    });
+    const Result busy = Result::Failure(Say("Port %s is busy: %d.", "/dev/ttyUSB0", 3));
+    const Result plain = Result::Failure("No transfer is running.");
+    SetTextLookup(nullptr);
+    EXPECT_EQ(busy.Message(), "Port /dev/ttyUSB0 is busy: 3.");
+    EXPECT_EQ(busy.Shown(), "3: /dev/ttyUSB0 使用中");
+    EXPECT_EQ(plain.Shown(), "No transfer is running.");
+    const Said english = Say("Port %s is busy: %d.", "/dev/ttyACM0", 1);
+    EXPECT_EQ(english.shown, english.english) << "without a catalogue, English twice";
 }

@@ -1,4 +1,5 @@
 #include "ampedit/ui/amp_indicators.h"
+#include "ampconf/ui/picture_path_field.h"
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
@@ -138,7 +139,7 @@ void AmpIndicators::Repaint() {
 void AmpIndicators::OnDirectoryText() {
     if (!Editing())
         return;
-    record_->indicatorDirectory = ToUtf8(directory_->GetValue());
+    TakePicturePath(directory_, record_->indicatorDirectory);
     ReloadIcons();
     MarkModified();
     Repaint();
@@ -176,7 +177,7 @@ void AmpIndicators::LoadFromRecord() {
     Loading loading(*this);
     const AmpSettingRecord& r = *record_;
     // Showing the directory reloads the icons, as an edit of it would.
-    directory_->ChangeValue(FromUtf8(r.indicatorDirectory));
+    ShowPicturePath(directory_, r.indicatorDirectory);
     ReloadIcons();
     suffix_->SetSelection(SuffixSelection(r.indicatorSuffix));
     frequency_->SpaceSpin()->SetValue(r.freqSpace);

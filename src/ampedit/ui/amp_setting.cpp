@@ -242,7 +242,7 @@ void AmpSetting::CloseProcedure() {
     if (record_ && record_->modified) {
         wxMessageDialog question(this, _(kCloseQuestion), _(kCloseCaption),
                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-        question.SetYesNoLabels(_("&Yes"), _("&No"));
+        question.SetYesNoLabels(_(kCloseWithoutSaving), _(kKeepEditing));
         if (question.ShowModal() != wxID_YES)
             return;
         record_->modified = 0;

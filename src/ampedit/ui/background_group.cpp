@@ -1,4 +1,5 @@
 #include "ampedit/ui/background_group.h"
+#include "ampconf/ui/picture_path_field.h"
 
 #include "ampedit/display_page_logic.h"
 #include "ampedit/ui/page_layout.h"
@@ -54,7 +55,7 @@ void BackgroundGroup::Show(int32_t kind, const Colour& colour, const std::string
     solidBox->SetValue(boxes.solid);
     imageBox->SetValue(boxes.image);
     ShowColour(colour);
-    fileField->ChangeValue(FromUtf8(file));
+    ShowPicturePath(fileField, file);
 }
 
 void BackgroundGroup::ShowColour(const Colour& colour) {

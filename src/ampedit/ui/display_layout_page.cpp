@@ -1,4 +1,5 @@
 #include "ampedit/ui/display_layout_page.h"
+#include "ampconf/ui/picture_path_field.h"
 
 #include "ampconf/picture_convert.h"
 #include "ampedit/ui/display_checker.h"
@@ -309,7 +310,7 @@ void DisplayLayoutPage::OnColourSelect() {
 void DisplayLayoutPage::OnFileText() {
     if (!Editing())
         return;
-    Fields().imageFile = ToUtf8(background_.fileField->GetValue());
+    TakePicturePath(background_.fileField, Fields().imageFile);
     if (!traits_.volumeChange)
         ConvertPicture();
     Edited(true);

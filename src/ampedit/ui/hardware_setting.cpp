@@ -62,7 +62,7 @@ template <typename Store> void HardwareSetting::Edit(Store store) {
 
 HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "HardwareSetting") {
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, _("HARDWARE CONFIGULATION"));
+    AddTitle(this, page, _("HARDWARE CONFIGURATION"));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
 
@@ -164,7 +164,7 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
         showStartup_ = MakeCheck(g.panel, _("Show Startup Display"), "ID_SHOWSTARTUPDISPLAY");
         showUntilExpired_ =
             MakeCheck(g.panel, _("Show until STARTUP-TIME has expired."), "ID_SHOWUNTILEXPIRED");
-        showStatus_ = MakeCheck(g.panel, _("Show Status for debug"), "ID_SHOWSTATUSFLAG");
+        showStatus_ = MakeCheck(g.panel, _("Show Status for Debugging"), "ID_SHOWSTATUSFLAG");
         for (wxCheckBox* box : {showStartup_, showUntilExpired_, showStatus_})
             g.body->Add(box, 0, wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
@@ -271,7 +271,7 @@ HardwareSetting::HardwareSetting(wxWindow* parent) : AmpSettingPage(parent, "Har
 }
 
 HardwareSetting::Polarity HardwareSetting::MakePolarity(wxWindow* parent, wxSizer* grid,
-                                                        const char* label, const char* highName,
+                                                        const wxString& label, const char* highName,
                                                         const char* lowName,
                                                         uint8_t AmpSettingRecord::*field) {
     Polarity p;

@@ -36,8 +36,9 @@ private:
         wxRadioButton* low = nullptr;
         uint8_t AmpSettingRecord::*field = nullptr;
     };
-    Polarity MakePolarity(wxWindow* parent, wxSizer* body, const char* label, const char* highName,
-                          const char* lowName, uint8_t AmpSettingRecord::*field);
+    Polarity MakePolarity(wxWindow* parent, wxSizer* body, const wxString& label,
+                          const char* highName, const char* lowName,
+                          uint8_t AmpSettingRecord::*field);
     void ShowRows();
 
     void OnControlType();

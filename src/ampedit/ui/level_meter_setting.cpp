@@ -1,4 +1,5 @@
 #include "ampedit/ui/level_meter_setting.h"
+#include "ampconf/ui/picture_path_field.h"
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
@@ -143,7 +144,7 @@ void LevelMeterSetting::OnEnable(int bar) {
 void LevelMeterSetting::OnFileText(int bar) {
     if (!Editing())
         return;
-    FileName(bar) = ToUtf8(bars_[Index(bar)].file->GetValue());
+    TakePicturePath(bars_[Index(bar)].file, FileName(bar));
     LoadBar(bar);
     MarkModified();
     Repaint();
@@ -170,7 +171,7 @@ void LevelMeterSetting::LoadFromRecord() {
     bars_[1].enable->SetValue(record_->meterBarVEnable != 0);
     // Showing a name converts its bar again, as an edit of it would.
     for (int b = 0; b < 2; ++b) {
-        bars_[Index(b)].file->ChangeValue(FromUtf8(FileName(b)));
+        ShowPicturePath(bars_[Index(b)].file, FileName(b));
         LoadBar(b);
     }
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);

@@ -20,18 +20,6 @@
 
 namespace varnel {
 
-void GrowToBest(wxWindow* control, wxSize given) {
-    // A side the theme needs more for is left open, so the layout asks for
-    // the best size each time it lays the control out. Fixing the larger of
-    // the two now (as SetSizeAtLeast in common/ui does) keeps what was
-    // measured before the theme styled the control: on a notebook page not
-    // yet shown a GTK text field measures 27 pixels high, 39 once styled.
-    control->InvalidateBestSize();
-    const wxSize best = control->GetBestSize();
-    control->SetMinSize(wxSize(given.x > best.x ? given.x : wxDefaultCoord,
-                               given.y > best.y ? given.y : wxDefaultCoord));
-}
-
 wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {
     return new wxStaticText(parent, wxID_ANY, text);
 }

@@ -14,6 +14,7 @@
 
 #include <wx/colour.h>
 
+#include "common/ui/control_size.h"
 #include "common/ui/translation.h"
 
 #include <initializer_list>
@@ -37,9 +38,6 @@ class DisplayChecker;
 // Sizes the pages' layout gives for their "SELECT" buttons and file fields.
 const wxSize kSelectButtonSize(48, 24);
 const wxSize kFileFieldSize(320, 22);
-
-// The given size, or the best size where that is larger.
-void GrowToBest(wxWindow* control, wxSize given);
 
 wxStaticText* MakeLabel(wxWindow* parent, const wxString& text);
 wxCheckBox* MakeCheck(wxWindow* parent, const wxString& label, const char* name);

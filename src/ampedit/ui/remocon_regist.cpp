@@ -58,7 +58,7 @@ const char* CodeName(int n) {
 
 RemoConRegist::RemoConRegist(wxWindow* parent) : AmpSettingPage(parent, "RemoConRegist") {
     auto* page = new wxBoxSizer(wxVERTICAL);
-    AddTitle(this, page, _("REMOTE CONTOROL KEY REGISTRATION"));
+    AddTitle(this, page, _("REMOTE CONTROL KEY REGISTRATION"));
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
 
     auto* bodyPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,

@@ -1,4 +1,4 @@
-// The "REMOTE CONTOROL KEY REGISTRATION" tab: a function of the amplifier
+// The "REMOTE CONTROL KEY REGISTRATION" tab: a function of the amplifier
 // for each of the 12 keys of the infrared remote control, beside a picture
 // of it. Only keys that have a code take a function; "Conf" switches between
 // the list of those keys and all 12 with their code fields.

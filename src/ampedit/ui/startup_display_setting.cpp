@@ -3,6 +3,7 @@
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
 #include "ampconf/ui/display_view.h"
+#include "ampconf/ui/picture_path_field.h"
 #include "ampedit/display_page_logic.h"
 #include "ampedit/ui/page_layout.h"
 #include "common/utf8_text.h"
@@ -83,7 +84,7 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-        accentRow->Add(MakeLabel(g.panel, _("(max:24 x 24 dot)")), 0, wxALIGN_CENTER_VERTICAL);
+        accentRow->Add(MakeLabel(g.panel, _("(max. 24 x 24 dots)")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(accentRow, 0, wxALL, kGap);
 
         auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
@@ -122,10 +123,10 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
         blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);
         blinkOffset_ = MakeSpin(g.panel, "ID_BLINKCYCLEOFFSET", 0, 100, 0);
-        const std::pair<const char*, wxWindow*> blinkRows[] = {
+        const std::pair<wxString, wxWindow*> blinkRows[] = {
             {_("Blink Type"), blinkType_},
-            {_("Blink Cycle(HIGH)"), blinkHigh_},
-            {_("Blink Cycle(LOW)"), blinkLow_},
+            {_("Blink Cycle (HIGH)"), blinkHigh_},
+            {_("Blink Cycle (LOW)"), blinkLow_},
             {_("Blink Cycle Offset"), blinkOffset_},
         };
         for (const auto& [label, control] : blinkRows) {
@@ -214,7 +215,8 @@ void StartupDisplaySetting::ConvertStartupPicture() {
 void StartupDisplaySetting::ConvertAccentPicture() {
     // A missing file leaves the size text as it was: only the sizes go to 0.
     if (LoadAccent(*record_, record_->accentImageFile))
-        accentSize_->SetLabel(AccentSizeText(record_->accentWidth, record_->accentHeight));
+        accentSize_->SetLabel(
+            FromUtf8(AccentSizeText(record_->accentWidth, record_->accentHeight)));
     accentView_->Redraw();
 }
 
@@ -239,7 +241,7 @@ void StartupDisplaySetting::OnColourSelect() {
 void StartupDisplaySetting::OnStartupFileText() {
     if (!Editing())
         return;
-    record_->startupImageFile = ToUtf8(background_.fileField->GetValue());
+    TakePicturePath(background_.fileField, record_->startupImageFile);
     ConvertStartupPicture();
     Edited();
 }
@@ -259,7 +261,7 @@ void StartupDisplaySetting::OnStartupFileSelect() {
 void StartupDisplaySetting::OnAccentFileText() {
     if (!Editing())
         return;
-    record_->accentImageFile = ToUtf8(accentFile_->GetValue());
+    TakePicturePath(accentFile_, record_->accentImageFile);
     ConvertAccentPicture();
     Edited();
 }
@@ -304,14 +306,14 @@ void StartupDisplaySetting::LoadFromRecord() {
     ConvertStartupPicture();
     startupTime_->SetValue(r.startupTime);
     accentEnable_->SetValue(r.accentEnable != 0);
-    accentFile_->ChangeValue(FromUtf8(r.accentImageFile));
+    ShowPicturePath(accentFile_, r.accentImageFile);
     ConvertAccentPicture();
     blinkType_->SetSelection(r.blinkType < blinkType_->GetCount() ? static_cast<int>(r.blinkType)
                                                                   : wxNOT_FOUND);
     blinkHigh_->SetValue(r.blinkHigh);
     blinkLow_->SetValue(r.blinkLow);
     blinkOffset_->SetValue(r.blinkOffset);
-    accentSize_->SetLabel(AccentSizeText(r.accentWidth, r.accentHeight));
+    accentSize_->SetLabel(FromUtf8(AccentSizeText(r.accentWidth, r.accentHeight)));
     for (std::size_t k = 0; k < 3; ++k) {
         pointEnabled_[k]->SetValue(r.accentPoints[k].enabled != 0);
         pointLeft_[k]->SetValue(r.accentPoints[k].left);

@@ -1,4 +1,5 @@
 #include "ampedit/ui/volume_setting.h"
+#include "ampconf/ui/picture_path_field.h"
 
 #include "ampconf/display_renderer.h"
 #include "ampconf/picture_convert.h"
@@ -136,7 +137,7 @@ void VolumeSetting::Repaint() {
 void VolumeSetting::OnDirectoryText() {
     if (!Editing())
         return;
-    record_->fontDirectory = ToUtf8(directory_->GetValue());
+    TakePicturePath(directory_, record_->fontDirectory);
     ReloadGlyphs();
     MarkModified();
     Repaint();
@@ -179,7 +180,7 @@ void VolumeSetting::LoadFromRecord() {
     // are read with the record's own extension rather than whatever the
     // choice showed before.
     suffix_->SetSelection(SuffixSelection(r.fontSuffix));
-    directory_->ChangeValue(FromUtf8(r.fontDirectory));
+    ShowPicturePath(directory_, r.fontDirectory);
     ReloadGlyphs();
     smallSpace_->SetValue(r.smallDigitSpace);
     largeSpace_->SetValue(r.largeDigitSpace);

@@ -60,7 +60,7 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {N_("TEST3 upload"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
         {N_("Minimize"), wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {N_("SetGain +40db"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
+        {N_("SetGain +40dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
         {N_("SetGain +20dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
         {N_("SetGain 0dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
         {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},

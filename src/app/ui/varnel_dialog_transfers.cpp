@@ -4,6 +4,7 @@
 // a transfer holds (closing the program, Auto Close while minimised).
 #include "app/ui/varnel_dialog.h"
 
+#include "common/ui/control_size.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/meter_dialog.h"
@@ -129,10 +130,12 @@ void VarnelDialog::UpdateFirmware() {
     }
     // Made at first use and kept, so it opens where the last file was; a
     // file chooser made at start would read its folder for nothing.
-    if (!mcsFileDialog)
+    if (!mcsFileDialog) {
         mcsFileDialog = std::make_unique<wxFileDialog>(
             this, _("Select file"), wxEmptyString, wxEmptyString,
             _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        LimitToScreen(mcsFileDialog.get());
+    }
     if (mcsFileDialog->ShowModal() != wxID_OK)
         return;
     if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())
@@ -157,6 +160,7 @@ void VarnelDialog::RestoreConfiguration() {
     }
     wxFileDialog chooser(DialogParent(), _(kRestoreCaption), FromUtf8(folder), wxEmptyString,
                          _("EEPROM images (*.bin)|*.bin"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    LimitToScreen(&chooser);
     if (chooser.ShowModal() != wxID_OK)
         return;
     if (const std::string path = ToUtf8(chooser.GetPath()); !path.empty())

@@ -239,8 +239,7 @@ bool PortSetting::PortFree() {
     if (free)
         return true;
     AppendResult(free.Message());
-    wxMessageBox(FromUtf8(free.Message()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE,
-                 this);
+    wxMessageBox(FromUtf8(free.Shown()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE, this);
     return false;
 }
 

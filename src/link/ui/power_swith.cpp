@@ -154,7 +154,7 @@ void PowerSwith::UpdateButtons() {
 bool PowerSwith::PortFree() {
     const Result free = link.MayChangePort();
     if (!free)
-        wxMessageBox(wxString::FromUTF8(free.Message()), _("Port in use"),
+        wxMessageBox(wxString::FromUTF8(free.Shown()), _("Port in use"),
                      wxOK | wxICON_WARNING | wxCENTRE, this);
     return static_cast<bool>(free);
 }
@@ -172,7 +172,7 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
         ShowStatus(_("No port chosen: press \"New List\" and pick one."));
     } else {
         const Result opened = link.OpenPort(name, static_cast<int>(kDefaultLinkSpeed));
-        ShowStatus(opened ? wxString() : wxString::FromUTF8(opened.Message()));
+        ShowStatus(opened ? wxString() : wxString::FromUTF8(opened.Shown()));
     }
     Fit();
     UpdateButtons();

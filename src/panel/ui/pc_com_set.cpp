@@ -44,9 +44,9 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
                 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
     auto* portRow = new wxBoxSizer(wxHORIZONTAL);
-    defaultPortBox = new wxCheckBox(inner, wxWindow::NewControlId(), _("Default Commnication Port"),
-                                    wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
-                                    "ID_DEFAULTCOMMPORTENABLE");
+    defaultPortBox = new wxCheckBox(
+        inner, wxWindow::NewControlId(), _("Default Communication Port"), wxDefaultPosition,
+        wxDefaultSize, 0, wxDefaultValidator, "ID_DEFAULTCOMMPORTENABLE");
     portCombo = new wxComboBox(inner, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
                                wxDefaultSize, 0, nullptr, wxCB_DROPDOWN, wxDefaultValidator,
                                "ID_COMBOBOX1");
@@ -56,7 +56,7 @@ PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& 
                std::max(22, portCombo->GetBestSize().y)));
     portCombo->SetToolTip(
         _("A listed port, or any device name or path (as varnel --port takes it)"));
-    newListButton = new wxButton(inner, wxWindow::NewControlId(), _("NewList"), wxDefaultPosition,
+    newListButton = new wxButton(inner, wxWindow::NewControlId(), _("New List"), wxDefaultPosition,
                                  wxDefaultSize, 0, wxDefaultValidator, "ID_NEWPORTLIST");
     newListButton->SetMinSize(wxSize(std::max(54, newListButton->GetBestSize().x),
                                      std::max(24, newListButton->GetBestSize().y)));

@@ -1,5 +1,8 @@
 #include "panel/ui/pc_main_set.h"
 
+#include "ampconf/ui/picture_path_field.h"
+#include "common/ui/control_size.h"
+
 #include "panel/face_logic.h"
 #include "panel/pc_main_preview.h"
 #include "panel/pc_setting_record.h"
@@ -117,20 +120,24 @@ void PcMainSet::BuildTop(wxSizer* page) {
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, _("PC AMP FACE"));
     wxWindow* owner = box->GetStaticBox();
     mainImageBox =
-        new wxTextCtrl(owner, wxWindow::NewControlId(), "image\\pc\\main.bmp", wxDefaultPosition,
+        new wxTextCtrl(owner, wxWindow::NewControlId(), "image/pc/main.bmp", wxDefaultPosition,
                        wxDefaultSize, 0, wxDefaultValidator, "ID_MAINPANELNAME");
     mainImageBox->SetMinSize(wxSize(320, -1));
     wxButton* select = SelectButton(owner, "ID_PANELSEL");
     actualSizeBox =
         new wxTextCtrl(owner, wxWindow::NewControlId(), wxEmptyString, wxDefaultPosition,
                        wxDefaultSize, wxTE_CENTRE, wxDefaultValidator, "ID_ACTUALSIZE");
-    actualSizeBox->SetMinSize(actualSizeBox->GetSizeFromTextSize(
-        std::max(80, actualSizeBox->GetTextExtent("0000 x 0000").x)));
+    GrowToBest(actualSizeBox, wxSize(actualSizeBox
+                                         ->GetSizeFromTextSize(std::max(
+                                             80, actualSizeBox->GetTextExtent("0000 x 0000").x))
+                                         .x,
+                                     -1));
     actualSizeBox->Enable(false);
     zoomBox = new wxTextCtrl(owner, wxWindow::NewControlId(), "100%", wxDefaultPosition,
                              wxDefaultSize, wxTE_CENTRE, wxDefaultValidator, "ID_VIEWRATIO");
-    zoomBox->SetMinSize(
-        zoomBox->GetSizeFromTextSize(std::max(48, zoomBox->GetTextExtent("200%").x)));
+    GrowToBest(
+        zoomBox,
+        wxSize(zoomBox->GetSizeFromTextSize(std::max(48, zoomBox->GetTextExtent("200%").x)).x, -1));
     zoomBox->Enable(false);
     box->Add(Label(owner, _("Image")), 0, kRow, 4);
     box->Add(mainImageBox, 1, kRow, 4);
@@ -142,7 +149,7 @@ void PcMainSet::BuildTop(wxSizer* page) {
     page->Add(box, 0, wxEXPAND | wxALL, 4);
 
     mainImageBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        record.mainImagePath = mainImageBox->GetValue().utf8_string();
+        TakePicturePath(mainImageBox, record.mainImagePath);
         LoadMainPicture();
     });
     select->Bind(wxEVT_BUTTON,
@@ -174,7 +181,7 @@ wxWindow* PcMainSet::BuildPowerTab(wxNotebook* tabs) {
         preview->Refresh();
     });
     powerImageBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        record.powerSwitchImagePath = powerImageBox->GetValue().utf8_string();
+        TakePicturePath(powerImageBox, record.powerSwitchImagePath);
     });
     powerX->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
         record.powerSwitchX = powerX->GetValue();
@@ -190,6 +197,10 @@ wxWindow* PcMainSet::BuildPowerTab(wxNotebook* tabs) {
 wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     auto* tab = new wxPanel(tabs, wxWindow::NewControlId());
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // The switch, the style and the picture on one line over the grid of the
+    // track's ends, so the picture's box does not widen a column of spins.
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
     auto* grid = new wxFlexGridSizer(0, 7, 2, 4);
     volumeBox =
         new wxCheckBox(tab, wxWindow::NewControlId(), _("VOLUME CONTROL"), wxDefaultPosition,
@@ -206,13 +217,12 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     lowX = Spin(tab, "ID_VOLLOWHORIZONT", 0, 2000, 0);
     lowY = Spin(tab, "ID_VOLLOWVWERICAL", 0, 1600, 0);
 
-    grid->Add(volumeBox, 0, kRow, 4);
-    grid->Add(Label(tab, _("Volume Type")), 0, kRow, 4);
-    grid->Add(volumeStyle, 0, kRow, 4);
-    grid->Add(Label(tab, _("Image")), 0, kRow, 4);
-    grid->Add(volumeImageBox, 0, kRow, 4);
-    grid->Add(select, 0, kRow, 4);
-    grid->AddSpacer(0);
+    line->Add(volumeBox, 0, kRow, 4);
+    line->Add(Label(tab, _("Volume Type")), 0, kRow, 4);
+    line->Add(volumeStyle, 0, kRow, 4);
+    line->Add(Label(tab, _("Image")), 0, kRow, 4);
+    line->Add(volumeImageBox, 1, kRow, 4);
+    line->Add(select, 0, kRow, 4);
     const struct {
         const char* level;
         wxSpinCtrl *spin, *x, *y;
@@ -229,7 +239,9 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
         grid->Add(end.y, 0, kRow, 4);
         first = false;
     }
-    row->Add(grid, 1, wxEXPAND);
+    left->Add(line, 0, wxEXPAND);
+    left->Add(grid, 0);
+    row->Add(left, 1, wxEXPAND);
 
     auto* check = new wxStaticBoxSizer(wxHORIZONTAL, tab, _("CHECK INDICATORS"));
     wxWindow* owner = check->GetStaticBox();
@@ -237,12 +249,14 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
     checkValue =
         new wxTextCtrl(owner, wxWindow::NewControlId(), "0", wxDefaultPosition, wxDefaultSize,
                        wxTE_READONLY | wxTE_RIGHT, wxDefaultValidator, "ID_VOLUMEVALUE");
-    checkValue->SetMinSize(
-        checkValue->GetSizeFromTextSize(std::max(62, checkValue->GetTextExtent("-120").x)));
+    GrowToBest(
+        checkValue,
+        wxSize(checkValue->GetSizeFromTextSize(std::max(62, checkValue->GetTextExtent("-120").x)).x,
+               -1));
     messageBox = new wxTextCtrl(owner, wxWindow::NewControlId(), "msg", wxDefaultPosition,
                                 wxDefaultSize, wxTE_READONLY, wxDefaultValidator, "ID_TEXTCTRL1");
     messageBox->SetMinSize(
-        wxSize(messageBox->GetTextExtent("TOP:0000,0000 BTM:0000,0000").x + 20, -1));
+        wxSize(messageBox->GetTextExtent("TOP:0000,0000 BTM:0000,0000 DST:000,000").x + 20, -1));
     texts->Add(Label(owner, _("    VOLUME")), 0, wxALL, 2);
     texts->Add(checkValue, 0, wxALL, 2);
     texts->Add(messageBox, 0, wxALL | wxEXPAND, 2);
@@ -260,7 +274,7 @@ wxWindow* PcMainSet::BuildVolumeTab(wxNotebook* tabs) {
         record.volumeStyle = volumeStyle->GetSelection();
     });
     volumeImageBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        record.volumeImagePath = volumeImageBox->GetValue().utf8_string();
+        TakePicturePath(volumeImageBox, record.volumeImagePath);
     });
     select->Bind(wxEVT_BUTTON,
                  [this](wxCommandEvent&) { ChooseFile(record.volumeImagePath, volumeImageBox); });
@@ -318,10 +332,10 @@ wxWindow* PcMainSet::BuildMuteTab(wxNotebook* tabs) {
     tab->SetSizer(grid);
 
     muteOnBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        record.muteOnImagePath = muteOnBox->GetValue().utf8_string();
+        TakePicturePath(muteOnBox, record.muteOnImagePath);
     });
     muteOffBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        record.muteOffImagePath = muteOffBox->GetValue().utf8_string();
+        TakePicturePath(muteOffBox, record.muteOffImagePath);
     });
     onSelect->Bind(wxEVT_BUTTON,
                    [this](wxCommandEvent&) { ChooseFile(record.muteOnImagePath, muteOnBox); });
@@ -365,7 +379,7 @@ wxWindow* PcMainSet::BuildSelectorTab(wxNotebook* tabs) {
         const char* input;
         const char* text;
         const char* button;
-    } inputs[] = {{"USB", "ID_TEXTCTRL5", "ID_BUTTON5"}, {"SPID/F", "ID_TEXTCTRL6", "ID_BUTTON6"}};
+    } inputs[] = {{"USB", "ID_TEXTCTRL5", "ID_BUTTON5"}, {"S/PDIF", "ID_TEXTCTRL6", "ID_BUTTON6"}};
     bool first = true;
     for (const auto& in : inputs) {
         if (!first)
@@ -392,22 +406,22 @@ wxWindow* PcMainSet::BuildSelectorTab(wxNotebook* tabs) {
 }
 
 void PcMainSet::LoadFromRecord() {
-    mainImageBox->ChangeValue(Wide(record.mainImagePath));
+    ShowPicturePath(mainImageBox, record.mainImagePath);
     powerSwitchBox->SetValue(record.powerSwitchEnabled);
-    powerImageBox->ChangeValue(Wide(record.powerSwitchImagePath));
+    ShowPicturePath(powerImageBox, record.powerSwitchImagePath);
     powerX->SetValue(record.powerSwitchX);
     powerY->SetValue(record.powerSwitchY);
     volumeBox->SetValue(record.volumeControlEnabled);
     volumeStyle->SetSelection(record.volumeStyle);
-    volumeImageBox->ChangeValue(Wide(record.volumeImagePath));
+    ShowPicturePath(volumeImageBox, record.volumeImagePath);
     highLevel->SetValue(record.volumeHighLevel);
     highX->SetValue(record.volumeHighX);
     highY->SetValue(record.volumeHighY);
     lowLevel->SetValue(record.volumeLowLevel);
     lowX->SetValue(record.volumeLowX);
     lowY->SetValue(record.volumeLowY);
-    muteOnBox->ChangeValue(Wide(record.muteOnImagePath));
-    muteOffBox->ChangeValue(Wide(record.muteOffImagePath));
+    ShowPicturePath(muteOnBox, record.muteOnImagePath);
+    ShowPicturePath(muteOffBox, record.muteOffImagePath);
     LoadMainPicture();
     LoadSmallPictures();
 }
@@ -431,7 +445,8 @@ void PcMainSet::LoadSmallPictures() {
 }
 
 void PcMainSet::ChooseFile(std::string& path, wxTextCtrl* box) {
-    wxFileDialog dialog(this, _("Select file"), wxEmptyString, Wide(path), "*.*", wxFD_OPEN);
+    wxFileDialog dialog(this, _("Select file"), wxEmptyString, Wide(NativeSeparators(path)), "*.*",
+                        wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return;
     path = dialog.GetPath().utf8_string();

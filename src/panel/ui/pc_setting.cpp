@@ -42,20 +42,16 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
                "ID_PCSETTING"),
       record(pcRecord), settingsFile(std::move(file)) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    pages = new wxNotebook(this, wxWindow::NewControlId(), wxDefaultPosition, wxSize(800, 600), 0,
+    pages = new wxNotebook(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 0,
                            "ID_NOTEBOOK1");
     comPage = new PcComSet(pages, ports, record);
     mainPage = new PcMainSet(pages, record);
     pages->AddPage(comPage, _("Communication"));
     pages->AddPage(mainPage, _("Main Panel"));
-    // The volume and meter windows have nothing to set yet.
-    for (const char* name : {N_("Volume Panel"), N_("Meter Panel")}) {
-        auto* empty =
-            new wxPanel(pages, wxWindow::NewControlId(), wxDefaultPosition, wxSize(754, 213),
-                        wxTAB_TRAVERSAL, name[0] == 'V' ? "ID_PANEL3" : "ID_PANEL4");
-        empty->SetSizer(new wxBoxSizer(wxHORIZONTAL));
-        pages->AddPage(empty, _(name));
-    }
+    // The volume and meter windows keep no settings of their own (the
+    // volume control's style and track are on the Main Panel page, the
+    // meters' gain is in the menu): no tab is shown for them, since an empty
+    // one looks broken.
     pages->SetSelection(1);
     outer->Add(pages, 1, wxEXPAND | wxALL, 5);
 
@@ -81,6 +77,9 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
             record.language = kLanguages[index].language;
     });
     FitChildrenToTheirSizers(this);
+    // 800 x 600 at least, and wider where a page needs it (the Main Panel's
+    // Volume tab does in either language).
+    GrowToBest(pages, wxSize(800, 600));
     SetSizerAndFit(outer);
 
     // Escape closes like the close box: nothing is thrown away.

@@ -99,7 +99,7 @@ void ImageDownloadDlg::Build() {
     auto sizeField = [&](const char* name) {
         auto* field = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                      wxTE_READONLY, wxDefaultValidator, name);
-        SetSizeAtLeast(field, wxSize(digits + 24, -1));
+        GrowToBest(field, wxSize(digits + 24, -1));
         return field;
     };
     originalWidth = sizeField("ID_ORIGWIDTH");
@@ -139,7 +139,7 @@ void ImageDownloadDlg::OnBrowse(wxCommandEvent&) {
         return;
     const Result loaded = LoadPicture(ToUtf8(chooser.GetPath()));
     if (!loaded)
-        wxMessageBox(FromUtf8(loaded.Message()), _("Jacket Download"), wxOK | wxICON_ERROR, this);
+        wxMessageBox(FromUtf8(loaded.Shown()), _("Jacket Download"), wxOK | wxICON_ERROR, this);
 }
 
 Result ImageDownloadDlg::LoadPicture(const std::string& path) {

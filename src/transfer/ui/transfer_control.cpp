@@ -152,7 +152,7 @@ void TransferControl::AfterBackup(const TransferEnd& end) {
     }
     if (!end.Ok()) {
         StopBeforeDownload(TransferStatus::Failed,
-                           ToUtf8(wxString::Format(_("The backup failed: %s"), _(end.message))));
+                           ToUtf8(wxString::Format(_("The backup failed: %s"), ShownEnd(end))));
         return;
     }
     const ResultOf<std::string> folder = BackupFolder();
@@ -477,13 +477,13 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
         return;
     }
     // The way back from a download that went wrong, where it went.
-    std::string boxMessage = end.message;
+    std::string boxMessage = ToUtf8(ShownEnd(end));
     if (kind == TransferKind::Download && !backupPath.empty()) {
         if (progressWindow)
             progressWindow->ShowBackup(BackupKeptText(backupPath));
         boxMessage = ToUtf8(wxString::Format(_("%s\n\n%s\n\"Restore Amp Configuration\" writes it "
                                                "back."),
-                                             _(end.message), FromUtf8(BackupKeptText(backupPath))));
+                                             ShownEnd(end), FromUtf8(BackupKeptText(backupPath))));
     }
     wxWindow* parent = owner;
     // A read-back leaves its bytes in the monitor and has no window.

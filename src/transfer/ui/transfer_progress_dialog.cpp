@@ -27,6 +27,16 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name = "
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
 }
 
+} // namespace
+
+wxString ShownEnd(const TransferEnd& end) {
+    // A message core keeps as a marked text is looked up; one naming an
+    // address or a file without Say comes as it is.
+    return end.shown.empty() ? _(end.message) : wxString::FromUTF8(end.shown);
+}
+
+namespace {
+
 // An empty text takes no room: the window keeps no gap for a note it lacks.
 void SetWrapped(wxStaticText* text, const wxString& value) {
     text->SetLabel(BreakIntoLines(value, kTextWidth,
@@ -239,9 +249,7 @@ void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
     if (verifyCheck)
         verifyCheck->Disable();
     SetWrapped(noteText, wxEmptyString);
-    // A message core keeps as a marked text is looked up; one naming an
-    // address or a file comes as it is.
-    SetWrapped(outcomeText, _(end.message));
+    SetWrapped(outcomeText, ShownEnd(end));
     button->SetLabel(_("Close"));
     button->Enable();
     // The keys go to Close only where the user already works in this window;

@@ -30,6 +30,10 @@ class wxStaticText;
 
 namespace varnel {
 
+// A transfer's end as a window says it: in the windows' language where core
+// made it with its values (TransferEnd::Tell), else the marked text looked up.
+wxString ShownEnd(const TransferEnd& end);
+
 class TransferProgressDialog : public wxDialog {
 public:
     enum class Kind {
