@@ -188,8 +188,9 @@ bool SerialPort::WaitFrame(uint8_t* destination, std::size_t capacity, std::size
     return true;
 }
 
-void SerialPort::SetFrameNotifier(std::function<void()> n) {
-    auto shared = n ? std::make_shared<const std::function<void()>>(std::move(n)) : nullptr;
+void SerialPort::SetFrameNotifier(std::function<void()> n, std::function<bool(uint8_t)> wants) {
+    auto shared =
+        n ? std::make_shared<const Notifier>(Notifier{std::move(n), std::move(wants)}) : nullptr;
     std::lock_guard<std::mutex> lk(notifierLock);
     notifier = std::move(shared);
 }
@@ -330,15 +331,16 @@ bool SerialPort::QueueFrame(std::unique_lock<std::mutex>& lk, const FrameAssembl
         ++framesQueued;
     }
     queueChanged.notify_all();
-    std::shared_ptr<const std::function<void()>> notify;
+    std::shared_ptr<const Notifier> notify;
     {
         std::lock_guard<std::mutex> nl(notifierLock);
         notify = notifier;
     }
-    if (notify) {
+    const uint8_t command = assembler.Size() > 1 ? assembler.Frame()[1] : 0;
+    if (notify && (!notify->wants || notify->wants(command))) {
         // Outside every lock: the notifier may close or reopen the port.
         lk.unlock();
-        (*notify)();
+        notify->call();
         lk.lock();
     }
     return true;

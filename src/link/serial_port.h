@@ -68,8 +68,11 @@ public:
     bool WaitFrame(uint8_t* destination, std::size_t capacity, std::size_t* count, int timeoutMs);
 
     // Called on the reader thread, outside any lock, after a frame is queued.
-    // Keep it short and thread-safe (post to the GUI thread).
-    void SetFrameNotifier(std::function<void()> notifier);
+    // Keep it short and thread-safe (post to the GUI thread). With
+    // `notifiedCommand`, only frames whose command byte it accepts call it;
+    // the others wait in the queue for the owner's own polling.
+    void SetFrameNotifier(std::function<void()> notifier,
+                          std::function<bool(uint8_t command)> notifiedCommand = {});
 
     // Frames from the amplifier only: a start whose command byte is not one
     // of its answers, or whose length does not fit it, is skipped a byte at a
@@ -163,8 +166,12 @@ private:
     // deviceLock. Never held while waiting for deviceLock.
     std::mutex writeLock;
 
+    struct Notifier {
+        std::function<void()> call;
+        std::function<bool(uint8_t)> wants;
+    };
     std::mutex notifierLock;
-    std::shared_ptr<const std::function<void()>> notifier;
+    std::shared_ptr<const Notifier> notifier;
     std::function<void()> afterOpen;
     std::atomic<uint64_t> wakeups{0};
     std::thread reader;

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
 
         // 2. Tick duration under 50 meter frames a second, monitor shown.
         for (bool onArrival : {true, false}) {
-            if (!onArrival)
-                dialog->HandleFramesOnArrival(false);
+            dialog->HandleFramesOnArrival(onArrival ? VarnelDialog::FrameArrival::All
+                                                    : VarnelDialog::FrameArrival::InTheTick);
             std::atomic<bool> run{true};
             std::thread meters([&] {
                 MeterReadings r{48768, 40000, 60000, 52000};

@@ -168,7 +168,8 @@ int MainWindowFigures(wxGUIEventLoop& loop) {
     // the tick itself (every frame since the last tick in one go).
     window->StopTickTimer();
     for (bool onArrival : {true, false}) {
-        window->HandleFramesOnArrival(onArrival);
+        window->HandleFramesOnArrival(onArrival ? VarnelDialog::FrameArrival::All
+                                                : VarnelDialog::FrameArrival::InTheTick);
         std::vector<double> tickMs;
         const auto end = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < end) {

@@ -5,6 +5,7 @@
 #include "link/pc_volume.h"
 #include "panel/meter_scale.h"
 #include "panel/selector_geometry.h"
+#include "panel/ui/glyph_strip.h"
 #include "panel/ui/meter_dialog.h"
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
@@ -13,14 +14,20 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace varnel;
 using varnel::test::WaitFor;
@@ -303,5 +310,194 @@ TEST(MeterWindow, ShowsTheLevelsItIsGiven) {
                             before.GetData() + before.GetWidth() * before.GetHeight() * 3,
                             after.GetData()))
         << "the gain legend changed";
+    w->Destroy();
+}
+
+// The read-outs come from a strip of their characters: every read-out the
+// meter can show must come out dot for dot as the text engine draws it, over
+// the white of the meter and over a darker ground.
+TEST(MeterWindow, ReadoutsFromTheStripMatchTheTextEngine) {
+    const wxSize area(160, 30);
+    GlyphStrip strip;
+    {
+        wxBitmap target(area, 24);
+        wxMemoryDC dc(target);
+        strip.Prepare(dc, *wxNORMAL_FONT, MeterDialog::ReadoutPieces());
+    }
+    ASSERT_TRUE(strip.Usable()) << "the font is drawn in colour here";
+    auto drawn = [&](const wxColour& ground, const std::function<void(wxDC&)>& draw) {
+        wxBitmap bitmap(area, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(ground));
+            dc.Clear();
+            draw(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    int differing = 0;
+    std::string first;
+    for (int level = -1000; level <= 200; ++level) {
+        for (const wxString& text : {wxString(VuReadout(level)), wxString(PeakReadout(level))}) {
+            for (const wxColour& ground : {*wxWHITE, wxColour(150, 170, 190)}) {
+                if (ground != *wxWHITE && level % 37 != 0)
+                    continue;
+                ASSERT_TRUE(strip.Holds(text)) << text;
+                const wxImage engine = drawn(ground, [&](wxDC& dc) {
+                    dc.SetFont(*wxNORMAL_FONT);
+                    dc.SetTextForeground(*wxBLACK);
+                    dc.SetBackgroundMode(wxTRANSPARENT);
+                    dc.DrawText(text, 5, 5);
+                });
+                const wxImage fromStrip = drawn(ground, [&](wxDC& dc) {
+                    strip.Draw(dc, text, {5, 5});
+                });
+                const std::size_t bytes = std::size_t(area.x) * area.y * 3;
+                if (!std::equal(engine.GetData(), engine.GetData() + bytes, fromStrip.GetData())) {
+                    if (differing++ == 0)
+                        first = text.ToStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first: " << first;
+    // The width the paint asks for is the text's own.
+    wxBitmap scratch(1, 1, 24);
+    wxMemoryDC measure(scratch);
+    measure.SetFont(*wxNORMAL_FONT);
+    EXPECT_EQ(strip.Extent("PM:-100.00"), measure.GetTextExtent("PM:-100.00"));
+}
+
+// The same on the screen: a window's surface shapes text with its own font
+// options, and the strip made for it must give the dots DrawText gives there.
+// Every read-out, drawn a column at a time in two windows, read back from
+// the X server.
+TEST(MeterWindow, ReadoutsFromTheStripMatchTheTextEngineOnTheScreen) {
+    std::vector<wxString> texts;
+    for (int level = -1000; level <= 200; ++level) {
+        texts.push_back(VuReadout(level));
+        texts.push_back(PeakReadout(level));
+    }
+    constexpr int kRows = 40, kRowHeight = 20, kColumns = 4, kColumnWidth = 100;
+    const wxSize size(kColumns * kColumnWidth, kRows * kRowHeight);
+    struct Sheet {
+        wxFrame* frame;
+        std::size_t first = 0;
+    };
+    GlyphStrip strip;
+    auto sheet = [&](int x, bool fromStrip) {
+        auto* frame =
+            new wxFrame(nullptr, wxID_ANY, "", wxPoint(x, 0), size, wxBORDER_NONE | wxSTAY_ON_TOP);
+        frame->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        auto* s = new Sheet{frame};
+        frame->Bind(wxEVT_PAINT, [=, &strip, &texts](wxPaintEvent&) {
+            wxPaintDC dc(frame);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            if (fromStrip && !strip.Prepared())
+                strip.Prepare(dc, *wxNORMAL_FONT, MeterDialog::ReadoutPieces());
+            dc.SetFont(*wxNORMAL_FONT);
+            dc.SetTextForeground(*wxBLACK);
+            dc.SetBackgroundMode(wxTRANSPARENT);
+            for (int i = 0; i < kRows * kColumns && s->first + i < texts.size(); ++i) {
+                const wxPoint at((i / kRows) * kColumnWidth + 5, (i % kRows) * kRowHeight + 2);
+                if (fromStrip)
+                    strip.Draw(dc, texts[s->first + i], at);
+                else
+                    dc.DrawText(texts[s->first + i], at);
+            }
+        });
+        frame->Show();
+        return s;
+    };
+    std::unique_ptr<Sheet> engine(sheet(0, false)), fromStrip(sheet(size.x + 10, true));
+    ASSERT_TRUE(WaitFor(
+        [&] { return engine->frame->IsShownOnScreen() && fromStrip->frame->IsShownOnScreen(); }));
+    varnel::test::WaitStill(engine->frame);
+    varnel::test::WaitStill(fromStrip->frame);
+    auto readBack = [&](wxFrame* frame) {
+        frame->Refresh();
+        frame->Update();
+        varnel::test::PumpEvents(30);
+        const wxPoint at = frame->GetScreenPosition();
+        wxScreenDC screen;
+        wxBitmap shot(size, 24);
+        {
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
+        }
+        return shot.ConvertToImage();
+    };
+    int differing = 0;
+    for (std::size_t first = 0; first < texts.size(); first += kRows * kColumns) {
+        engine->first = fromStrip->first = first;
+        const wxImage a = readBack(engine->frame), b = readBack(fromStrip->frame);
+        ASSERT_TRUE(strip.Usable()) << "the font is drawn in colour here";
+        const std::size_t bytes = std::size_t(size.x) * size.y * 3;
+        if (!std::equal(a.GetData(), a.GetData() + bytes, b.GetData())) {
+            ++differing;
+            ADD_FAILURE() << "a difference among the read-outs from " << texts[first];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    engine->frame->Destroy();
+    fromStrip->frame->Destroy();
+}
+
+// Only the needles' and the read-outs' places are repainted as the levels
+// move: every dot that differs between two levels must lie in the places
+// the meter asks to repaint.
+TEST(MeterWindow, RepaintsEveryDotALevelChanges) {
+    PcVolume pc;
+    auto* w = new MeterDialog(nullptr, pc, "LEFT");
+    auto render = [&] {
+        wxBitmap bitmap(w->GetClientSize(), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            w->Render(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(-600, 200);
+    wxImage before = render();
+    int outside = 0;
+    for (int i = 0; i < 200; ++i) {
+        const MeterNeedles was = w->Needles();
+        const int vu = level(random);
+        w->SetLevels(vu, i % 3 ? std::min(200, vu + 40) : -600);
+        const wxImage after = render();
+        const std::vector<wxRect> areas = w->ChangedAreas(was, w->Needles());
+        for (int y = 0; y < after.GetHeight(); ++y)
+            for (int x = 0; x < after.GetWidth(); ++x) {
+                if (after.GetRed(x, y) == before.GetRed(x, y) &&
+                    after.GetGreen(x, y) == before.GetGreen(x, y) &&
+                    after.GetBlue(x, y) == before.GetBlue(x, y))
+                    continue;
+                if (std::none_of(areas.begin(), areas.end(),
+                                 [&](const wxRect& r) { return r.Contains(x, y); }))
+                    ++outside;
+            }
+        before = after;
+    }
+    EXPECT_EQ(outside, 0);
+    w->Destroy();
+}
+
+// A level that moves nothing on the screen paints nothing; one that moves a
+// needle paints.
+TEST(MeterWindow, RepaintsOnlyWhatChangedOnTheScreen) {
+    PcVolume pc;
+    auto* w = Shown(new MeterDialog(nullptr, pc, "LEFT"));
+    w->SetLevels(-250, -100);
+    ASSERT_TRUE(WaitFor([&] { return w->Paints() > 0; }));
+    varnel::test::PumpEvents(100);
+    const long paints = w->Paints();
+    // The peak falls half a dB, and -100 is higher again: nothing moves.
+    w->SetLevels(-250, -100);
+    varnel::test::PumpEvents(100);
+    EXPECT_EQ(w->Paints(), paints);
+    w->SetLevels(-200, -100);
+    EXPECT_TRUE(WaitFor([&] { return w->Paints() > paints; }));
     w->Destroy();
 }

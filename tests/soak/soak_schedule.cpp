@@ -22,12 +22,15 @@ const CycleStep kLongCycle[] = {
 };
 constexpr double kLongCycleSeconds = 300;
 
-// Compressed, with room at the start for a download in normal traffic.
+// Compressed, with room at the start for a download and its verify in
+// normal traffic (some 20 s at the short run's line rate on a busy machine),
+// and for the link to come back after the silence before the download the
+// unplug cuts.
 const CycleStep kShortCycle[] = {
-    {0, "knob on"},       {0, "meter-rate 20"},     {28, "drop-every 9"},
-    {32, "drop-every 0"}, {32, "corrupt-every 25"}, {36, "corrupt-every 0"},
-    {36, "silent on"},    {39, "silent off"},       {46, "hangup"},
-    {48, "return"},       {52, "meter-rate 200"},   {58, "meter-rate 20"},
+    {0, "knob on"},       {0, "meter-rate 20"},     {36, "drop-every 9"},
+    {39, "drop-every 0"}, {39, "corrupt-every 25"}, {42, "corrupt-every 0"},
+    {42, "silent on"},    {45, "silent off"},       {50, "hangup"},
+    {52, "return"},       {54, "meter-rate 200"},   {59, "meter-rate 20"},
 };
 constexpr double kShortCycleSeconds = 60;
 
@@ -44,7 +47,7 @@ const DownloadSlot kLongDownloads[] = {{10, "normal", false},
                                        {65, "drop-every", false},
                                        {105, "corrupt-every", false}};
 // A short run starts two a cycle: one in normal traffic, one the hang-up cuts.
-const DownloadSlot kShortDownloads[] = {{1, "normal", false}, {41, "hangup", true}};
+const DownloadSlot kShortDownloads[] = {{1, "normal", false}, {47, "hangup", true}};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -64,6 +65,9 @@ ClientWindow Hands::Refreshed(Window id) {
                           &child);
     c.rect.width = a.width;
     c.rect.height = a.height;
+    Window owner = 0;
+    if (XGetTransientForHint(display, id, &owner))
+        c.transientFor = owner;
     char* name = nullptr;
     if (XFetchName(display, id, &name) && name) {
         c.title = name;
@@ -81,6 +85,23 @@ std::vector<ClientWindow> Hands::WindowsOf(pid_t pid) {
             out.push_back(Refreshed(w));
     }
     return out;
+}
+
+Window MainWindowOf(const std::vector<ClientWindow>& windows) {
+    Window best = 0;
+    long bestFollowers = 0;
+    for (const ClientWindow& w : windows) {
+        if (!w.mapped || w.transientFor != 0)
+            continue;
+        const long followers =
+            std::count_if(windows.begin(), windows.end(),
+                          [&](const ClientWindow& o) { return o.transientFor == w.id; });
+        if (followers > bestFollowers) {
+            best = w.id;
+            bestFollowers = followers;
+        }
+    }
+    return best;
 }
 
 void Hands::Focus(Window window) {

@@ -23,7 +23,13 @@ struct ClientWindow {
     std::string title;
     ScreenRect rect; // the client area on the screen
     bool mapped = false;
+    Window transientFor = 0; // the window it belongs to (WM_TRANSIENT_FOR), or 0
 };
+
+// The program's main window among its windows, by its role rather than its
+// title: the shown window that stands for no other and that the most of the
+// others (the panels, the monitor) stand for. 0 when none is shown.
+Window MainWindowOf(const std::vector<ClientWindow>& windows);
 
 class Hands {
 public:

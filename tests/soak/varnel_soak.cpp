@@ -9,15 +9,18 @@
 // Run it under an X server with a window manager:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" scripts/with-wm.sh
 //       build/tests/varnel_soak --minutes 60
-// With --check it ends with status 1 when a fact fails (the program died,
-// the link is stuck after the last return, a hang-up went unseen,
-// descriptors leaked); timing never decides it.
+// With --check it ends with status 1 when a check fails (soak_checks.h):
+// every fault the schedule put in was injected and seen, every download
+// ended as its phase allows, the keys reached the amplifier, no unexpected
+// box, the monitor saved, hid and the program closed from the menu, and
+// memory, descriptors and threads stayed flat.
 // The program's own headers first: Xlib's macros (Success, Status) would
 // break them.
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/definition_file.h"
 #include "ampconf/picture_convert.h"
 
+#include "soak_checks.h"
 #include "soak_process.h"
 #include "soak_schedule.h"
 #include "soak_x11.h"
@@ -51,6 +54,14 @@ struct Options {
     double measureSeconds = 60; // each of the two quiet CPU windows
     double reportEvery = 60;
     double stepEvery = 3; // a volume step, by key or wheel
+    // The simulator's line rate: the real port's, so a download takes the
+    // time it takes; the short cycle doubles it so a download and its verify
+    // end before the faults begin.
+    int baud = 115200;
+    // Faults put into the run itself, to show that the checks catch them:
+    // "script-without-hangup" hands the simulator the script without its
+    // hang-ups and returns; "download-not-started" starts no download.
+    std::vector<std::string> sabotage;
 };
 
 const char* const kUsage =
@@ -59,8 +70,10 @@ const char* const kUsage =
     "Runs varnel against varnel-sim's fault schedule for that long (default 60\n"
     "minutes), then measures a quiet link with the monitor shown and hidden.\n"
     "--short: the one-minute cycle of the same faults, for short runs.\n"
-    "--check: exit 1 when the program died, a hang-up went unseen, the link\n"
-    "stayed down after the last return or descriptors leaked.\n"
+    "--check: exit 1 when a check fails: a fault missing or unseen, a download\n"
+    "that did not end as it should, keys that did not reach the amplifier, a\n"
+    "box, the monitor or the close from the menu not working, or memory,\n"
+    "descriptors or threads growing.\n"
     "Needs an X server with a window manager (xvfb-run, scripts/with-wm.sh).\n";
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -96,6 +109,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.out = argv[++i];
         else if (a == "--seed" && i + 1 < argc)
             o.seed = argv[++i];
+        else if (a == "--sabotage" && i + 1 < argc)
+            o.sabotage.push_back(argv[++i]);
         else {
             std::fprintf(stderr, "varnel_soak: cannot use \"%s\" here\n%s", a.c_str(), kUsage);
             return std::nullopt;
@@ -103,6 +118,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     }
     if (o.shortCycle) {
         o.stepEvery = 2;
+        o.baud = 230400;
         if (!measureGiven)
             o.measureSeconds = 5;
         if (!reportGiven)
@@ -156,21 +172,6 @@ std::string MessageKind(const std::string& message, const std::string& port) {
     return kind;
 }
 
-struct Download {
-    PlannedDownload plan;
-    double startedAt = -1;
-    double endedAt = -1;
-    std::string outcome = "not started";
-    std::string line;
-    std::string eepromCheck = "-";
-};
-
-struct Relink {
-    std::string after; // "return" or "silent off"
-    double at = 0;
-    double took = -1; // seconds to the first status answer; -1: none yet
-};
-
 class Soak {
 public:
     explicit Soak(Options o)
@@ -187,10 +188,13 @@ private:
     double Now() const { return Seconds(Clock::now() - start); }
     void StepVolume();
     bool ChooseMenuEntry(int index);
-    void StartDownload(Download& d);
-    void AwaitDownload(Download& d, double timeoutSeconds);
+    void StartDownload(DownloadRecord& d);
+    void AwaitDownload(DownloadRecord& d, double timeoutSeconds);
     void DismissBoxes();
-    void CheckEeprom(Download& d);
+    void CheckEeprom(DownloadRecord& d);
+    bool Sabotaged(const char* what) const {
+        return std::find(o.sabotage.begin(), o.sabotage.end(), what) != o.sabotage.end();
+    }
     void Report(const char* heading);
     void Measure(const char* what, double seconds, double* share);
     std::string SaveMonitorText();
@@ -210,24 +214,19 @@ private:
     ClientWindow mainWindow, front, monitor;
     std::vector<Window> known; // windows that are not message boxes
 
-    Resources warm, largest, atEnd;
+    RunRecord run;
+    Resources largest;
     double warmAt = -1;
     Resources lastSample; // the newest of Report's
     double lastSampleAt = 0;
     std::vector<std::pair<double, double>> cpuByMinute; // (end time, share of a core)
     double cpuShown = -1, cpuHidden = -1;
 
-    std::map<std::string, int> injected;
     std::map<std::string, int> reported;
-    std::vector<double> hangups;
-    std::vector<double> closedLines;
-    std::vector<Relink> relinks;
     double lastStatusAnswer = -1;
-    int volumeFramesSent = 0;
-    int keySteps = 0, wheelSteps = 0;
-    std::vector<Download> downloads;
-    Download* running = nullptr;
-    std::vector<std::string> boxes;
+    bool linkUp = false;    // the log's last word on the link: a status answer
+    bool unplugged = false; // between a hang-up and the return
+    DownloadRecord* running = nullptr;
     std::vector<std::string> notes;
     std::string simStatus;
     bool collectingStatus = false;
@@ -270,11 +269,18 @@ bool Soak::Prepare() {
     logPath = o.out + "/varnel.log";
     simOutPath = o.out + "/sim.out";
     eepromPath = o.out + "/eeprom.bin";
-    std::ofstream(o.out + "/script.txt") << schedule.ScriptText();
+    Schedule script = schedule;
+    if (Sabotaged("script-without-hangup"))
+        script.steps.erase(std::remove_if(script.steps.begin(), script.steps.end(),
+                                          [](const ScheduleStep& s) {
+                                              return s.command == "hangup" || s.command == "return";
+                                          }),
+                           script.steps.end());
+    std::ofstream(o.out + "/script.txt") << script.ScriptText();
     for (const PlannedDownload& p : schedule.downloads) {
-        Download d;
+        DownloadRecord d;
         d.plan = p;
-        downloads.push_back(d);
+        run.downloads.push_back(d);
     }
     // The configuration the program downloads: the defaults with their
     // pictures, which need the second EEPROM.
@@ -294,9 +300,8 @@ bool Soak::Prepare() {
 
 bool Soak::StartPrograms() {
     std::string error;
-    // The line rate of the real port, so a download takes the time it takes.
     if (!sim.Start({simPath, "--link", linkPath, "--script", o.out + "/script.txt", "--seed",
-                    o.seed, "--baud", "115200", "--eeprom-out", eepromPath},
+                    o.seed, "--baud", std::to_string(o.baud), "--eeprom-out", eepromPath},
                    {}, simOutPath, true, &error, o.out)) {
         std::fprintf(stderr, "varnel_soak: %s\n", error.c_str());
         return false;
@@ -324,8 +329,9 @@ bool Soak::StartPrograms() {
     return true;
 }
 
-// The main window carries the program's title; the front panel is docked at
-// its top-left corner; the monitor is the wide window above the panels.
+// The main window is the one the panels and the monitor belong to (whatever
+// its title); the front panel is docked at its top-left corner; the monitor
+// is the wide window above the panels.
 bool Soak::FindWindows() {
     const auto until = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < until) {
@@ -334,8 +340,9 @@ bool Soak::FindWindows() {
         mainWindow = {};
         front = {};
         monitor = {};
+        const Window main = MainWindowOf(all);
         for (const ClientWindow& w : all)
-            if (w.title == "wxWidgets app" && w.mapped)
+            if (w.id == main)
                 mainWindow = w;
         for (const ClientWindow& w : all) {
             if (!w.mapped || w.id == mainWindow.id)
@@ -345,9 +352,8 @@ bool Soak::FindWindows() {
             else if (w.rect.width >= 800 && w.rect.y + w.rect.height <= mainWindow.rect.y)
                 monitor = w;
         }
-        const int panels = static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& w) {
-            return w.mapped && w.title != "wxWidgets app";
-        }));
+        const int panels = static_cast<int>(std::count_if(
+            all.begin(), all.end(), [&](auto& w) { return w.mapped && w.id != main; }));
         // The front panel, the selector, two meters, two volume windows and the monitor.
         if (mainWindow.id && front.id && monitor.id && panels >= 7 && lastStatusAnswer >= 0) {
             for (const ClientWindow& w : all)
@@ -391,24 +397,23 @@ void Soak::OnSimLine(const SeenLine& line) {
     const std::string mark = "varnel-sim: script line ";
     if (t.rfind(mark, 0) == 0) {
         const std::string command = t.substr(t.find(": ", mark.size()) + 2);
-        const bool fault =
-            command == "hangup" || command == "silent on" || command == "meter-rate 200" ||
-            (command.rfind("drop-every ", 0) == 0 && command != "drop-every 0") ||
-            (command.rfind("corrupt-every ", 0) == 0 && command != "corrupt-every 0");
-        if (fault)
-            ++injected[command];
-        if (command == "hangup")
-            hangups.push_back(at);
+        run.injectedCommands.push_back(command);
+        if (FaultKind(command) == "hang-up") {
+            run.hangups.push_back(at);
+            unplugged = true;
+        }
         if (command == "silent on")
             silenced = true;
         if (command == "silent off" && silenced) {
             silenced = false;
-            relinks.push_back({"silent off", at});
+            run.relinks.push_back({"silent off", at});
         }
         return;
     }
-    if (t.rfind("varnel-sim: back on", 0) == 0)
-        relinks.push_back({"return", at});
+    if (t.rfind("varnel-sim: back on", 0) == 0) {
+        unplugged = false;
+        run.relinks.push_back({"return", at});
+    }
 }
 
 void Soak::OnLogLine(const SeenLine& line) {
@@ -416,13 +421,14 @@ void Soak::OnLogLine(const SeenLine& line) {
     const std::string body = Body(line.text);
     if (body.rfind("R:", 0) == 0 && body.find("/B2") != std::string::npos) {
         lastStatusAnswer = at;
-        for (Relink& r : relinks)
+        linkUp = true;
+        for (RelinkRecord& r : run.relinks)
             if (r.took < 0 && at >= r.at)
                 r.took = at - r.at;
         return;
     }
     if (body.rfind("S:", 0) == 0 && body.find("/56") == 4) {
-        ++volumeFramesSent;
+        ++run.volumeFramesSent;
         return;
     }
     if (body.rfind("M:", 0) != 0)
@@ -430,8 +436,10 @@ void Soak::OnLogLine(const SeenLine& line) {
     const std::string message = body.substr(2);
     ++reported[MessageKind(message, portName)];
     if (message.find("COMMUNICATION PORT") != std::string::npos &&
-        message.find("CLOSED") != std::string::npos)
-        closedLines.push_back(at);
+        message.find("CLOSED") != std::string::npos) {
+        run.closedLines.push_back(at);
+        linkUp = false;
+    }
     if (message.rfind("AMP CONFIGURATION:", 0) == 0 && running) {
         running->endedAt = at;
         running->line = message;
@@ -442,17 +450,19 @@ void Soak::OnLogLine(const SeenLine& line) {
 
 void Soak::StepVolume() {
     // Up and down in turn, so the volume stays where a listener keeps it.
-    const int n = keySteps + wheelSteps;
+    const int n = run.keySteps + run.wheelSteps;
     const bool up = n % 4 < 2;
+    if (linkUp && !unplugged && !silenced && !running)
+        ++run.quietSteps;
     if (n % 2 == 0) {
         hands.Focus(front.id);
         hands.Key(up ? "Up" : "Down");
-        ++keySteps;
+        ++run.keySteps;
     } else {
         // Over the middle of the front panel's display, away from its buttons.
         hands.MoveTo(front.rect.x + front.rect.width / 2, front.rect.y + front.rect.height / 2);
         hands.Click(up ? 4 : 5);
-        ++wheelSteps;
+        ++run.wheelSteps;
     }
 }
 
@@ -478,7 +488,7 @@ constexpr int kAmpConfigurationEntry = 9;
 constexpr int kCommHistoryEntry = 15;
 constexpr int kCloseEntry = -1; // the last
 
-void Soak::StartDownload(Download& d) {
+void Soak::StartDownload(DownloadRecord& d) {
     d.startedAt = Now();
     d.outcome = "no end line";
     running = &d;
@@ -491,7 +501,7 @@ void Soak::StartDownload(Download& d) {
             known.push_back(w.id);
 }
 
-void Soak::AwaitDownload(Download& d, double timeoutSeconds) {
+void Soak::AwaitDownload(DownloadRecord& d, double timeoutSeconds) {
     while (d.endedAt < 0 && Now() - d.startedAt < timeoutSeconds && program.Running()) {
         Follow();
         Sleep(20);
@@ -504,7 +514,7 @@ void Soak::DismissBoxes() {
     for (const ClientWindow& w : hands.WindowsOf(program.Pid())) {
         if (!w.mapped || std::find(known.begin(), known.end(), w.id) != known.end())
             continue;
-        boxes.push_back(w.title.empty() ? "(untitled)" : w.title);
+        run.boxes.push_back({Now(), w.title.empty() ? "(untitled)" : w.title});
         hands.Focus(w.id);
         hands.Key("Escape");
         Sleep(300);
@@ -518,7 +528,7 @@ void Soak::DismissBoxes() {
 }
 
 // A download said to be verified must have left the image in the EEPROM.
-void Soak::CheckEeprom(Download& d) {
+void Soak::CheckEeprom(DownloadRecord& d) {
     if (d.outcome != "VERIFIED")
         return;
     std::remove(eepromPath.c_str());
@@ -533,7 +543,7 @@ void Soak::CheckEeprom(Download& d) {
         return;
     }
     const int status = diff.WaitExit(60000);
-    d.eepromCheck = status == 0   ? "same as the configuration"
+    d.eepromCheck = status == 0   ? kEepromSame
                     : status == 1 ? "DIFFERS (see diff.out)"
                                   : "diff failed (" + std::to_string(status) + ")";
 }
@@ -557,8 +567,8 @@ void Soak::Report(const char* heading) {
                 "%zu started\n",
                 heading, at, now.rssKb, now.descriptors, now.threads,
                 cpuByMinute.empty() ? 0.0 : cpuByMinute.back().second, log->Lines(), log->Bytes(),
-                volumeFramesSent, hangups.size(), closedLines.size(),
-                static_cast<std::size_t>(std::count_if(downloads.begin(), downloads.end(),
+                run.volumeFramesSent, run.hangups.size(), run.closedLines.size(),
+                static_cast<std::size_t>(std::count_if(run.downloads.begin(), run.downloads.end(),
                                                        [](auto& d) { return d.startedAt >= 0; })));
     std::fflush(stdout);
 }
@@ -611,7 +621,8 @@ bool Soak::HideMonitor() {
 
 void Soak::Close() {
     ChooseMenuEntry(kCloseEntry);
-    if (program.WaitExit(10000) < 0) {
+    run.closeStatus = program.WaitExit(10000);
+    if (run.closeStatus < 0) {
         notes.push_back("the program did not close from its menu in 10 s; stopped with SIGTERM");
         program.Stop();
     }
@@ -629,7 +640,7 @@ int Soak::Run() {
         Follow();
         const double t = Now();
         if (warmAt < 0 && t >= warmUp) {
-            warm = Sample(program.Pid());
+            run.warm = Sample(program.Pid());
             warmAt = t;
         }
         if (t >= nextStep) {
@@ -637,7 +648,7 @@ int Soak::Run() {
             nextStep += o.stepEvery;
         }
         if (running && running->endedAt >= 0) {
-            Download& d = *running;
+            DownloadRecord& d = *running;
             running = nullptr;
             std::printf("soak: download at %.0f s (%s) ended after %.1f s: %s\n", d.startedAt,
                         d.plan.during.c_str(), d.endedAt - d.startedAt, d.line.c_str());
@@ -647,12 +658,11 @@ int Soak::Run() {
             if (d.eepromCheck != "-")
                 std::printf("soak: the EEPROM after it: %s\n", d.eepromCheck.c_str());
         }
-        if (nextDownload < downloads.size() && t >= downloads[nextDownload].plan.at) {
-            if (running) {
-                downloads[nextDownload].outcome = "skipped: the one before still ran";
-            } else {
-                StartDownload(downloads[nextDownload]);
-            }
+        if (nextDownload < run.downloads.size() && t >= run.downloads[nextDownload].plan.at) {
+            if (running)
+                run.downloads[nextDownload].outcome = "skipped: the one before still ran";
+            else if (!Sabotaged("download-not-started"))
+                StartDownload(run.downloads[nextDownload]);
             ++nextDownload;
         }
         if (running && t - running->startedAt > 300) {
@@ -669,8 +679,16 @@ int Soak::Run() {
         }
         Sleep(20);
     }
-    if (running)
+    if (running) {
         AwaitDownload(*running, 120);
+        if (running->endedAt >= 0) {
+            Sleep(800);
+            DismissBoxes();
+            CheckEeprom(*running);
+        }
+        running = nullptr;
+    }
+    run.reachedEnd = program.Running();
     if (program.Running()) {
         // The schedule's last steps leave a quiet link: wait for it to be linked.
         const double quietFrom = Now();
@@ -682,13 +700,13 @@ int Soak::Run() {
         Report("end");
         // Compared before the file dialog below, whose toolkit keeps
         // descriptors of its own.
-        atEnd = lastSample;
+        run.atEnd = lastSample;
         Measure("shown", o.measureSeconds, &cpuShown);
         monitorText = SaveMonitorText();
-        if (HideMonitor())
+        run.savedLog = monitorText;
+        run.monitorHidden = HideMonitor();
+        if (run.monitorHidden)
             Measure("hidden", o.measureSeconds, &cpuHidden);
-        else
-            notes.push_back("the monitor could not be hidden from the menu");
         Report("quiet");
     }
     sim.Send("status");
@@ -699,29 +717,33 @@ int Soak::Run() {
     const bool alive = program.Running();
     if (alive)
         Close();
-    else
+    else {
+        run.endedByItself = true;
         notes.push_back("the program ended by itself with status " +
                         std::to_string(program.WaitExit(0)));
+    }
     Follow();
     return Summary();
 }
 
 int Soak::Summary() {
-    std::vector<std::string> failures;
     std::printf("\n=== soak summary: %.0f s ===\n", o.runSeconds);
+    const Resources& warm = run.warm;
     const auto growthOf = [&](const Resources& r) {
         return warm.rssKb > 0 ? 100.0 * (double(r.rssKb) - double(warm.rssKb)) / warm.rssKb : 0;
     };
     std::printf("memory: rss after warm-up %ld KiB, at the end of the schedule %ld KiB (growth "
                 "%.1f%%), after the file dialog and the quiet minutes %ld KiB (%.1f%%), largest "
                 "%ld KiB\n",
-                warm.rssKb, atEnd.rssKb, growthOf(atEnd), lastSample.rssKb, growthOf(lastSample),
-                largest.rssKb);
+                warm.rssKb, run.atEnd.rssKb, growthOf(run.atEnd), lastSample.rssKb,
+                growthOf(lastSample), largest.rssKb);
     std::printf("descriptors: after warm-up %d, at the end of the schedule %d, after the file "
                 "dialog %d, largest %d\n",
-                warm.descriptors, atEnd.descriptors, lastSample.descriptors, largest.descriptors);
-    std::printf("threads: after warm-up %d, at the end %d, largest %d\n", warm.threads,
-                lastSample.threads, largest.threads);
+                warm.descriptors, run.atEnd.descriptors, lastSample.descriptors,
+                largest.descriptors);
+    std::printf("threads: after warm-up %d, at the end of the schedule %d, after the file dialog "
+                "%d, largest %d\n",
+                warm.threads, run.atEnd.threads, lastSample.threads, largest.threads);
     double busiest = 0, sum = 0;
     for (const auto& m : cpuByMinute) {
         busiest = std::max(busiest, m.second);
@@ -730,33 +752,21 @@ int Soak::Summary() {
     std::printf("cpu: mean of the periods %.2f%%, busiest period %.2f%% (faults, bursts and "
                 "downloads included); quiet with the monitor shown %.2f%%, hidden %.2f%%\n",
                 cpuByMinute.empty() ? 0 : sum / cpuByMinute.size(), busiest, cpuShown, cpuHidden);
-    std::printf("faults injected:");
-    for (const auto& [what, n] : injected)
-        std::printf(" %s x%d;", what.c_str(), n);
+    const std::map<std::string, int> planned = CountFaults(schedule.steps);
+    const std::map<std::string, int> injected = CountFaults(run.injectedCommands);
+    std::printf("faults (scheduled / injected):");
+    for (const auto& [what, n] : planned)
+        std::printf(" %s %d/%d;", what.c_str(), n, injected.count(what) ? injected.at(what) : 0);
     std::printf("\nthe simulator's count:\n%s", simStatus.c_str());
     std::printf("the program reported (monitor messages by kind):\n");
     for (const auto& [kind, n] : reported)
         std::printf("  %6d  %s\n", n, kind.c_str());
-    // A hang-up is seen when the log says the port closed before the
-    // amplifier came back (a fact; how soon is not judged).
-    int seen = 0;
-    for (double h : hangups) {
-        double back = 1e9;
-        for (const Relink& r : relinks)
-            if (r.after == "return" && r.at > h) {
-                back = r.at;
-                break;
-            }
-        const bool found = std::any_of(closedLines.begin(), closedLines.end(),
-                                       [&](double c) { return c >= h && c <= back + 1; });
-        seen += found;
-    }
     std::printf("hang-ups: %zu injected, %d seen by the program before the return\n",
-                hangups.size(), seen);
+                run.hangups.size(), HangupsSeen(run));
     double worst = 0;
     int late = 0, never = 0;
     std::printf("relinks (seconds from the simulator being back to the first status answer):");
-    for (const Relink& r : relinks) {
+    for (const RelinkRecord& r : run.relinks) {
         std::printf(" %s@%.0f:%s", r.after.c_str(), r.at,
                     r.took < 0 ? "never" : std::to_string(r.took).substr(0, 4).c_str());
         if (r.took < 0)
@@ -767,37 +777,27 @@ int Soak::Summary() {
     }
     std::printf("\n  worst %.2f s, %d over 2.5 s, %d never\n", worst, late, never);
     std::printf("downloads:\n");
-    for (const Download& d : downloads)
+    for (const DownloadRecord& d : run.downloads)
         std::printf("  planned %5.0f s in %-13s started %6.1f s, %s after %.1f s; EEPROM: %s\n",
                     d.plan.at, d.plan.during.c_str(), d.startedAt, d.outcome.c_str(),
                     d.endedAt >= 0 ? d.endedAt - d.startedAt : 0.0, d.eepromCheck.c_str());
-    std::printf("volume: %d key steps, %d wheel steps, %d volume frames sent\n", keySteps,
-                wheelSteps, volumeFramesSent);
+    std::printf("volume: %d key steps, %d wheel steps (%d on a quiet link), %d volume frames "
+                "sent\n",
+                run.keySteps, run.wheelSteps, run.quietSteps, run.volumeFramesSent);
     std::size_t monitorLines = std::count(monitorText.begin(), monitorText.end(), '\n');
     std::printf("monitor window: %zu lines, %zu bytes (saved through its Save Log); log file: "
                 "%lld lines, %lld bytes\n",
                 monitorLines, monitorText.size(), log->Lines(), log->Bytes());
-    for (const std::string& b : boxes)
-        std::printf("message box closed: %s\n", b.c_str());
+    for (const BoxRecord& b : run.boxes)
+        std::printf("message box closed at %.0f s: %s\n", b.at, b.title.c_str());
     for (const std::string& n : notes)
         std::printf("note: %s\n", n.c_str());
 
-    // The facts a short run is judged on.
-    if (std::any_of(notes.begin(), notes.end(),
-                    [](const std::string& n) { return n.find("ended by itself") == 0; }))
-        failures.push_back("the program did not keep running");
-    if (seen < static_cast<int>(hangups.size()))
-        failures.push_back("a hang-up does not appear in the log");
-    if (!relinks.empty() && relinks.back().took < 0)
-        failures.push_back("the link stayed down after the last return");
-    if (warm.ok && atEnd.ok && atEnd.descriptors != warm.descriptors)
-        failures.push_back("descriptors went from " + std::to_string(warm.descriptors) + " to " +
-                           std::to_string(atEnd.descriptors));
-    for (const Download& d : downloads)
-        if (d.eepromCheck.find("DIFFERS") == 0)
-            failures.push_back("a download was reported verified with a difference");
+    const std::vector<std::string> failures = Judge(schedule, run);
     for (const std::string& f : failures)
         std::printf("FAILED: %s\n", f.c_str());
+    if (failures.empty())
+        std::printf("every check passed\n");
     if (failures.empty() && removeOutWhenClean) {
         const std::string command = "rm -rf '" + o.out + "'";
         if (std::system(command.c_str()) != 0)

@@ -225,6 +225,18 @@ TEST_F(SerialPortTest, NotifierRunsOncePerFrame) {
     EXPECT_EQ(calls.load(), 2);
 }
 
+// Meter frames wait in the queue for the owner's tick without a call.
+TEST_F(SerialPortTest, NotifierSkipsTheCommandsItIsNotFor) {
+    std::atomic<int> calls{0};
+    port.SetFrameNotifier([&] { ++calls; }, [](uint8_t command) { return command != 'n'; });
+    pty.Write({3, 'n', 1, 3, 'V', 2, 3, 'n', 3});
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'n', 1}));
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'V', 2}));
+    EXPECT_EQ(NextFrame(), (Bytes{3, 'n', 3})) << "queued all the same";
+    EXPECT_TRUE(WaitUntil([&] { return calls.load() >= 1; }));
+    EXPECT_EQ(calls.load(), 1);
+}
+
 TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceIsRefused) {
     SerialPort other;
     const Result refused = other.Open(pty.SlavePath(), 115200);

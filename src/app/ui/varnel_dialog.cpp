@@ -22,7 +22,9 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "common/ui/translation.h"
@@ -65,15 +67,16 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     }
     BuildTransfers();
 
+    paintReport = std::getenv("VARNEL_PAINT_COUNT") != nullptr;
     LoadSettings();
-    HandleFramesOnArrival(true);
+    HandleFramesOnArrival(FrameArrival::AllButMeters);
     ApplyOptions(options);
 }
 
 VarnelDialog::~VarnelDialog() {
     timer.Stop();
     closeTimer.Stop();
-    HandleFramesOnArrival(false);
+    HandleFramesOnArrival(FrameArrival::InTheTick);
     // The toolkit destroys the panels after the members they reach (the
     // panel manager, the menu): they let go of them first.
     for (FloatingPanel* panel :
@@ -223,6 +226,22 @@ void VarnelDialog::MainTick() {
         Minimised(true);
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
+    if (paintReport)
+        ReportPaints();
+}
+
+void VarnelDialog::ReportPaints() {
+    const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    if (nowMs - paintReportAtMs < 1000)
+        return;
+    paintReportAtMs = nowMs;
+    std::fprintf(stderr,
+                 "varnel: paints at %lld ms: front %ld selector %ld left-meter %ld right-meter "
+                 "%ld round %ld\n",
+                 nowMs, frontPanel->Paints(), selectorWindow->Paints(), leftMeter->Paints(),
+                 rightMeter->Paints(), roundVolumeWindow->Paints());
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -322,6 +341,7 @@ void VarnelDialog::OnCreditPaint(wxPaintEvent&) {
 // Auto Close rests the port while the program is minimised.
 void VarnelDialog::OnIconize(wxIconizeEvent& event) {
     event.Skip();
+    minimised = event.IsIconized();
     Minimised(event.IsIconized());
 }
 

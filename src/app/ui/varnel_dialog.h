@@ -109,9 +109,13 @@ public:
     // timer and calls it itself.
     void MainTick();
     void StopTickTimer() { timer.Stop(); }
-    // Frames are handled as soon as the reader has them; off, they wait for
-    // the next tick. Benchmarks compare the two.
-    void HandleFramesOnArrival(bool on);
+    // When a received frame is handled. The program's way: as soon as the
+    // reader has it, except the meter frames, which come many times a
+    // second and wait for the next tick, so they wake the program no more
+    // than the tick does. Benchmarks compare it with every frame at once
+    // and with every frame in the tick.
+    enum class FrameArrival { InTheTick, AllButMeters, All };
+    void HandleFramesOnArrival(FrameArrival how);
 
 private:
     // The first tick places the windows, the second fits this window round
@@ -168,6 +172,9 @@ private:
     void ShapeToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
+    // With VARNEL_PAINT_COUNT set, a line a second on stderr with every
+    // panel's paints so far, for the benchmark of the running program.
+    void ReportPaints();
     // The screen the program starts on.
     static wxRect MainScreen();
 
@@ -278,6 +285,9 @@ private:
     std::string screenshotFile;
     bool screenshotAtClose = false;
     int screenshotTicks = -1; // ticks left until the start-up screenshot
+    bool minimised = false;   // the window manager has this window iconified
+    bool paintReport = false;
+    long long paintReportAtMs = 0;
 };
 
 } // namespace varnel

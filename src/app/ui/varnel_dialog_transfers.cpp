@@ -6,6 +6,7 @@
 
 #include "common/ui/control_size.h"
 #include "common/utf8_text.h"
+#include "link/frame_codec.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/meter_dialog.h"
 #include "transfer/eeprom_backup.h"
@@ -53,16 +54,21 @@ void VarnelDialog::KeepBackupChoice(bool on) {
     }
 }
 
-void VarnelDialog::HandleFramesOnArrival(bool on) {
-    if (!on) {
+void VarnelDialog::HandleFramesOnArrival(FrameArrival how) {
+    if (how == FrameArrival::InTheTick) {
         portManager.linkPort.SetFrameNotifier(nullptr);
         return;
     }
+    std::function<bool(uint8_t)> notified;
+    if (how == FrameArrival::AllButMeters)
+        notified = [](uint8_t command) { return command != cmd::Meter; };
     // One posted call at a time is enough: it drains the whole queue.
-    portManager.linkPort.SetFrameNotifier([this] {
-        if (!arrivalPosted.exchange(true))
-            CallAfter(&VarnelDialog::OnFramesArrived);
-    });
+    portManager.linkPort.SetFrameNotifier(
+        [this] {
+            if (!arrivalPosted.exchange(true))
+                CallAfter(&VarnelDialog::OnFramesArrived);
+        },
+        std::move(notified));
 }
 
 void VarnelDialog::ShowTransferRunningMessage() {
@@ -191,7 +197,11 @@ void VarnelDialog::LogText(const std::string& text, const std::string& direction
 }
 
 void VarnelDialog::LogMeterFrame(const uint8_t* frame) {
-    portHistory->LogMeterFrame(frame);
+    // Nobody reads the meter pane while the program is minimised, and its
+    // lines are in no log file: filling it would cost the most of a
+    // minimised program.
+    if (!minimised)
+        portHistory->LogMeterFrame(frame);
 }
 
 void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {

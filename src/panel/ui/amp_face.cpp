@@ -146,6 +146,7 @@ void AmpFace::Render(wxDC& dc) {
 }
 
 void AmpFace::OnPaint(wxPaintEvent&) {
+    CountPaint();
     wxAutoBufferedPaintDC dc(canvas);
     Render(dc);
 }

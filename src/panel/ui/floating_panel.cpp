@@ -48,7 +48,11 @@ void FloatingPanel::SetShown(bool shown) {
 }
 
 void FloatingPanel::RepaintAll() {
+    // The toolkit's repaint of a top-level window leaves out a child that
+    // paints itself (the front panel's and the meters' canvases).
     Refresh();
+    for (wxWindow* child : GetChildren())
+        child->Refresh();
 }
 
 void FloatingPanel::StartDrag(wxPoint screenPointer) {

@@ -32,8 +32,13 @@ public:
     void RepaintAll() override;
 
     bool IsDragging() const { return dragging; }
+    // Paints since the panel was made (the benchmark of the running program
+    // reads them; see VARNEL_PAINT_COUNT in the main window).
+    long Paints() const { return paints; }
 
 protected:
+    // The panel's paint handler counts each paint.
+    void CountPaint() { ++paints; }
     // Starts following the pointer; the panel's own press handler calls it
     // for presses that are not on one of its controls.
     void StartDrag(wxPoint screenPointer);
@@ -57,6 +62,7 @@ private:
     bool dragging = false;
     wxPoint dragStartWindow;
     wxPoint dragStartPointer;
+    long paints = 0;
 };
 
 } // namespace varnel

@@ -3,6 +3,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
@@ -15,33 +17,105 @@ wxSize TextSize(wxDC& dc, const wxString& text) {
     return dc.GetTextExtent(text);
 }
 
+// The dots a needle can touch: its ends' box, widened by the thick peak
+// needle's half width and the smoothing beside it.
+wxRect Around(const MeterRay& ray) {
+    constexpr int kReach = 3;
+    const int left = std::min(ray.outer.x, ray.inner.x), top = std::min(ray.outer.y, ray.inner.y);
+    const int right = std::max(ray.outer.x, ray.inner.x),
+              bottom = std::max(ray.outer.y, ray.inner.y);
+    return {left - kReach, top - kReach, right - left + 2 * kReach + 1,
+            bottom - top + 2 * kReach + 1};
+}
+
 } // namespace
+
+std::vector<wxString> MeterDialog::ReadoutPieces() {
+    const wxString figures = "-.0123456789";
+    std::vector<wxString> pieces = {"VU:", "PM:"};
+    for (const wxUniChar first : figures) {
+        pieces.push_back(wxString(first));
+        for (const wxUniChar second : figures)
+            pieces.push_back(wxString(first) + second);
+    }
+    return pieces;
+}
 
 MeterDialog::MeterDialog(wxWindow* parent, const PcVolume& volume, const wxString& name)
     : FloatingPanel(parent, "ID_METERDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(320, 240)),
       channelName(name), pc(volume) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
-    Bind(wxEVT_PAINT, &MeterDialog::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &MeterDialog::OnLeftDown, this);
+    // The meter is drawn on a child: the toolkit repaints a whole top-level
+    // window for any rectangle asked of it, a child only the rectangle.
+    canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), wxBORDER_NONE,
+                          "ID_METERCANVAS");
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    canvas->Bind(wxEVT_PAINT, &MeterDialog::OnPaint, this);
+    canvas->Bind(wxEVT_LEFT_DOWN, &MeterDialog::OnLeftDown, this);
+    canvas->Bind(wxEVT_RIGHT_DOWN,
+                 [this](wxMouseEvent& e) { ShowMenuAt(canvas->ClientToScreen(e.GetPosition())); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        canvas->SetSize(GetClientSize());
+    });
     watch = pc.Observe(*this);
 }
 
+MeterDialog::Face MeterDialog::FaceOf(const MeterNeedles& n) {
+    return {VuNeedle(n.vuLevel), PeakNeedle(n.peakLevel), PeakNeedleRed(n.peakLevel), n.vuLevel,
+            n.peakLevel};
+}
+
 void MeterDialog::SetLevels(int vu, int peak) {
+    // Closed or minimised, nothing shows; the whole window is painted when
+    // it shows again.
+    if (!IsShown() || IsIconized()) {
+        needles.SetLevels(vu, peak);
+        return;
+    }
+    const MeterNeedles was = needles;
     needles.SetLevels(vu, peak);
-    Refresh();
+    // Before the first paint the read-outs' height is not known yet.
+    if (!readouts.Usable()) {
+        canvas->Refresh();
+        return;
+    }
+    for (const wxRect& area : ChangedAreas(was, needles))
+        canvas->RefreshRect(area, false);
+}
+
+std::vector<wxRect> MeterDialog::ChangedAreas(const MeterNeedles& wasNeedles,
+                                              const MeterNeedles& nowNeedles) const {
+    const Face was = FaceOf(wasNeedles), now = FaceOf(nowNeedles);
+    std::vector<wxRect> areas;
+    // A needle's old place and new place; the other needle and the layer
+    // under them are drawn again there, clipped to it.
+    if (!(was.vu == now.vu))
+        areas.push_back(Around(was.vu).Union(Around(now.vu)));
+    if (!(was.peak == now.peak) || was.peakRed != now.peakRed)
+        areas.push_back(Around(was.peak).Union(Around(now.peak)));
+    // A read-out's line across the window, whatever its length: cheaper to
+    // repaint than to spell the text out here.
+    const int width = GetClientSize().x;
+    const int band = readouts.LineHeight() + 2 * GlyphStrip::kMargin;
+    if (was.vuLevel != now.vuLevel)
+        areas.push_back(wxRect(0, kVuReadoutAt.y - GlyphStrip::kMargin, width, band));
+    if (was.peakLevel != now.peakLevel)
+        areas.push_back(wxRect(0, kPeakReadoutAt.y - GlyphStrip::kMargin, width, band));
+    return areas;
 }
 
 void MeterDialog::SetChannelName(const wxString& name) {
     channelName = name;
     staticLayer = wxBitmap();
-    Refresh();
+    canvas->Refresh();
 }
 
 void MeterDialog::SetAlarm(bool on) {
     if (alarm != on) {
         alarm = on;
-        Refresh();
+        canvas->Refresh();
     }
 }
 
@@ -49,13 +123,13 @@ void MeterDialog::SetAlarmBlink(bool phase) {
     if (alarmBlink != phase) {
         alarmBlink = phase;
         if (alarm)
-            Refresh();
+            canvas->Refresh();
     }
 }
 
 void MeterDialog::MeterGainChanged(int) {
     staticLayer = wxBitmap();
-    Refresh();
+    canvas->Refresh();
 }
 
 void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
@@ -120,11 +194,21 @@ void MeterDialog::Render(wxDC& dc) {
     }
     dc.DrawBitmap(staticLayer, 0, 0);
 
-    dc.SetTextForeground(*wxBLACK);
-    dc.SetBackgroundMode(wxTRANSPARENT);
-    dc.SetFont(*wxNORMAL_FONT);
-    dc.DrawText(PeakReadout(needles.peakLevel), 40, 36);
-    dc.DrawText(VuReadout(needles.vuLevel), 40, 10);
+    // Made at the first paint, for the surface the window is drawn on.
+    if (!readouts.Prepared())
+        readouts.Prepare(dc, *wxNORMAL_FONT, ReadoutPieces());
+    const wxString peakText = PeakReadout(needles.peakLevel);
+    const wxString vuText = VuReadout(needles.vuLevel);
+    if (readouts.Usable() && readouts.Holds(peakText) && readouts.Holds(vuText)) {
+        readouts.Draw(dc, peakText, kPeakReadoutAt);
+        readouts.Draw(dc, vuText, kVuReadoutAt);
+    } else {
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetBackgroundMode(wxTRANSPARENT);
+        dc.SetFont(*wxNORMAL_FONT);
+        dc.DrawText(peakText, kPeakReadoutAt);
+        dc.DrawText(vuText, kVuReadoutAt);
+    }
 
     // The peak needle first, so the VU needle lies over it.
     const MeterRay peak = PeakNeedle(needles.peakLevel);
@@ -136,13 +220,14 @@ void MeterDialog::Render(wxDC& dc) {
 }
 
 void MeterDialog::OnPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
+    CountPaint();
+    wxAutoBufferedPaintDC dc(canvas);
     Render(dc);
 }
 
 void MeterDialog::OnLeftDown(wxMouseEvent& event) {
     event.Skip();
-    StartDrag(ClientToScreen(event.GetPosition()));
+    StartDrag(canvas->ClientToScreen(event.GetPosition()));
 }
 
 } // namespace varnel

@@ -3,11 +3,16 @@
 // read-outs, the channel name, the meter gain (the PC's, which it watches)
 // and the "CSD" lamp. The main window feeds it levels in tenths of a dB; the
 // drawing arithmetic lives in panel/meter_scale.h.
+// It repaints many times a second, so a paint costs little: the scale, the
+// legend and the lamp lie in a layer drawn once, the read-outs come from a
+// strip of their characters, only the needles' and the read-outs' places are
+// repainted, and a level that changes nothing on the screen repaints nothing.
 #pragma once
 
 #include "link/pc_volume.h"
 #include "panel/meter_scale.h"
 #include "panel/ui/floating_panel.h"
+#include "panel/ui/glyph_strip.h"
 
 #include <wx/bitmap.h>
 
@@ -30,9 +35,27 @@ public:
     int MeterGain() const { return pc.MeterGain(); }
     void Render(wxDC& dc);
 
+    // The places a paint must cover when the needles go from `was` to `now`.
+    std::vector<wxRect> ChangedAreas(const MeterNeedles& was, const MeterNeedles& now) const;
+
+    // The pieces the read-outs are drawn from (their prefixes, and their
+    // digits, signs and points alone and in pairs) and where they stand.
+    static std::vector<wxString> ReadoutPieces();
+    inline static const wxPoint kVuReadoutAt{40, 10};
+    inline static const wxPoint kPeakReadoutAt{40, 36};
+
 private:
     // PcVolumeObserver: the legend shows the gain.
     void MeterGainChanged(int tenthsDb) override;
+
+    // What the changing part of the meter shows: the needles, and the
+    // levels the read-outs spell.
+    struct Face {
+        MeterRay vu, peak;
+        bool peakRed = false;
+        int vuLevel = 0, peakLevel = 0;
+    };
+    static Face FaceOf(const MeterNeedles& needles);
 
     // The scale and the legend change only with the size, the name and the
     // gain: they are drawn once into a layer that each paint copies.
@@ -45,7 +68,9 @@ private:
     bool alarm = false;
     bool alarmBlink = false;
     const PcVolume& pc;
+    wxWindow* canvas = nullptr; // paints and takes the pointer
     wxBitmap staticLayer;
+    GlyphStrip readouts;
     PanelRect lamp;   // where DrawStatic put the "CSD" lamp
     Rgb lampColour{}; // the colour it has there
     PcVolume::Watch watch;

@@ -49,6 +49,7 @@ void SelectorDialog::Render(wxDC& dc) {
 }
 
 void SelectorDialog::OnPaint(wxPaintEvent&) {
+    CountPaint();
     wxAutoBufferedPaintDC dc(this);
     Render(dc);
 }

@@ -98,6 +98,7 @@ void VolRoundDialog::Step(int step) {
 }
 
 void VolRoundDialog::OnPaint(wxPaintEvent&) {
+    CountPaint();
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
