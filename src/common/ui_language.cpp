@@ -65,10 +65,17 @@ std::vector<std::string> CatalogueSearchPrefixes(const std::string& executableDi
 #ifdef VARNEL_LOCALE_SUBDIR
     prefixes.push_back((bin / ".." / VARNEL_LOCALE_SUBDIR).lexically_normal().string());
 #endif
-    // The build folder compiles its catalogues into locale/ beside the
-    // programs; the test programs live one folder down.
-    prefixes.push_back((bin / "locale").string());
-    prefixes.push_back((bin / ".." / "locale").lexically_normal().string());
+    // A build folder compiles its catalogues into locale/ at its top, where
+    // CMake keeps its cache; the program sits there, the test programs one
+    // folder down. An installed program has no such folder round it and
+    // looks nowhere else (not in /usr/bin/locale nor /usr/locale).
+    for (const fs::path& top : {bin, bin / ".."}) {
+        std::error_code error;
+        if (fs::is_regular_file(top / "CMakeCache.txt", error)) {
+            prefixes.push_back((top / "locale").lexically_normal().string());
+            break;
+        }
+    }
     return prefixes;
 }
 

@@ -29,8 +29,9 @@ std::string CatalogueLanguage(UiLanguage language, const std::string& desktopLoc
 
 // Where the catalogues (<prefix>/<language>/LC_MESSAGES/varnel.mo) are looked
 // for, first found first: the installed folder beside the program's binary
-// folder, then the build tree's, so a program run from its build folder (and
-// the tests) speaks its languages without being installed.
+// folder, then, only when the program runs from its build folder (the
+// folder with CMakeCache.txt, or the one above it for the tests), that
+// folder's, so it speaks its languages without being installed.
 std::vector<std::string> CatalogueSearchPrefixes(const std::string& executableDir);
 
 } // namespace varnel

@@ -13,6 +13,10 @@ template <typename Call> void PcVolume::Notify(Call call) {
 }
 
 void PcVolume::SetVolume(int32_t hundredthsDb) {
+    Take(std::min(hundredthsDb, upperBound));
+}
+
+void PcVolume::Take(int32_t hundredthsDb) {
     if (hundredthsDb == volume)
         return;
     volume = hundredthsDb;
@@ -41,9 +45,16 @@ void PcVolume::SetMeterGain(int tenthsDb) {
     Notify([&](PcVolumeObserver& o) { o.MeterGainChanged(meterGainTenthsDb); });
 }
 
+void PcVolume::SetUpperBound(int32_t hundredthsDb) {
+    if (hundredthsDb == upperBound)
+        return;
+    upperBound = hundredthsDb;
+    Notify([&](PcVolumeObserver& o) { o.UpperBoundChanged(upperBound); });
+}
+
 void PcVolume::VolumeFromAmp(int32_t hundredthsDb) {
     sentVolume = hundredthsDb;
-    SetVolume(hundredthsDb);
+    Take(hundredthsDb);
 }
 
 void PcVolume::MuteFromAmp(bool on) {

@@ -4,10 +4,12 @@
 // A user's change waits here until the link's next tick sends it: one volume
 // frame and one mute frame a tick at most, always the newest value, so a
 // burst of steps never queues frames. A value the amplifier reported is taken
-// as already sent and is never echoed back. Nothing here knows about windows
-// or the port.
+// as already sent and is never echoed back. The user's maximum level bounds
+// every command, whichever window it comes from: no window can send more.
+// Nothing here knows about windows, the port or the amp settings record.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@ public:
     virtual void VolumeChanged(int32_t hundredthsDb) { (void)hundredthsDb; }
     virtual void MuteChanged(bool muted) { (void)muted; }
     virtual void MeterGainChanged(int tenthsDb) { (void)tenthsDb; }
+    // The highest volume a command may set changed: a window whose range
+    // ends there follows it.
+    virtual void UpperBoundChanged(int32_t hundredthsDb) { (void)hundredthsDb; }
 };
 
 class PcVolume {
@@ -33,21 +38,28 @@ public:
     // What the status line shows as the volume sent while the amplifier
     // knows none from the PC.
     static constexpr int32_t kNoVolumeSent = -12000;
+    // No bound until the owner of the settings gives one.
+    static constexpr int32_t kNoUpperBound = INT32_MAX;
 
     // A window's own step rule (its range, its grid): the volume a step of
     // `step` hundredths makes of `from`.
     using StepRule = std::function<int32_t(int32_t from, int32_t step)>;
 
     // Commands from the user, through any window; each change goes out on
-    // the next tick.
+    // the next tick. A volume above the upper bound becomes the bound; the
+    // floor is the window's own rule.
     void SetVolume(int32_t hundredthsDb);
     void StepVolume(int32_t step, const StepRule& rule);
     void SetMute(bool muted);
     void ToggleMute();
     // The gain the meter readings get before they become needle levels.
     void SetMeterGain(int tenthsDb);
+    // The user's maximum level. Bounds the commands from here on; the volume
+    // the PC already has stays as it is until the next command.
+    void SetUpperBound(int32_t hundredthsDb);
 
-    // What the amplifier reported: shown everywhere, sent nowhere.
+    // What the amplifier reported: shown everywhere, sent nowhere, and taken
+    // as it is even above the bound (it is what the amplifier has).
     void VolumeFromAmp(int32_t hundredthsDb);
     void MuteFromAmp(bool muted);
     // The amplifier knows no volume (a status frame without one): the PC's
@@ -63,6 +75,7 @@ public:
     int32_t Volume() const { return volume; }
     bool Muted() const { return muted; }
     int MeterGain() const { return meterGainTenthsDb; }
+    int32_t UpperBound() const { return upperBound; }
     // The volume the amplifier has from the PC, or kNoVolumeSent.
     int32_t SentVolume() const { return sentVolume.value_or(kNoVolumeSent); }
 
@@ -90,12 +103,14 @@ public:
 
 private:
     template <typename Call> void Notify(Call call);
+    void Take(int32_t hundredthsDb);
 
     int32_t volume = kStartVolume;
     std::optional<int32_t> sentVolume; // none: the amplifier has no volume from the PC
     bool muted = false;
     bool sentMute = false;
     int meterGainTenthsDb = 0;
+    int32_t upperBound = kNoUpperBound;
     std::shared_ptr<Watch::List> observers = std::make_shared<Watch::List>();
 };
 

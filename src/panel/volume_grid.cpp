@@ -1,16 +1,31 @@
 #include "panel/volume_grid.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varnel {
 
-int SnapVolume(int requested) {
+int GridTop(int upperBound) {
+    if (upperBound >= kTopVolume)
+        return kTopVolume;
+    if (upperBound <= kMuteVolume)
+        return kMuteVolume;
+    // Down onto the grid, also below zero, where division truncates upward.
+    const int below = upperBound % kVolumeGrid;
+    return upperBound - (below < 0 ? below + kVolumeGrid : below);
+}
+
+int SnapVolume(int requested, int top) {
     const int b = (requested / kVolumeGrid) * kVolumeGrid;
     if (b < kMuteVolume + 1)
         return kMuteVolume;
-    if (b > kTopVolume)
-        return kTopVolume;
+    if (b > top)
+        return top;
     return b;
+}
+
+int GridStepFrom(int from, int step, int top) {
+    return SnapVolume(std::clamp(from, kMuteVolume, top) + step, top);
 }
 
 std::string VolumeText(int stored) {
@@ -19,15 +34,6 @@ std::string VolumeText(int stored) {
     char text[32];
     std::snprintf(text, sizeof text, "%3.2f", stored / 100.0);
     return text;
-}
-
-void SlideVolumes::Set(Channel c, int requested, bool propagate) {
-    int& self = c == Channel::Left ? leftVolume : rightVolume;
-    int& other = c == Channel::Left ? rightVolume : leftVolume;
-    const int b = SnapVolume(requested);
-    if (sync && propagate)
-        other = SnapVolume(b + other - self);
-    self = b;
 }
 
 KnobPress RoundKnobPress(int cx, int cy, int radius, int mx, int my) {

@@ -164,42 +164,34 @@ TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
     w->Destroy();
 }
 
-TEST(VolSlideWindow, ControlsFollowThePcsVolumeAndSyncMovesBothChannels) {
+// The amplifier has one volume and reports one: both channels show it and
+// either commands it; "Sync" cannot be turned off.
+TEST(VolSlideWindow, BothChannelsShowTheOneVolumeAndEitherCommandsIt) {
     PcVolume pc;
     auto* w = Shown(new VolSlideDialog(nullptr, pc));
     const auto& left = w->Controls(Channel::Left);
     const auto& right = w->Controls(Channel::Right);
     EXPECT_EQ(Text(left.value), "MUTE");
     EXPECT_TRUE(w->SyncBox()->GetValue());
+    EXPECT_FALSE(w->SyncBox()->IsEnabled()) << "the channels cannot part";
     pc.VolumeFromAmp(-2500);
-    EXPECT_EQ(w->LeftVolume(), -2500);
-    EXPECT_EQ(w->RightVolume(), -2500);
     EXPECT_EQ(left.slider->GetValue(), -2500);
     EXPECT_EQ(right.spin->GetValue(), -2500);
     EXPECT_EQ(Text(right.value), "-25.00");
 
     Slide(left.slider, -1510);
-    EXPECT_EQ(w->LeftVolume(), -1500);
-    EXPECT_EQ(w->RightVolume(), -1500) << "Sync moves the right channel along";
-    EXPECT_EQ(right.slider->GetValue(), -1500);
     EXPECT_EQ(pc.Volume(), -1500);
+    EXPECT_EQ(left.slider->GetValue(), -1500) << "the slider shows where the value landed";
+    EXPECT_EQ(right.slider->GetValue(), -1500);
     Spin(right.spin, false);
-    EXPECT_EQ(w->RightVolume(), -1525);
-    EXPECT_EQ(w->LeftVolume(), -1525);
-    EXPECT_EQ(pc.Volume(), -1525) << "the left channel speaks for both";
-
-    w->SyncBox()->SetValue(false);
-    wxCommandEvent unchecked(wxEVT_CHECKBOX, w->SyncBox()->GetId());
-    unchecked.SetInt(0);
-    w->SyncBox()->ProcessWindowEvent(unchecked);
+    EXPECT_EQ(pc.Volume(), -1525);
+    EXPECT_EQ(Text(left.value), "-15.25");
     Click(right.zero);
-    EXPECT_EQ(w->RightVolume(), 0);
-    EXPECT_EQ(w->LeftVolume(), -1525) << "without Sync the other channel stays";
-    EXPECT_EQ(pc.Volume(), -1525) << "and so does the PC's volume";
-    Slide(left.slider, -1000);
-    EXPECT_EQ(Text(right.value), "0.00") << "the window's own change leaves the right alone";
-    pc.VolumeFromAmp(-3000);
-    EXPECT_EQ(Text(right.value), "-30.00") << "a change from elsewhere moves both";
+    EXPECT_EQ(pc.Volume(), 0) << "the right channel commands the one volume";
+    EXPECT_EQ(Text(left.value), "0.00");
+    Slide(right.slider, -1000);
+    EXPECT_EQ(Text(left.value), "-10.00");
+    EXPECT_EQ(Text(right.value), "-10.00");
 
     Click(w->MuteButton());
     EXPECT_TRUE(pc.Muted());
@@ -207,6 +199,40 @@ TEST(VolSlideWindow, ControlsFollowThePcsVolumeAndSyncMovesBothChannels) {
     pc.MuteFromAmp(false);
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 216, 216));
     w->Destroy();
+}
+
+// The sliders and spin buttons end at the user's maximum level and follow
+// it when it changes; their floor stays MUTE.
+TEST(VolumeWindows, RangesEndAtTheUsersMaximum) {
+    PcVolume pc;
+    pc.SetUpperBound(1000);
+    auto* slide = Shown(new VolSlideDialog(nullptr, pc));
+    auto* round = Shown(new VolRoundDialog(nullptr, pc), 300, 40);
+    const auto ends = [&](int top) {
+        for (Channel c : {Channel::Left, Channel::Right}) {
+            EXPECT_EQ(slide->Controls(c).slider->GetMax(), top);
+            EXPECT_EQ(slide->Controls(c).slider->GetMin(), kMuteVolume);
+            EXPECT_EQ(slide->Controls(c).spin->GetMax(), top);
+        }
+        EXPECT_EQ(round->Spin()->GetMax(), top);
+        EXPECT_EQ(round->Spin()->GetMin(), kMuteVolume);
+    };
+    ends(1000);
+    Slide(slide->Controls(Channel::Left).slider, 2900);
+    EXPECT_EQ(pc.Volume(), 1000);
+    Spin(round->Spin(), true);
+    EXPECT_EQ(pc.Volume(), 1000);
+    EXPECT_EQ(Text(round->ValueBox()), "10.00");
+
+    pc.SetUpperBound(-510);
+    ends(-525);
+    EXPECT_EQ(Text(round->ValueBox()), "10.00") << "the volume the PC has is still shown";
+    Spin(slide->Controls(Channel::Right).spin, false);
+    EXPECT_EQ(pc.Volume(), -550) << "a step starts from the value as the controls show it";
+    pc.SetUpperBound(PcVolume::kNoUpperBound);
+    ends(kTopVolume);
+    slide->Destroy();
+    round->Destroy();
 }
 
 TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {

@@ -208,6 +208,45 @@ TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLiv
     EXPECT_EQ(spin->GetValue(), -2975) << "the arrow sits on the grid";
 }
 
+// The user's maximum level (+10 dB in the default settings) is a safety
+// limit: the slide window's slider, dragged with the pointer far past its
+// top, sends nothing above it, and the slider ends there.
+TEST(UserJourneys, TheSliderDraggedToTheTopSendsNoVolumeAboveTheUsersMaximum) {
+    SimWindow w;
+    AppOptions options;
+    options.panels.slide = true;
+    ASSERT_TRUE(w.Start({"--meter-rate", "0"}, options));
+    ASSERT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == -3000; }));
+    const int32_t maximum = w.window->AmpSettings().volumeMaxLevel / 10;
+    ASSERT_EQ(maximum, 1000);
+    VolSlideDialog* slide = w.window->SlideVolumeWindow();
+    ASSERT_TRUE(WaitFor([&] { return slide->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitStill(slide));
+    wxSlider* slider = slide->Controls(Channel::Left).slider;
+    EXPECT_EQ(slider->GetMax(), maximum) << "the slider shows where it ends";
+    const std::size_t before = VolumesReceived(w).size();
+
+    // Pressed on the trough (the handle jumps there), then up to well above
+    // the window, held, and let go.
+    const wxRect track = slider->GetScreenRect();
+    const wxPoint start(track.x + track.width / 2, track.y + track.height / 2);
+    DragWithPointer(start, wxPoint(0, -(start.y - 5)));
+    ASSERT_TRUE(WaitFor([&] { return w.window->Link().CurrentVolume() == maximum; }))
+        << "the volume is " << w.window->Link().CurrentVolume();
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<int32_t> sent = VolumesReceived(w);
+        return sent.size() > before && sent.back() == maximum;
+    }));
+    PumpEvents(300); // a later frame would come meanwhile
+    std::vector<int32_t> sent = VolumesReceived(w);
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    for (int32_t volume : sent)
+        EXPECT_LE(volume, maximum) << "a 'V' of " << volume / 100.0 << " dB reached the amplifier";
+    EXPECT_EQ(sent.back(), maximum);
+    EXPECT_EQ(slider->GetValue(), maximum);
+    EXPECT_EQ(slide->Controls(Channel::Right).value->GetValue(), "10.00");
+}
+
 // Every window shows the PC's volume as soon as a key changes it, with no
 // tick in between: the tick only sends it. So the tick timer is stopped
 // here, and the test gives the one tick that sends the change.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace varnel;
 
 TEST(VolumeGrid, SnapsTowardZeroAndHoldsTheRange) {
@@ -32,53 +34,28 @@ TEST(VolumeGrid, SnapsTowardZeroAndHoldsTheRange) {
     }
 }
 
-TEST(SlideVolumes, SyncMovesTheOtherChannelByTheSameAmount) {
+// The top of the volume windows' range under the user's maximum level.
+TEST(VolumeGrid, TheTopIsTheHighestGridValueAtOrBelowTheMaximum) {
     struct Case {
         const char* what;
-        bool sync;
-        Channel moved;
-        int left, right, request;
-        int expectedLeft, expectedRight;
+        int maximum;
+        int top;
     };
     const Case cases[] = {
-        {"left -20 dB -> -10 dB drags right from -15 to -5", true, Channel::Left, -2000, -1500,
-         -1000, -1000, -500},
-        {"the mirror image", true, Channel::Right, -2000, -1500, -1000, -1500, -1000},
-        {"the other channel is held at the top", true, Channel::Left, 2500, 3000, 3000, 3000, 3150},
-        {"and at the bottom", true, Channel::Left, -1000, -11000, -1500, -1500, -11150},
-        {"without Sync the other channel never moves", false, Channel::Left, -2000, -1500, -1000,
-         -1000, -1500},
-        {"the moved channel is snapped first", true, Channel::Left, -2000, -1500, -1010, -1000,
-         -500},
+        {"the default +10 dB", 1000, 1000},
+        {"between grid values: the one below", 1010, 1000},
+        {"below zero, between grid values: the one below, not toward zero", -510, -525},
+        {"above the grid's own top", 9000, kTopVolume},
+        {"no maximum given", INT_MAX, kTopVolume},
+        {"under MUTE", -20000, kMuteVolume},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SlideVolumes s;
-        s.sync = c.sync;
-        s.leftVolume = c.left;
-        s.rightVolume = c.right;
-        s.Set(c.moved, c.request, true);
-        EXPECT_EQ(s.leftVolume, c.expectedLeft);
-        EXPECT_EQ(s.rightVolume, c.expectedRight);
+        EXPECT_EQ(GridTop(c.maximum), c.top);
     }
-}
-
-TEST(SlideVolumes, ChannelsNoLongerDifferByTheSameAfterAClamp) {
-    SlideVolumes s;
-    s.leftVolume = 0;
-    s.rightVolume = 3000;
-    s.Set(Channel::Left, 500, true);
-    EXPECT_EQ(s.rightVolume, 3150);
-    s.Set(Channel::Left, 0, true);
-    EXPECT_EQ(s.rightVolume, 2650) << "the lost 3.5 dB are not given back";
-}
-
-TEST(SlideVolumes, WithoutPropagationOnlyOneChannelMoves) {
-    SlideVolumes s;
-    s.leftVolume = -2000;
-    s.rightVolume = -1500;
-    s.Set(Channel::Left, -1000, false);
-    EXPECT_EQ(s.rightVolume, -1500);
+    EXPECT_EQ(SnapVolume(2900, 1000), 1000);
+    EXPECT_EQ(GridStepFrom(2900, -25, 1000), 975)
+        << "a step starts from the value as the controls show it";
 }
 
 TEST(RoundKnob, PressZones) {

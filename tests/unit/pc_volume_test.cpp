@@ -1,12 +1,15 @@
 // The PC's volume, mute and meter gain held once: what its observers are
 // told, and what the link sends of it tick by tick against a device played
 // by the test on a pseudo-terminal.
+#include "ampconf/amp_setting_record.h"
 #include "link/frame_codec.h"
 #include "link/link_session.h"
 #include "link/pc_volume.h"
 #include "link_recorder.h"
-#include "sent_frames.h"
+#include "panel/face_logic.h"
+#include "panel/volume_grid.h"
 #include "pty_pair.h"
+#include "sent_frames.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@ struct Told : PcVolumeObserver {
     void VolumeChanged(int32_t v) override { calls.push_back("V" + std::to_string(v)); }
     void MuteChanged(bool m) override { calls.push_back(m ? "M1" : "M0"); }
     void MeterGainChanged(int g) override { calls.push_back("G" + std::to_string(g)); }
+    void UpperBoundChanged(int32_t b) override { calls.push_back("B" + std::to_string(b)); }
 };
 
 Bytes VolumeFrame(int32_t hundredths) {
@@ -84,7 +88,7 @@ protected:
 // Each row: what happens between ticks, and the frames the tick after it sends.
 // The amplifier starts at -30 dB, not muted.
 TEST_F(PcVolumeLink, EachTickSendsTheNewestChangeOnceAndNeverTheAmplifiersOwn) {
-    enum class Do { Set, StepUp, ToggleMute, AmpVolume, AmpMute };
+    enum class Do { Set, StepUp, ToggleMute, AmpVolume, AmpMute, Bound };
     struct Action {
         Do what;
         int32_t value = 0;
@@ -119,10 +123,16 @@ TEST_F(PcVolumeLink, EachTickSendsTheNewestChangeOnceAndNeverTheAmplifiersOwn) {
          {{{{Do::AmpVolume, -2000}}, {}}, {{{Do::StepUp, 100}}, {VolumeFrame(-1900)}}}},
         {"the amplifier's value arriving after a waiting change wins",
          {{{{Do::Set, -2500}, {Do::AmpVolume, -2000}}, {}}}},
+        {"a command above the user's maximum sends the maximum",
+         {{{{Do::Bound, 1000}, {Do::Set, 2900}}, {VolumeFrame(1000)}}, {{{Do::StepUp, 100}}, {}}}},
+        {"the amplifier's own value above the maximum is not sent back lowered",
+         {{{{Do::Bound, 1000}, {Do::AmpVolume, 2900}}, {}}, {{}, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Back to the amplifier's -30 dB, not muted, as the link knows it.
+        // Back to the amplifier's -30 dB, not muted, as the link knows it,
+        // with no maximum.
+        link.Volume().SetUpperBound(PcVolume::kNoUpperBound);
         Deliver(VolumeFrame(-3000));
         Deliver({3, 'M', 0});
         link.Tick();
@@ -146,6 +156,9 @@ TEST_F(PcVolumeLink, EachTickSendsTheNewestChangeOnceAndNeverTheAmplifiersOwn) {
                     break;
                 case Do::AmpMute:
                     Deliver({3, 'M', static_cast<uint8_t>(a.value ? 0x80 : 0)});
+                    break;
+                case Do::Bound:
+                    link.Volume().SetUpperBound(a.value);
                     break;
                 }
             }
@@ -184,8 +197,10 @@ TEST(PcVolume, ObserversHearOfChangesOnlyAndWatchForAsLongAsTheirWatchLives) {
         pc.SetMeterGain(200);
         pc.VolumeFromAmp(-2400);
         pc.MuteFromAmp(false);
+        pc.SetUpperBound(1000);
+        pc.SetUpperBound(1000);
     }
-    const std::vector<std::string> expected = {"V-2500", "V-2400", "M1", "G200", "M0"};
+    const std::vector<std::string> expected = {"V-2500", "V-2400", "M1", "G200", "M0", "B1000"};
     EXPECT_EQ(first.calls, expected);
     EXPECT_EQ(second.calls, expected);
     pc.SetVolume(0);
@@ -230,4 +245,59 @@ TEST(PcVolume, WhatIsDueFollowsTheAmplifierAndTheUser) {
     EXPECT_EQ(pc.MuteDue(), true);
     pc.MuteFromAmp(true);
     EXPECT_EQ(pc.MuteDue(), std::nullopt);
+}
+
+// The user's maximum (+10 dB in the default settings) bounds every command,
+// whichever window gives it, through the rule that window uses; each window
+// keeps its own floor. The amplifier's own value is shown as it is.
+TEST(PcVolumeBound, EveryWindowsCommandStopsAtTheUsersMaximumAndKeepsItsFloor) {
+    const FaceVolumeRange face = FaceRangeFrom(AmpSettingRecord());
+    const int32_t maximum = face.upper;
+    ASSERT_EQ(maximum, 1000);
+    const int top = GridTop(maximum);
+    enum class Source { FrontPanelStep, RoundStep, WindowSet, Bare };
+    struct Case {
+        const char* what;
+        Source source;
+        int32_t from, request, expected;
+    };
+    const Case cases[] = {
+        {"front panel Up below the maximum", Source::FrontPanelStep, 950, 100, 1000},
+        {"front panel Up at the maximum", Source::FrontPanelStep, 1000, 100, 1000},
+        {"front panel Down at its floor, a dB below the minimum", Source::FrontPanelStep, -9650,
+         -100, -9650},
+        {"round knob louder below the maximum", Source::RoundStep, 900, 100, 1000},
+        {"round wheel or spin louder at the maximum", Source::RoundStep, 1000, 300, 1000},
+        {"round wheel louder from the amplifier's +29 dB", Source::RoundStep, 2900, 300, 1000},
+        {"round or slide spin down at MUTE", Source::RoundStep, kMuteVolume, -25, kMuteVolume},
+        {"slider dragged to +29 dB", Source::WindowSet, 0, 2900, 1000},
+        {"slider at the maximum", Source::WindowSet, 0, 1000, 1000},
+        {"slider just under the maximum", Source::WindowSet, 0, 975, 975},
+        {"slider dragged to the bottom: MUTE", Source::WindowSet, 0, -20000, kMuteVolume},
+        {"any command above the maximum", Source::Bare, 0, 3150, 1000},
+        {"the power dialog's -130 dB, below every window's floor", Source::Bare, 0, -13000, -13000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PcVolume pc;
+        pc.SetUpperBound(maximum);
+        pc.VolumeFromAmp(c.from);
+        EXPECT_EQ(pc.Volume(), c.from) << "what the amplifier has is shown as it is";
+        switch (c.source) {
+        case Source::FrontPanelStep:
+            GiveFaceCommand({FaceKeyAction::Step, c.request}, face, pc);
+            break;
+        case Source::RoundStep:
+            pc.StepVolume(c.request,
+                          [top](int32_t from, int32_t by) { return GridStepFrom(from, by, top); });
+            break;
+        case Source::WindowSet:
+            pc.SetVolume(SnapVolume(c.request, top));
+            break;
+        case Source::Bare:
+            pc.SetVolume(c.request);
+            break;
+        }
+        EXPECT_EQ(pc.Volume(), c.expected);
+    }
 }

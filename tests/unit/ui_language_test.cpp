@@ -3,13 +3,16 @@
 #include "common/result.h"
 #include "common/translatable.h"
 #include "common/ui_language.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace varnel;
+namespace fs = std::filesystem;
 
 TEST(UiLanguage, TheDesktopLocaleTakesTheFirstVariableSet) {
     struct Case {
@@ -65,11 +68,36 @@ TEST(UiLanguage, TheSettingsWordReadsBackAndAnUnknownOneIsSystem) {
         EXPECT_EQ(UiLanguageFromKey(unknown), UiLanguage::System) << unknown;
 }
 
-TEST(UiLanguage, CataloguesAreLookedForInstalledThenInTheBuildTree) {
-    const std::vector<std::string> prefixes = CatalogueSearchPrefixes("/opt/varnel/bin");
-    ASSERT_GE(prefixes.size(), 2u);
-    EXPECT_EQ(prefixes[0], "/opt/varnel/share/locale");
-    EXPECT_EQ(prefixes[1], "/opt/varnel/bin/locale") << "the build folder beside the program";
+// The build folder's catalogues are searched only from inside it: an
+// installed program never looks in bin/locale or bin/../locale.
+TEST(UiLanguage, CataloguesAreLookedForInstalledThenInTheBuildFolderOnlyFromIt) {
+    const varnel::test::ScratchDir dir;
+    const std::string root = dir.Path();
+    fs::create_directories(root + "/usr/bin");
+    fs::create_directories(root + "/usr/locale");
+    fs::create_directories(root + "/usr/bin/locale");
+    fs::create_directories(root + "/build/tests");
+    dir.Write("build/CMakeCache.txt", "# the build folder's cache\n");
+    struct Case {
+        const char* what;
+        std::string bin;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"installed, even beside folders named locale",
+         root + "/usr/bin",
+         {root + "/usr/" VARNEL_LOCALE_SUBDIR}},
+        {"the program in its build folder",
+         root + "/build",
+         {root + "/" VARNEL_LOCALE_SUBDIR, root + "/build/locale"}},
+        {"a test program one folder down",
+         root + "/build/tests",
+         {root + "/build/" VARNEL_LOCALE_SUBDIR, root + "/build/locale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CatalogueSearchPrefixes(c.bin), c.expected);
+    }
     EXPECT_TRUE(CatalogueSearchPrefixes("").empty());
 }
 

@@ -9,6 +9,7 @@
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
 #include "link/ui/port_history.h"
+#include "panel/face_logic.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/floating_panel.h"
 #include "panel/ui/meter_dialog.h"
@@ -220,6 +221,7 @@ void VarnelDialog::MainTick() {
     CreditStep();
     KeepPanelsInPlace();
     DetectStep();
+    KeepVolumeBound();
     link.Tick();
     transfers->Tick();
     if (autoCloseWaiting && IsIconized())
@@ -242,6 +244,15 @@ void VarnelDialog::ReportPaints() {
                  "%ld round %ld\n",
                  nowMs, frontPanel->Paints(), selectorWindow->Paints(), leftMeter->Paints(),
                  rightMeter->Paints(), roundVolumeWindow->Paints());
+}
+
+// The user's maximum level bounds every volume command, whichever window
+// gives it. The record tells nobody of a change, so each tick (and the start,
+// before any window is built) hands it to the volume's owner before anything
+// is sent: a change in the settings dialog or a loaded definition holds from
+// the next tick on.
+void VarnelDialog::KeepVolumeBound() {
+    link.Volume().SetUpperBound(FaceRangeFrom(ampSettingRecord).upper);
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {

@@ -158,6 +158,7 @@ private:
     void StartLink(const std::string& commandLinePort);
     void OpenAtStartup(const std::string& port, bool autoRecovery);
     void DetectStep();
+    void KeepVolumeBound();
     void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
     Size PlaceAtStart();

@@ -36,6 +36,7 @@ void VarnelDialog::BuildFloatingPanels() {
     // The windows that show the PC's volume, mute and meter gain are views
     // of the one the link holds and sends.
     PcVolume& pc = link.Volume();
+    KeepVolumeBound();
     frontPanel = new AmpFace(this, ampSettingRecord, pc);
     selectorWindow = new SelectorDialog(this);
     leftMeter = new MeterDialog(this, pc, _("LEFT"));

@@ -1,6 +1,9 @@
 #include "panel/ui/panel_widgets.h"
 
+#include "panel/volume_grid.h"
+
 #include <wx/dc.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -50,6 +53,40 @@ wxSize PlaceRows(const std::vector<std::vector<Placed>>& rows, wxSize minimum) {
 wxSize ValueBoxSize(wxTextCtrl* box, const std::string& widest, wxSize designed) {
     const wxSize needed = box->GetSizeFromTextSize(box->GetTextExtent(widest).x);
     return {std::max(designed.x, needed.x), std::max(designed.y, needed.y)};
+}
+
+GridSpin::GridSpin(wxSpinButton* spin, std::function<void(int)> stepBy, std::function<int()> shown)
+    : button(spin), step(std::move(stepBy)), volume(std::move(shown)) {
+    button->SetRange(kMuteVolume, kTopVolume);
+    button->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnArrow(+1); });
+    button->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnArrow(-1); });
+}
+
+void GridSpin::Show(int value) {
+    if (stepping)
+        return;
+    const int control = std::clamp(value, button->GetMin(), button->GetMax());
+    if (button->GetValue() != control)
+        button->SetValue(control);
+}
+
+void GridSpin::SetTop(int top) {
+    if (button->GetMax() != top)
+        button->SetRange(kMuteVolume, top);
+}
+
+void GridSpin::OnArrow(int direction) {
+    stepping = true;
+    step(direction);
+    stepping = false;
+    if (settlePosted)
+        return;
+    settlePosted = true;
+    // Posted to the button: a window gone by then takes the call with it.
+    button->CallAfter([this] {
+        settlePosted = false;
+        Show(volume());
+    });
 }
 
 } // namespace varnel

@@ -1,13 +1,16 @@
-// Pieces the small floating panels share: the drawn round knob, and placing
-// controls at fixed points while letting each take the size its theme needs.
+// Pieces the small floating panels share: the drawn round knob, placing
+// controls at fixed points while letting each take the size its theme needs,
+// and a spin button that steps a volume on the grid.
 #pragma once
 
 #include <wx/gdicmn.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class wxDC;
+class wxSpinButton;
 class wxTextCtrl;
 class wxWindow;
 class wxColour;
@@ -32,5 +35,34 @@ wxSize PlaceRows(const std::vector<std::vector<Placed>>& rows, wxSize minimum);
 
 // The size a value box needs to show its widest text.
 wxSize ValueBoxSize(wxTextCtrl* box, const std::string& widest, wxSize designed);
+
+// A volume window's spin button: an arrow is one grid step, not the button's
+// own step of one. The arrow has already moved the button by one when its
+// event comes: vetoing that makes GTK put it back, which it reports as a step
+// the other way, and so on without end; setting the button while the event
+// is handled leaves it out of step with what the toolkit thinks it holds. So
+// the button shows the volume again once the toolkit is done.
+class GridSpin {
+public:
+    // `step` commands a step up (+1) or down (-1); `volume` is the value to
+    // show once the toolkit is done.
+    GridSpin(wxSpinButton* button, std::function<void(int direction)> step,
+             std::function<int()> volume);
+    // Shows a volume, held inside the range, unless the button's own arrow
+    // is being handled.
+    void Show(int value);
+    // The range ends at `top` (the user's maximum, on the grid).
+    void SetTop(int top);
+    wxSpinButton* Button() const { return button; }
+
+private:
+    void OnArrow(int direction);
+
+    wxSpinButton* button;
+    std::function<void(int)> step;
+    std::function<int()> volume;
+    bool stepping = false;     // the button's own arrow is being handled
+    bool settlePosted = false; // the button shows the volume after it
+};
 
 } // namespace varnel

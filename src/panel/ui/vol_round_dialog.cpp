@@ -20,7 +20,8 @@ const wxColour kMutePale(255, 216, 216);
 } // namespace
 
 VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
-    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)), pc(volume) {
+    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)), pc(volume),
+      top(GridTop(volume.UpperBound())) {
     SetTitle(_("Volume"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     muteButton = new wxButton(this, wxWindow::NewControlId(), _("MUTE"), wxDefaultPosition,
@@ -31,14 +32,17 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
                               wxDefaultSize, wxTE_RIGHT, wxDefaultValidator, "ID_VOLVALUE");
     valueBox->Enable(false);
     valueBox->SetMinSize(ValueBoxSize(valueBox, "-111.25", wxSize(48, 22)));
-    spin = new wxSpinButton(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
-                            wxSP_VERTICAL | wxSP_ARROW_KEYS, "ID_VOLSPIN");
-    spin->SetRange(kMuteVolume, kTopVolume);
+    spin = std::make_unique<GridSpin>(
+        new wxSpinButton(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
+                         wxSP_VERTICAL | wxSP_ARROW_KEYS, "ID_VOLSPIN"),
+        [this](int direction) { Step(direction * kVolumeGrid); }, [this] { return pc.Volume(); });
+    spin->SetTop(top);
 
-    const wxSize client = PlaceRows(
-        {{{valueBox, wxRect(48, 24, 48, 22)}, {spin, wxRect(96, 24, spin->GetBestSize().x, 22)}},
-         {{muteButton, wxRect(16, 200, 40, 18)}, {zeroButton, wxRect(96, 200, 40, 18)}}},
-        wxSize(160, 240));
+    const wxSize client =
+        PlaceRows({{{valueBox, wxRect(48, 24, 48, 22)},
+                    {spin->Button(), wxRect(96, 24, spin->Button()->GetBestSize().x, 22)}},
+                   {{muteButton, wxRect(16, 200, 40, 18)}, {zeroButton, wxRect(96, 200, 40, 18)}}},
+                  wxSize(160, 240));
     SetClientSize(client);
 
     Bind(wxEVT_PAINT, &VolRoundDialog::OnPaint, this);
@@ -51,8 +55,6 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
     });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pc.ToggleMute(); });
     zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
-    spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnSpin(+1); });
-    spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnSpin(-1); });
 
     ShowValue(pc.Volume());
     watch = pc.Observe(*this);
@@ -60,18 +62,17 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
 
 void VolRoundDialog::ShowValue(int value) {
     // The knob does not show the volume: only the controls change.
-    if (!spinStepping)
-        ShowOnSpin(value);
+    spin->Show(value);
     const wxString text = VolumeText(std::min(value, kTopVolume));
     if (valueBox->GetValue() != text)
         valueBox->ChangeValue(text);
     ColourMute();
 }
 
-void VolRoundDialog::ShowOnSpin(int value) {
-    const int control = std::clamp(value, kMuteVolume, kTopVolume);
-    if (spin->GetValue() != control)
-        spin->SetValue(control);
+void VolRoundDialog::UpperBoundChanged(int32_t hundredthsDb) {
+    top = GridTop(hundredthsDb);
+    spin->SetTop(top);
+    spin->Show(pc.Volume());
 }
 
 void VolRoundDialog::ColourMute() {
@@ -86,15 +87,14 @@ void VolRoundDialog::ColourMute() {
 }
 
 void VolRoundDialog::SetVolume(int requested) {
-    pc.SetVolume(SnapVolume(requested));
+    pc.SetVolume(SnapVolume(requested, top));
 }
 
-// Steps start from what the spin button shows once the toolkit has let it
-// follow the last step.
+// Steps start from the volume as the controls show it.
 void VolRoundDialog::Step(int step) {
-    pc.StepVolume(step, [](int32_t from, int32_t by) {
-        return SnapVolume(std::clamp(from, kMuteVolume, kTopVolume) + by);
-    });
+    const int reach = top;
+    pc.StepVolume(step,
+                  [reach](int32_t from, int32_t by) { return GridStepFrom(from, by, reach); });
 }
 
 void VolRoundDialog::OnPaint(wxPaintEvent&) {
@@ -133,24 +133,6 @@ void VolRoundDialog::OnWheel(wxMouseEvent& event) {
     const int step = RoundWheelStep(event.GetWheelRotation());
     if (step != 0)
         Step(step);
-}
-
-// The step is the grid's, not the spin button's own one. The arrow has
-// already moved the button by one when this runs: vetoing that makes GTK put
-// it back, which it reports as a step the other way, and so on without end;
-// setting the button here leaves it out of step with what the toolkit thinks
-// it holds. So the button is put on the grid once the toolkit is done.
-void VolRoundDialog::OnSpin(int direction) {
-    spinStepping = true;
-    Step(direction * kVolumeGrid);
-    spinStepping = false;
-    if (!spinSyncPosted) {
-        spinSyncPosted = true;
-        CallAfter([this] {
-            spinSyncPosted = false;
-            ShowOnSpin(pc.Volume());
-        });
-    }
 }
 
 } // namespace varnel

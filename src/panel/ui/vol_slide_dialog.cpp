@@ -20,11 +20,12 @@ const wxColour kMutePale(255, 216, 216);
 const wxColour kZeroGreen(224, 255, 224);
 } // namespace
 
-VolSlideDialog::ChannelControls VolSlideDialog::MakeChannel(const char* side) {
+VolSlideDialog::ChannelControls VolSlideDialog::MakeChannel(const char* side,
+                                                            std::unique_ptr<GridSpin>& spin) {
     const wxString id = wxString("ID_") + side;
     ChannelControls c;
     c.slider = new wxSlider(
-        this, wxWindow::NewControlId(), kMuteVolume, kMuteVolume, kTopVolume, wxDefaultPosition,
+        this, wxWindow::NewControlId(), kMuteVolume, kMuteVolume, top, wxDefaultPosition,
         wxDefaultSize, wxSL_VERTICAL | wxSL_INVERSE | wxSL_BOTH, wxDefaultValidator, id + "VOLUME");
     c.slider->SetPageSize(1000);
     c.slider->SetLineSize(300);
@@ -38,20 +39,30 @@ VolSlideDialog::ChannelControls VolSlideDialog::MakeChannel(const char* side) {
     c.value->SetMinSize(ValueBoxSize(c.value, "-111.25", wxSize(48, 22)));
     c.spin = new wxSpinButton(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                               wxSP_VERTICAL | wxSP_ARROW_KEYS, id + "SPIN");
-    c.spin->SetRange(kMuteVolume, kTopVolume);
+    spin = std::make_unique<GridSpin>(
+        c.spin,
+        [this](int direction) {
+            const int reach = top;
+            pc.StepVolume(direction * kVolumeGrid, [reach](int32_t from, int32_t by) {
+                return GridStepFrom(from, by, reach);
+            });
+        },
+        [this] { return pc.Volume(); });
+    spin->SetTop(top);
     return c;
 }
 
 VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
     : FloatingPanel(parent, "ID_VOLSLIDEDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(160, 240)),
-      pc(volume) {
-    left = MakeChannel("LEFT");
-    right = MakeChannel("RIGHT");
+      pc(volume), top(GridTop(volume.UpperBound())) {
+    left = MakeChannel("LEFT", leftSpin);
+    right = MakeChannel("RIGHT", rightSpin);
     muteButton = new wxButton(this, wxWindow::NewControlId(), _("MUTE"), wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "ID_MUTEBUTTON");
     syncBox = new wxCheckBox(this, wxWindow::NewControlId(), _("Sync"), wxDefaultPosition,
                              wxDefaultSize, 0, wxDefaultValidator, "ID_SYNC");
     syncBox->SetValue(true);
+    syncBox->Enable(false);
 
     const int spinWidth = left.spin->GetBestSize().x;
     const wxSize client =
@@ -67,55 +78,62 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
 
     for (Channel ch : {Channel::Left, Channel::Right}) {
         const ChannelControls& c = Controls(ch);
-        c.slider->Bind(wxEVT_SLIDER,
-                       [this, ch](wxCommandEvent& event) { SetChannel(ch, event.GetInt()); });
+        c.slider->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) { SetVolume(event.GetInt()); });
         c.zero->Bind(wxEVT_BUTTON, [this, ch](wxCommandEvent&) {
-            SetChannel(ch, 0);
+            SetVolume(0);
             Controls(ch).slider->SetFocus();
         });
-        c.spin->Bind(wxEVT_SPIN_UP, [this, ch](wxSpinEvent&) { OnSpin(ch, +1); });
-        c.spin->Bind(wxEVT_SPIN_DOWN, [this, ch](wxSpinEvent&) { OnSpin(ch, -1); });
     }
-    syncBox->Bind(wxEVT_CHECKBOX,
-                  [this](wxCommandEvent& event) { volumes.sync = event.IsChecked(); });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         pc.ToggleMute();
         right.slider->SetFocus();
     });
 
-    volumes.leftVolume = volumes.rightVolume = pc.Volume();
-    ShowChannel(Channel::Left, volumes.leftVolume);
-    ShowChannel(Channel::Right, volumes.rightVolume);
+    ShowVolume(pc.Volume());
     MuteChanged(pc.Muted());
     watch = pc.Observe(*this);
 }
 
-void VolSlideDialog::ShowChannel(Channel ch, int value) {
-    const ChannelControls& c = Controls(ch);
-    const int control = std::clamp(value, kMuteVolume, kTopVolume);
-    if (c.slider->GetValue() != control)
-        c.slider->SetValue(control);
-    if (!spinStepping && c.spin->GetValue() != control)
-        c.spin->SetValue(control);
-    const wxString text = VolumeText(std::min(value, kTopVolume));
-    if (c.value->GetValue() != text)
-        c.value->ChangeValue(text);
+int VolSlideDialog::LeftVolume() const {
+    return left.slider->GetValue();
 }
 
-void VolSlideDialog::SetChannel(Channel ch, int requested) {
-    volumes.Set(ch, requested, true);
-    ShowChannel(Channel::Left, volumes.leftVolume);
-    ShowChannel(Channel::Right, volumes.rightVolume);
-    pc.SetVolume(volumes.leftVolume);
+int VolSlideDialog::RightVolume() const {
+    return right.slider->GetValue();
+}
+
+void VolSlideDialog::ShowVolume(int value) {
+    const wxString text = VolumeText(std::min(value, kTopVolume));
+    for (Channel ch : {Channel::Left, Channel::Right}) {
+        const ChannelControls& c = Controls(ch);
+        const int control = std::clamp(value, kMuteVolume, top);
+        if (c.slider->GetValue() != control)
+            c.slider->SetValue(control);
+        (ch == Channel::Left ? leftSpin : rightSpin)->Show(value);
+        if (c.value->GetValue() != text)
+            c.value->ChangeValue(text);
+    }
+}
+
+// A drag may stop between grid values, and the slider shows where the value
+// landed.
+void VolSlideDialog::SetVolume(int requested) {
+    pc.SetVolume(SnapVolume(requested, top));
+    ShowVolume(pc.Volume());
 }
 
 void VolSlideDialog::VolumeChanged(int32_t hundredthsDb) {
-    if (hundredthsDb == volumes.leftVolume)
-        return;
-    volumes.leftVolume = hundredthsDb;
-    volumes.rightVolume = hundredthsDb;
-    ShowChannel(Channel::Left, hundredthsDb);
-    ShowChannel(Channel::Right, hundredthsDb);
+    ShowVolume(hundredthsDb);
+}
+
+void VolSlideDialog::UpperBoundChanged(int32_t hundredthsDb) {
+    top = GridTop(hundredthsDb);
+    for (wxSlider* slider : {left.slider, right.slider})
+        if (slider->GetMax() != top)
+            slider->SetRange(kMuteVolume, top);
+    leftSpin->SetTop(top);
+    rightSpin->SetTop(top);
+    ShowVolume(pc.Volume());
 }
 
 void VolSlideDialog::MuteChanged(bool muted) {
@@ -125,30 +143,6 @@ void VolSlideDialog::MuteChanged(bool muted) {
         muteButton->SetBackgroundColour(colour);
         muteButton->Refresh();
     }
-}
-
-// The step is the grid's, not the spin button's own one. The arrow has
-// already moved the button by one when this runs: vetoing that makes GTK put
-// it back, which it reports as a step the other way, and so on without end;
-// setting the button here leaves it out of step with what the toolkit thinks
-// it holds. So the buttons are put on the grid once the toolkit is done.
-void VolSlideDialog::OnSpin(Channel ch, int direction) {
-    const int from = Controls(ch).slider->GetValue();
-    spinStepping = true;
-    SetChannel(ch, from + direction * kVolumeGrid);
-    spinStepping = false;
-    if (spinSyncPosted)
-        return;
-    spinSyncPosted = true;
-    CallAfter([this] {
-        spinSyncPosted = false;
-        for (Channel c : {Channel::Left, Channel::Right}) {
-            const wxSpinButton* spin = Controls(c).spin;
-            const int control = std::clamp(volumes.Get(c), kMuteVolume, kTopVolume);
-            if (spin->GetValue() != control)
-                Controls(c).spin->SetValue(control);
-        }
-    });
 }
 
 } // namespace varnel

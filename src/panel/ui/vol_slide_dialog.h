@@ -1,21 +1,23 @@
 // The slide volume window, a view of the PC's volume and mute: a slider, a
-// spin button, a value box and a "0 dB" button for each channel, a "Sync" box
-// that moves both channels together, and a MUTE button. Values sit on the
-// grid of panel/volume_grid.h. The amplifier has one volume: the left channel
-// speaks for both and is the PC's volume; the right one follows it, except
-// where the user moved it alone with Sync off, until the volume changes
-// elsewhere.
+// spin button, a value box and a "0 dB" button for each channel, a "Sync"
+// box, and a MUTE button. Values sit on the grid of panel/volume_grid.h up to
+// the user's maximum level. The amplifier has one volume and reports one, so
+// the PC can never know a right channel apart from the left: both channels
+// show that one volume and either commands it, and "Sync" stays checked and
+// disabled, honest about channels that cannot part.
 #pragma once
 
 #include "link/pc_volume.h"
 #include "panel/ui/floating_panel.h"
+#include "panel/ui/panel_widgets.h"
 #include "panel/volume_grid.h"
+
+#include <memory>
 
 class wxButton;
 class wxCheckBox;
 class wxSlider;
 class wxSpinButton;
-class wxSpinEvent;
 class wxTextCtrl;
 
 namespace varnel {
@@ -24,8 +26,9 @@ class VolSlideDialog : public FloatingPanel, private PcVolumeObserver {
 public:
     VolSlideDialog(wxWindow* parent, PcVolume& pc);
 
-    int LeftVolume() const { return volumes.leftVolume; }
-    int RightVolume() const { return volumes.rightVolume; }
+    // What each channel's slider shows.
+    int LeftVolume() const;
+    int RightVolume() const;
     bool Muted() const { return pc.Muted(); }
 
     struct ChannelControls {
@@ -39,24 +42,20 @@ public:
     wxCheckBox* SyncBox() const { return syncBox; }
 
 private:
-    // PcVolumeObserver. A volume from elsewhere goes into both channels, as
-    // it is; the window's own change comes back as the left channel's value
-    // and changes nothing.
+    // PcVolumeObserver: a volume from anywhere, shown in both channels.
     void VolumeChanged(int32_t hundredthsDb) override;
     void MuteChanged(bool muted) override;
+    void UpperBoundChanged(int32_t hundredthsDb) override;
 
-    // What the window's own controls do: the grid rule, with Sync.
-    void SetChannel(Channel c, int requested);
-    ChannelControls MakeChannel(const char* side);
-    void ShowChannel(Channel c, int value);
-    // One arrow of a channel's spin button: a grid step up (+1) or down (-1).
-    void OnSpin(Channel c, int direction);
+    // What the window's own controls do: the grid rule.
+    void SetVolume(int requested);
+    ChannelControls MakeChannel(const char* side, std::unique_ptr<GridSpin>& spin);
+    void ShowVolume(int value);
 
     PcVolume& pc;
-    SlideVolumes volumes;
-    bool spinStepping = false;   // a spin button's own event is being handled
-    bool spinSyncPosted = false; // the buttons are put on the grid after it
+    int top; // the highest value the controls reach
     ChannelControls left, right;
+    std::unique_ptr<GridSpin> leftSpin, rightSpin;
     wxButton* muteButton = nullptr;
     wxCheckBox* syncBox = nullptr;
     PcVolume::Watch watch;
