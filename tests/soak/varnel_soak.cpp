@@ -223,6 +223,8 @@ private:
     double cpuShown = -1, cpuHidden = -1;
 
     std::map<std::string, int> reported;
+    uint64_t skippedBytes = 0;
+    uint64_t skipBursts = 0;
     double lastStatusAnswer = -1;
     bool linkUp = false;    // the log's last word on the link: a status answer
     bool unplugged = false; // between a hang-up and the return
@@ -435,6 +437,11 @@ void Soak::OnLogLine(const SeenLine& line) {
         return;
     const std::string message = body.substr(2);
     ++reported[MessageKind(message, portName)];
+    // "SKIPPED n bytes: ...": damaged or stray bytes the link stepped over.
+    if (message.rfind("SKIPPED ", 0) == 0) {
+        ++skipBursts;
+        skippedBytes += std::strtoull(message.c_str() + 8, nullptr, 10);
+    }
     if (message.find("COMMUNICATION PORT") != std::string::npos &&
         message.find("CLOSED") != std::string::npos) {
         run.closedLines.push_back(at);
@@ -761,6 +768,9 @@ int Soak::Summary() {
     std::printf("the program reported (monitor messages by kind):\n");
     for (const auto& [kind, n] : reported)
         std::printf("  %6d  %s\n", n, kind.c_str());
+    std::printf("bytes the link skipped: %llu in %llu bursts\n",
+                static_cast<unsigned long long>(skippedBytes),
+                static_cast<unsigned long long>(skipBursts));
     std::printf("hang-ups: %zu injected, %d seen by the program before the return\n",
                 run.hangups.size(), HangupsSeen(run));
     double worst = 0;
