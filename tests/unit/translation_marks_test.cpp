@@ -169,6 +169,16 @@ const std::set<std::string>& Untranslated() {
         "wxWidgets app",
         // A key the code compares a table's English text with.
         "Displays",
+        // The environment variable that asks for paint counts on stderr.
+        "VARNEL_PAINT_COUNT",
+        // Names of the toolkit's drawing library looked up at run time.
+        "cairo_font_options_create",
+        "cairo_font_options_destroy",
+        "cairo_font_options_merge",
+        "cairo_get_target",
+        "cairo_surface_get_font_options",
+        "cairo_get_font_options",
+        "cairo_set_font_options",
         // The meter face's scale markings, as printed on a real meter.
         "PPM",
         "CSD",
