@@ -189,15 +189,15 @@ TEST_F(AmpSettingPages, MovingAnItemThatIsNotShownStoresWithoutRedrawing) {
 TEST_F(AmpSettingPages, ATypedFileNameIsStoredOnBothPagesButConvertedOnlyOnTheOperationPage) {
     WritePicture("red.png", 160, 128, *wxRED);
     Open();
-    TypeText(Operation()->ImageFileText(), "red.png");
+    SetText(Operation()->ImageFileText(), "red.png");
     EXPECT_EQ(record.operationImageFile, "red.png");
     EXPECT_EQ(record.operationPixels[0], Colour::Rgb(255, 0, 0));
-    TypeText(Operation()->ImageFileText(), "missing.png");
+    SetText(Operation()->ImageFileText(), "missing.png");
     EXPECT_EQ(record.operationImageFile, "missing.png");
     EXPECT_TRUE(AllBlack(record.operationPixels));
 
     const PictureSlot before = record.changePixels;
-    TypeText(VolumeChange()->ImageFileText(), "red.png");
+    SetText(VolumeChange()->ImageFileText(), "red.png");
     EXPECT_EQ(record.changeImageFile, "red.png");
     EXPECT_TRUE(std::equal(before.begin(), before.end(), record.changePixels.begin()));
 }
@@ -246,7 +246,7 @@ TEST_F(AmpSettingPages, TypingTheStartupFileConvertsEveryNameOnTheWay) {
     WritePicture("blue.png", 100, 50, *wxBLUE);
     Open();
     StartupDisplaySetting* page = Startup();
-    TypeText(page->StartupFileText(), "blue.png");
+    SetText(page->StartupFileText(), "blue.png");
     EXPECT_EQ(record.startupImageFile, "blue.png");
     EXPECT_EQ(record.startupPixels[0], Colour::Rgb(0, 0, 255));
     EXPECT_EQ(record.startupPixels[100], Colour::Rgb(255, 255, 255)) << "beyond the picture";
@@ -260,9 +260,9 @@ TEST_F(AmpSettingPages, TypingTheStartupFileConvertsEveryNameOnTheWay) {
 
     // A file that is there but is no picture counts as missing.
     dir.Write("junk.png", "not a picture at all");
-    TypeText(page->StartupFileText(), "blue.png");
+    SetText(page->StartupFileText(), "blue.png");
     ASSERT_EQ(record.startupPixels[0], Colour::Rgb(0, 0, 255));
-    TypeText(page->StartupFileText(), "junk.png");
+    SetText(page->StartupFileText(), "junk.png");
     EXPECT_TRUE(AllBlack(record.startupPixels));
 }
 
@@ -271,7 +271,7 @@ TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
     WritePicture("line.png", 100, 1, *wxGREEN);
     Open();
     StartupDisplaySetting* page = Startup();
-    TypeText(page->AccentFileText(), "wide.png");
+    SetText(page->AccentFileText(), "wide.png");
     EXPECT_EQ(record.accentWidth, 24);
     EXPECT_EQ(record.accentHeight, 12);
     EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dots) ");
@@ -279,17 +279,17 @@ TEST_F(AmpSettingPages, AnAccentPictureIsScaledToFit) {
     EXPECT_EQ(view.At(0, 6), Colour::Rgb(0, 255, 0)) << "centred in the 24 x 24 view";
     EXPECT_EQ(view.At(0, 5), Colour::Rgb(0, 0, 0));
 
-    TypeText(page->AccentFileText(), "line.png");
+    SetText(page->AccentFileText(), "line.png");
     EXPECT_EQ(record.accentWidth, 0);
     EXPECT_EQ(record.accentHeight, 0);
-    TypeText(page->AccentFileText(), "nothing.png");
+    SetText(page->AccentFileText(), "nothing.png");
     EXPECT_EQ(record.accentWidth, 0);
     EXPECT_EQ(record.accentHeight, 0);
 
-    TypeText(page->AccentFileText(), "wide.png");
+    SetText(page->AccentFileText(), "wide.png");
     ASSERT_EQ(record.accentWidth, 24);
     dir.Write("junk.png", "not a picture at all");
-    TypeText(page->AccentFileText(), "junk.png");
+    SetText(page->AccentFileText(), "junk.png");
     EXPECT_EQ(record.accentWidth, 0);
     EXPECT_EQ(record.accentHeight, 0);
     EXPECT_EQ(page->AccentSizeLabel()->GetLabel(), " (24 x 12 dots) ")

@@ -114,7 +114,7 @@ TEST_F(AmpSettingParts, FontKeepsTheTopLeftAndCentresThePreview) {
     WritePicture("mine\\L0.png", 20, 20, wxColour(10, 220, 30));
     Open();
     Choose(Font()->SuffixChoice(), 3);
-    TypeText(Font()->DirectoryText(), "mine");
+    SetText(Font()->DirectoryText(), "mine");
     EXPECT_EQ(record.fontDirectory, "mine");
     EXPECT_EQ(record.glyphSizes[0].smallWidth, 36);
     EXPECT_EQ(record.glyphSizes[0].smallHeight, 24);
@@ -334,7 +334,7 @@ TEST_F(AmpSettingParts, AnUnreadablePictureIsToldBesideItsBox) {
     std::ofstream(dir.File("broken/S3.jpg")) << "not a picture";
     Open();
     EXPECT_EQ(Font()->PictureNote()->GetLabel(), "");
-    TypeText(Font()->DirectoryText(), "broken");
+    SetText(Font()->DirectoryText(), "broken");
     EXPECT_EQ(record.glyphSizes[3].smallWidth, 0);
     EXPECT_NE(Font()->PictureNote()->GetLabel().Find("S3.jpg"), wxNOT_FOUND)
         << Font()->PictureNote()->GetLabel();
@@ -352,7 +352,7 @@ TEST_F(AmpSettingParts, AnUnreadablePictureIsToldBesideItsBox) {
 TEST_F(AmpSettingParts, IconsFromADirectoryWithoutThemAreEmptyAndBlack) {
     Open();
     ASSERT_GT(record.iconSizes[0].width, 0);
-    TypeText(Indicators()->DirectoryText(), "nothing here");
+    SetText(Indicators()->DirectoryText(), "nothing here");
     EXPECT_EQ(record.indicatorDirectory, "nothing here");
     for (int slot = 0; slot < kIconsInUse; ++slot) {
         EXPECT_EQ(record.iconSizes[slot].width, 0) << slot;

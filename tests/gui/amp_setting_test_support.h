@@ -92,8 +92,9 @@ inline void SetSpin(wxSpinCtrl* spin, int value) {
     event.SetPosition(spin->GetValue());
     spin->ProcessWindowEvent(event);
 }
-// Typing: every intermediate text is reported.
-inline void TypeText(wxTextCtrl* text, const std::string& typed) {
+// Sets the text as typing would leave it, every intermediate text reported
+// to the page; not a user's keys (TypeText in gui_test.h types through X).
+inline void SetText(wxTextCtrl* text, const std::string& typed) {
     text->SetValue(wxEmptyString);
     for (std::size_t n = 1; n <= typed.size(); ++n)
         text->SetValue(wxString::FromUTF8(typed.substr(0, n)));
