@@ -27,8 +27,8 @@ GtkEntry* FocusedEntry(wxDialog* chooser) {
     return focus && GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
 }
 
-// Runs `step` from whichever event loop turns once `ready` holds (a menu's
-// own loop, say), looking every 20 ms; gives up after `looks` looks.
+} // namespace
+
 void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks) {
     RunLater(20, [=] {
         if (ready())
@@ -37,8 +37,6 @@ void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks)
             RunWhen(ready, step, looks - 1);
     });
 }
-
-} // namespace
 
 void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
                           std::function<void(wxDialog*)> dialogDriver) {

@@ -14,6 +14,10 @@
 
 namespace varnel::test {
 
+// Runs `step` from whichever event loop turns once `ready` holds (a menu's
+// own loop, say), looking every 20 ms; gives up after `looks` looks.
+void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks);
+
 // Opens the pop-up menu over the front panel with the right button and picks
 // `label` with the arrow keys once the menu is up; `dialogDriver` drives the
 // modal dialog the entry opens, if any (nullptr: answered as usual).

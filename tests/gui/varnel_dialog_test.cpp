@@ -7,6 +7,7 @@
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
 #include "gui_test.h"
+#include "journey_actions.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/amp_face.h"
 #include "pty_pair.h"
@@ -14,7 +15,10 @@
 #include "text_helpers.h"
 
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -184,6 +188,57 @@ TEST(MainWindow, CommandsThatNeedTheLinkSayItIsNotConnected) {
     // The status report is simply not sent while closed: no box.
     ASSERT_TRUE(w.Choose("TEST1 statusReport"));
     EXPECT_EQ(LastModal().count, before + 1);
+}
+
+// The monitor closed as a user closes any window (its close box, the task
+// bar: the window manager's close) is no longer ticked in the menu, so the
+// next pick shows it again rather than hiding it.
+TEST(MainWindow, TheMonitorClosedByTheWindowManagerIsNoLongerTicked) {
+    if (!varnel::test::UnderWindowManager())
+        GTEST_SKIP() << "without a window manager nothing closes a window on the user's behalf";
+    MainWindow w;
+    ASSERT_TRUE(WaitFor([&] { return w->StartupDone(); }));
+    PortHistory* monitor = w->Monitor();
+    ASSERT_TRUE(w.Choose("CommHistory"));
+    ASSERT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); }));
+
+    // What a close box asks of the window manager: _NET_CLOSE_WINDOW.
+    GdkWindow* gdk = gtk_widget_get_window(monitor->GetHandle());
+    ASSERT_NE(gdk, nullptr);
+    Display* display = GDK_WINDOW_XDISPLAY(gdk);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = GDK_WINDOW_XID(gdk);
+    close.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = CurrentTime;
+    close.xclient.data.l[1] = 2; // from a pager or a task bar: the user
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &close);
+    XFlush(display);
+    ASSERT_TRUE(WaitFor([&] { return !monitor->IsShown(); })) << "the monitor did not close";
+
+    // The menu, opened with the right button, shows it unticked.
+    wxMenu* menu = w->GetPopupMenu();
+    auto opened = std::make_shared<bool>(false);
+    const auto onOpen = [opened](wxMenuEvent& event) {
+        *opened = true;
+        event.Skip();
+    };
+    menu->Bind(wxEVT_MENU_OPEN, onOpen);
+    auto ticked = std::make_shared<int>(-1);
+    varnel::test::RunWhen([opened] { return *opened; },
+                          [menu, ticked] {
+                              *ticked = IsMenuEntryChecked(menu, "CommHistory") ? 1 : 0;
+                              varnel::test::TypeKey(WXK_ESCAPE);
+                          },
+                          250);
+    varnel::test::RightClickAt(w->FrontPanel()->GetScreenPosition() + wxPoint(160, 141));
+    EXPECT_TRUE(WaitFor([&] { return *ticked >= 0; })) << "the menu did not open";
+    menu->Unbind(wxEVT_MENU_OPEN, onOpen);
+    EXPECT_EQ(*ticked, 0) << "CommHistory still ticked after the monitor closed";
+    ASSERT_TRUE(w.Choose("CommHistory"));
+    EXPECT_TRUE(WaitFor([&] { return monitor->IsShownOnScreen(); })) << "the pick hid it again";
 }
 
 TEST(MainWindow, CreditHeightSwitchesBetweenTallAndShort) {

@@ -297,6 +297,7 @@ void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
 }
 
 void VarnelDialog::OnRightDown(wxMouseEvent&) {
+    ShowMonitorMark();
     PopupMenu(popupMenu.get());
 }
 

@@ -205,6 +205,7 @@ private:
     // The menu's check marks and the tool panel's toggles follow the
     // panels' open flags.
     void ShowPanelMarks();
+    void ShowMonitorMark();
     void SetMeterGain(int tenthsDb);
     void OpenPcSetting();
     // The download window's "back up first", kept in the PC settings.

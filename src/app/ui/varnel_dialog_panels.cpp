@@ -4,6 +4,7 @@
 // and shaped round them (it is the panel manager's PanelOwner).
 #include "app/ui/varnel_dialog.h"
 
+#include "link/ui/port_history.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
 #include "panel/ui/selector_dialog.h"
@@ -51,6 +52,7 @@ void VarnelDialog::BuildFloatingPanels() {
         panel->AttachTo(&panelManager, slot);
         panel->SetMenuHandler([this, panel](wxPoint screen) {
             menuPanel = panel;
+            ShowMonitorMark();
             PopupMenu(popupMenu.get(), ScreenToClient(screen));
         });
     }
@@ -64,6 +66,12 @@ void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open)
         panelManager.SetOpen(slot, open);
     ShowPanelMarks();
     RelayoutApplyAndFit();
+}
+
+// The monitor may have been closed by its own close box or the window
+// manager, which the menu's tick does not see.
+void VarnelDialog::ShowMonitorMark() {
+    commHistoryItem->Check(portHistory->IsShown());
 }
 
 void VarnelDialog::ShowPanelMarks() {
