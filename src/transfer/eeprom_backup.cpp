@@ -288,8 +288,9 @@ ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path) {
 }
 
 std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
-    if (image.size() < kBlockSize)
-        return "it holds no whole header block";
+    if (image.size() < kImageHeaderSize)
+        return "it holds " + std::to_string(image.size()) + " bytes, less than the " +
+               std::to_string(kImageHeaderSize) + " of a configuration's header";
     const uint8_t fitted = image[image_address::kEepromsFitted];
     const BackupRange own = BackupRangeOf(fitted);
     if (!own.fromHeader)

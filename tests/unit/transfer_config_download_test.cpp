@@ -723,10 +723,9 @@ std::vector<uint8_t> BackupBytes(std::size_t size) {
     std::vector<uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
-    if (size >= kBlockSize) {
+    if (size >= kImageHeaderSize) {
         bytes[image_address::kEepromsFitted] = size > kOneEepromBytes ? 0x0A : 0x02;
-        WriteBe32(bytes.data() + image_address::kEndAddress,
-               static_cast<uint32_t>(std::max<std::size_t>(size, 512)));
+        WriteBe32(bytes.data() + image_address::kEndAddress, static_cast<uint32_t>(size));
     }
     return bytes;
 }
@@ -840,6 +839,8 @@ TEST(RestoreHeader, AFileWhoseHeaderIsNoConfigurationsIsRefusedUnlessForced) {
     };
     const Case cases[] = {
         {"a configuration's header", [](std::vector<uint8_t>&) {}, ""},
+        {"shorter than a header", [](std::vector<uint8_t>& b) { b.resize(3 * kBlockSize); },
+         "it holds 384 bytes, less than the 512 of a configuration's header"},
         {"never configured (0xFF)",
          [](std::vector<uint8_t>& b) { b[image_address::kEepromsFitted] = 0xFF; },
          "fitted-EEPROM byte (at 0x00001E) is 0xFF, which names no EEPROM fitting"},
