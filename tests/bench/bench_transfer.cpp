@@ -115,6 +115,44 @@ void Print(const char* what, const TransferEnd& end, double limitS) {
     std::printf("  %-34s %8.2f s, limit %8.2f s, ratio %.3f\n", what, s, limitS, limitS / s);
 }
 
+// Runs one kind of transfer both ways, each against a fresh simulator started
+// with `simArgs`: the menu's event-driven way, then varnelctl's blocking one.
+// `after` may say more about the end (resends, the bytes read).
+template <typename T>
+int BothWays(double limitS, const std::function<std::vector<std::string>(Sim&)>& simArgs,
+             const std::function<bool(T&, int64_t)>& start,
+             const std::function<void(const T&, const TransferEnd&)>& after = {}) {
+    for (bool menu : {true, false}) {
+        Sim sim;
+        if (!sim.Start(simArgs(sim)))
+            return 1;
+        SerialPortSender sender(sim.port);
+        TransferListener quiet;
+        T transfer(sender, quiet);
+        TransferEnd end;
+        if (menu) {
+            end = RunEventDriven(transfer, sim.port,
+                                 [&](int64_t now) { return start(transfer, now); });
+        } else {
+            SerialFrameSource source(sim.port);
+            if (!start(transfer, source.NowMs())) {
+                std::fprintf(stderr, "%s\n", transfer.End().message.c_str());
+                return 1;
+            }
+            end = RunToEnd(transfer, source);
+        }
+        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
+        if (after)
+            after(transfer, end);
+    }
+    return 0;
+}
+
+void SayResends(const ConfigDownload& transfer, const TransferEnd&) {
+    if (transfer.Resends() > 0)
+        std::printf("  (%u blocks sent again)\n", transfer.Resends());
+}
+
 // The bench's configuration: pictures nearly to the end of the second EEPROM.
 std::unique_ptr<AmpDownData> BenchImage(std::unique_ptr<AmpSettingRecord>& record) {
     record = std::make_unique<AmpSettingRecord>();
@@ -147,31 +185,13 @@ int Download() {
     DownloadOptions options;
     options.verifyAfter = false;
     options.dumpPath.clear();
-    for (bool menu : {true, false}) {
-        Sim sim;
-        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3"}))
-            return 1;
-        SerialPortSender sender(sim.port);
-        TransferListener quiet;
-        ConfigDownload download(sender, quiet);
-        TransferEnd end;
-        if (menu) {
-            end = RunEventDriven(download, sim.port, [&](int64_t now) {
-                return bool(download.Start(*image, options, now));
-            });
-        } else {
-            SerialFrameSource source(sim.port);
-            if (!download.Start(*image, options, source.NowMs())) {
-                std::fprintf(stderr, "%s\n", download.End().message.c_str());
-                return 1;
-            }
-            end = RunToEnd(download, source);
-        }
-        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
-        if (download.Resends() > 0)
-            std::printf("  (%u blocks sent again)\n", download.Resends());
-    }
-    return 0;
+    return BothWays<ConfigDownload>(
+        limitS,
+        [](Sim&) {
+            return std::vector<std::string>{"--baud", "115200", "--eeprom-write-ms", "3"};
+        },
+        [&](ConfigDownload& d, int64_t now) { return bool(d.Start(*image, options, now)); },
+        SayResends);
 }
 
 // The image written into a seed file the simulator starts from.
@@ -192,29 +212,14 @@ int Verify() {
     const uint32_t blocks = (image->imageEnd + 127) / 128;
     const double limitS = blocks * 134 * kLineByteS;
     std::printf("Verify of %u blocks, varnel-sim --baud 115200 --meter-rate 0:\n", blocks);
-    for (bool menu : {true, false}) {
-        Sim sim;
-        if (!sim.Start({"--baud", "115200", "--meter-rate", "0", "--eeprom-in",
-                        SeedFile(sim, image->imageBytes)}))
-            return 1;
-        SerialPortSender sender(sim.port);
-        TransferListener quiet;
-        ConfigDownload verify(sender, quiet);
-        TransferEnd end;
-        if (menu) {
-            end = RunEventDriven(verify, sim.port,
-                                 [&](int64_t now) { return bool(verify.StartVerify(*image, now)); });
-        } else {
-            SerialFrameSource source(sim.port);
-            if (!verify.StartVerify(*image, source.NowMs())) {
-                std::fprintf(stderr, "%s\n", verify.End().message.c_str());
-                return 1;
-            }
-            end = RunToEnd(verify, source);
-        }
-        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
-    }
-    return 0;
+    return BothWays<ConfigDownload>(
+        limitS,
+        [&](Sim& sim) {
+            return std::vector<std::string>{"--baud",       "115200",
+                                            "--meter-rate", "0",
+                                            "--eeprom-in",  SeedFile(sim, image->imageBytes)};
+        },
+        [&](ConfigDownload& v, int64_t now) { return bool(v.StartVerify(*image, now)); });
 }
 
 // Both EEPROMs of bytes no configuration would hold, under a header that
@@ -236,31 +241,17 @@ int Backup() {
     std::printf("Backup of %u blocks (the header names two EEPROMs), varnel-sim --baud 115200 "
                 "--meter-rate 0:\n",
                 blocks);
-    for (bool menu : {true, false}) {
-        Sim sim;
-        if (!sim.Start({"--baud", "115200", "--meter-rate", "0", "--eeprom-in",
-                        SeedFile(sim, eeprom)}))
-            return 1;
-        SerialPortSender sender(sim.port);
-        TransferListener quiet;
-        EepromBackup backup(sender, quiet);
-        TransferEnd end;
-        if (menu) {
-            end = RunEventDriven(backup, sim.port,
-                                 [&](int64_t now) { return bool(backup.Start(0, now)); });
-        } else {
-            SerialFrameSource source(sim.port);
-            if (!backup.Start(0, source.NowMs())) {
-                std::fprintf(stderr, "%s\n", backup.End().message.c_str());
-                return 1;
-            }
-            end = RunToEnd(backup, source);
-        }
-        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
-        if (end.Ok() && backup.Bytes() != eeprom)
-            std::printf("  (the bytes read differ from the EEPROM's)\n");
-    }
-    return 0;
+    return BothWays<EepromBackup>(
+        limitS,
+        [&](Sim& sim) {
+            return std::vector<std::string>{"--baud", "115200",      "--meter-rate",
+                                            "0",      "--eeprom-in", SeedFile(sim, eeprom)};
+        },
+        [](EepromBackup& b, int64_t now) { return bool(b.Start(0, now)); },
+        [&](const EepromBackup& b, const TransferEnd& end) {
+            if (end.Ok() && b.Bytes() != eeprom)
+                std::printf("  (the bytes read differ from the EEPROM's)\n");
+        });
 }
 
 int Restore() {
@@ -271,33 +262,15 @@ int Restore() {
     DownloadOptions options;
     options.verifyAfter = false;
     options.dumpPath.clear();
-    for (bool menu : {true, false}) {
-        Sim sim;
-        // The amplifier's header names both EEPROMs, as the restore checks.
-        if (!sim.Start({"--baud", "115200", "--eeprom-write-ms", "3", "--eeprom-in",
-                        SeedFile(sim, image)}))
-            return 1;
-        SerialPortSender sender(sim.port);
-        TransferListener quiet;
-        ConfigDownload restore(sender, quiet);
-        TransferEnd end;
-        if (menu) {
-            end = RunEventDriven(restore, sim.port, [&](int64_t now) {
-                return bool(restore.StartRestore(image, options, now));
-            });
-        } else {
-            SerialFrameSource source(sim.port);
-            if (!restore.StartRestore(image, options, source.NowMs())) {
-                std::fprintf(stderr, "%s\n", restore.End().message.c_str());
-                return 1;
-            }
-            end = RunToEnd(restore, source);
-        }
-        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
-        if (restore.Resends() > 0)
-            std::printf("  (%u blocks sent again)\n", restore.Resends());
-    }
-    return 0;
+    // The amplifier's header names both EEPROMs, as the restore checks.
+    return BothWays<ConfigDownload>(
+        limitS,
+        [&](Sim& sim) {
+            return std::vector<std::string>{"--baud", "115200",      "--eeprom-write-ms",
+                                            "3",      "--eeprom-in", SeedFile(sim, image)};
+        },
+        [&](ConfigDownload& r, int64_t now) { return bool(r.StartRestore(image, options, now)); },
+        SayResends);
 }
 
 int Firmware() {
@@ -310,29 +283,13 @@ int Firmware() {
     const double limitS = 8 * 0.150 + 4096 * (137 * kLineByteS + 0.001);
     std::printf("Firmware, 512 KiB, varnel-sim --baud 115200 --program-ms 1 "
                 "--erase-ms-per-sector 150:\n");
-    for (bool menu : {true, false}) {
-        Sim sim;
-        if (!sim.Start({"--baud", "115200", "--program-ms", "1", "--erase-ms-per-sector", "150"}))
-            return 1;
-        SerialPortSender sender(sim.port);
-        TransferListener quiet;
-        FirmwareUpdate firmware(sender, quiet);
-        TransferEnd end;
-        if (menu) {
-            end = RunEventDriven(firmware, sim.port, [&](int64_t now) {
-                return bool(firmware.StartUpdate(image, "bench", now));
-            });
-        } else {
-            SerialFrameSource source(sim.port);
-            if (!firmware.StartUpdate(image, "bench", source.NowMs())) {
-                std::fprintf(stderr, "%s\n", firmware.End().message.c_str());
-                return 1;
-            }
-            end = RunToEnd(firmware, source);
-        }
-        Print(menu ? "menu path (event-driven)" : "varnelctl path (blocking)", end, limitS);
-    }
-    return 0;
+    return BothWays<FirmwareUpdate>(
+        limitS,
+        [](Sim&) {
+            return std::vector<std::string>{
+                "--baud", "115200", "--program-ms", "1", "--erase-ms-per-sector", "150"};
+        },
+        [&](FirmwareUpdate& f, int64_t now) { return bool(f.StartUpdate(image, "bench", now)); });
 }
 
 } // namespace
