@@ -18,8 +18,12 @@ void DlgManager::RegisterPanel(int slot, PanelWindow* window) {
 }
 
 void DlgManager::SetOpen(int slot, bool flag) {
-    if (Valid(slot))
-        open[slot] = flag;
+    if (!Valid(slot))
+        return;
+    open[slot] = flag;
+    // Shown again, a panel is placed anew.
+    if (!flag)
+        applied[slot].reset();
 }
 
 void DlgManager::SetDocked(int slot, bool flag) {
@@ -50,13 +54,20 @@ void DlgManager::LayOut() {
     // left edge, under it while it is open, so that no panel covers the
     // picture's controls.
     positions[0] = anchor;
-    const int rowY = anchor.y + (open[0] ? sizes[0].height : 0);
+    int rowY = anchor.y + (open[0] ? sizes[0].height : 0);
     int x = anchor.x;
+    int rowHeight = 0;
     for (int i = 1; i < slotCount; ++i) {
-        if (open[i] && docked[i]) {
-            positions[i] = {x, rowY};
-            x += sizes[i].width;
+        if (!(open[i] && docked[i]))
+            continue;
+        if (maxRowWidth > 0 && x > anchor.x && x - anchor.x + sizes[i].width > maxRowWidth) {
+            rowY += rowHeight;
+            x = anchor.x;
+            rowHeight = 0;
         }
+        positions[i] = {x, rowY};
+        x += sizes[i].width;
+        rowHeight = std::max(rowHeight, sizes[i].height);
     }
 }
 
@@ -77,8 +88,10 @@ void DlgManager::Apply() {
     for (int i = 0; i < slotCount; ++i) {
         if (!panels[i])
             continue;
-        if (open[i])
+        if (open[i] && !(applied[i] && *applied[i] == positions[i])) {
             panels[i]->MoveTo(positions[i]);
+            applied[i] = positions[i];
+        }
         panels[i]->SetShown(open[i]);
     }
 }
@@ -128,8 +141,10 @@ void DlgManager::ShiftAll(int dx, int dy) {
     for (int i = 0; i < slotCount; ++i) {
         positions[i].x += dx;
         positions[i].y += dy;
-        if (panels[i])
+        if (panels[i]) {
             panels[i]->MoveTo(positions[i]);
+            applied[i] = positions[i];
+        }
     }
 }
 
@@ -139,15 +154,25 @@ void DlgManager::LayOutApplyAndFit() {
     FitOwner(BoundingSize());
 }
 
-bool DlgManager::PutBackMisplaced() {
-    bool moved = false;
-    for (int i = 0; i < slotCount; ++i) {
-        if (!panels[i] || !open[i] || panels[i]->ScreenPosition() == positions[i])
-            continue;
-        panels[i]->MoveTo(positions[i]);
-        moved = true;
-    }
-    return moved;
+void DlgManager::StandsAt(int slot, Point at) {
+    if (!Valid(slot))
+        return;
+    positions[slot] = at;
+    applied[slot] = at;
+}
+
+bool DlgManager::AdoptMove(int slot, Point at) {
+    if (!Valid(slot) || slot == 0 || !panels[slot])
+        return false;
+    const Size s = panels[slot]->OuterSize();
+    const bool over = IsOverOwner({at.x + s.width / 2, at.y + s.height / 2});
+    const bool wasDocked = docked[slot];
+    if (!over)
+        StandsAt(slot, at);
+    if (over != wasDocked)
+        SetDocked(slot, over);
+    // Docked before and dropped over the group again: the row takes it back.
+    return over || wasDocked;
 }
 
 } // namespace varnel

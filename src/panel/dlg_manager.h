@@ -7,6 +7,7 @@
 #include "common/geometry.h"
 
 #include <array>
+#include <optional>
 
 namespace varnel {
 
@@ -44,6 +45,10 @@ public:
     void SetAnchor(Point anchorPosition) { anchor = anchorPosition; }
     Point Anchor() const { return anchor; }
     void SetMinOwnerWidth(int width) { minOwnerWidth = width; }
+    // The widest the docked row may be (the work area of the owner's
+    // display); a panel that would pass it starts a new row under the
+    // first. 0: one row, however wide.
+    void SetMaxRowWidth(int width) { maxRowWidth = width; }
     void SetRepaintSlot(int slot) { repaintSlot = slot; }
     int SlotCount() const { return slotCount; }
 
@@ -57,7 +62,8 @@ public:
     int OpenDockedCount() const;
 
     // The front panel at the anchor; the open docked panels in a row from its
-    // left edge, under it while it is open.
+    // left edge, under it while it is open, in as many rows as the widest
+    // row allows.
     void LayOut();
     // Takes each panel's size afresh, then lays out; true when a size changed.
     bool MeasureAndLayout();
@@ -71,10 +77,14 @@ public:
 
     // LayOut, Apply, then FitOwner(BoundingSize()).
     void LayOutApplyAndFit();
-    // A window manager may place a window where it likes when it first shows
-    // it, whatever position was asked for: open panels found elsewhere than
-    // their place are moved back. True when one was.
-    bool PutBackMisplaced();
+    // A panel (not the front panel, which carries the group) that somebody
+    // else moved to `at`, as a drop there would take it: over the owner it
+    // docks, elsewhere it floats and keeps its new place. True when the
+    // docked row changed (it needs a layout and a fit).
+    bool AdoptMove(int slot, Point at);
+    // The panel stands at `at` already (moved by somebody else, and taken
+    // as it is): its place is that, and Apply leaves it there.
+    void StandsAt(int slot, Point at);
 
 private:
     bool Valid(int slot) const { return slot >= 0 && slot < slotCount; }
@@ -84,11 +94,15 @@ private:
     std::array<PanelWindow*, kMaxSlots> panels{};
     std::array<Size, kMaxSlots> sizes{};
     std::array<Point, kMaxSlots> positions{};
+    // Where Apply last put each panel, so that it moves only those whose
+    // place changed (a window the user is moving is not pulled about).
+    std::array<std::optional<Point>, kMaxSlots> applied{};
     std::array<bool, kMaxSlots> docked{};
     std::array<bool, kMaxSlots> open{};
     int repaintSlot = -1;
     Point anchor;
     int minOwnerWidth = 0;
+    int maxRowWidth = 0;
 };
 
 } // namespace varnel

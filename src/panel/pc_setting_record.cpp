@@ -43,6 +43,7 @@ const FlagField kFlags[] = {
     {"/PowerSwitch/Enabled", &PcSettingRecord::powerSwitchEnabled},
     {"/Volume/Enabled", &PcSettingRecord::volumeControlEnabled},
     {"/Transfer/BackupBeforeDownload", &PcSettingRecord::backupBeforeDownload},
+    {"/Panels/AlwaysOnTop", &PcSettingRecord::alwaysOnTop},
 };
 const NumberField kNumbers[] = {
     {"/PowerSwitch/X", &PcSettingRecord::powerSwitchX, 0, 2000},

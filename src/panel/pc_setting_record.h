@@ -51,6 +51,11 @@ public:
     // Files written before this option existed lack it: off.
     bool backupBeforeDownload = false;
 
+    // The floating panels stay above every other window; off, they stay
+    // above the program's own main window only. Files written before this
+    // option existed lack it: off.
+    bool alwaysOnTop = false;
+
     // The windows' language, read at start-up: a change waits for the next
     // start. Files written before this option existed lack it: System.
     UiLanguage language = UiLanguage::System;

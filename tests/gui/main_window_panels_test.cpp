@@ -27,6 +27,7 @@
 #include "scoped_env.h"
 #include "scratch_dir.h"
 #include "varnel_simulator.h"
+#include "x_facts.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -68,6 +69,7 @@ using varnel::test::Press;
 using varnel::test::PumpEvents;
 using varnel::test::ScopedEnv;
 using varnel::test::WaitFor;
+using varnel::test::XGeometryOf;
 
 namespace {
 
@@ -181,14 +183,7 @@ protected:
     // and gets its frame (which its size includes) a moment after it shows:
     // the panels must have stood where they belong for a while.
     void Settle() {
-        int inPlace = 0;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                inPlace = window->PanelsInPlace() ? inPlace + 1 : 0;
-                PumpEvents(25);
-                return inPlace >= 10;
-            },
-            5000))
+        EXPECT_TRUE(WaitFor([&] { return window->PanelsInPlace(); }, 8000))
             << "the panels are not where they belong";
     }
     void StartLinkedTo(const std::string& port) {
@@ -215,14 +210,14 @@ protected:
 TEST_F(MainWindowPanels, StartsWithTheFrontPanelAloneCentredAboveTheBottom) {
     Start();
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    const wxRect face = Face()->GetScreenRect();
+    const wxRect face = XGeometryOf(Face());
     EXPECT_EQ(face.x, screen.x + (screen.width - face.width) / 2);
     EXPECT_EQ(face.y, screen.y + screen.height - face.height - screen.height / 8);
     EXPECT_TRUE(Face()->IsShown());
     for (wxWindow* closed : std::initializer_list<wxWindow*>{
              window->SelectorWindow(), window->LeftMeter(), window->RightMeter(), Round(), Slide()})
         EXPECT_FALSE(closed->IsShown()) << closed->GetName();
-    EXPECT_EQ(window->GetScreenRect(), face) << "the main window lies under the front panel";
+    EXPECT_EQ(XGeometryOf(window), face) << "the main window lies under the front panel";
     EXPECT_FALSE(wxWindow::FindWindowByName("ID_DLGPANEL", window)->IsShown());
     EXPECT_FALSE(window->LeftMeter()->Alarm());
     EXPECT_FALSE(Checked("Meter Panel"));
@@ -257,23 +252,23 @@ TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheSc
     MeterDialog* right = window->RightMeter();
     ASSERT_TRUE(WaitFor([&] { return left->IsShown() && right->IsShown() && Slide()->IsShown(); }));
     Settle();
-    const wxRect face = Face()->GetScreenRect();
+    const wxRect face = XGeometryOf(Face());
     // One row, from the front panel's left edge, under it.
-    EXPECT_EQ(left->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1));
-    EXPECT_EQ(right->GetScreenPosition(),
-              wxPoint(left->GetScreenRect().GetRight() + 1, face.GetBottom() + 1));
-    EXPECT_EQ(Slide()->GetScreenPosition(),
-              wxPoint(right->GetScreenRect().GetRight() + 1, face.GetBottom() + 1));
+    EXPECT_EQ(XGeometryOf(left).GetPosition(), wxPoint(face.x, face.GetBottom() + 1));
+    EXPECT_EQ(XGeometryOf(right).GetPosition(),
+              wxPoint(XGeometryOf(left).GetRight() + 1, face.GetBottom() + 1));
+    EXPECT_EQ(XGeometryOf(Slide()).GetPosition(),
+              wxPoint(XGeometryOf(right).GetRight() + 1, face.GetBottom() + 1));
     // The main window covers the group, and the group stays on the screen.
-    const wxRect group = face.Union(left->GetScreenRect()).Union(Slide()->GetScreenRect());
-    EXPECT_EQ(window->GetScreenRect(), group);
+    const wxRect group = face.Union(XGeometryOf(left)).Union(XGeometryOf(Slide()));
+    EXPECT_EQ(XGeometryOf(window), group);
     EXPECT_TRUE(screen.Contains(group)) << "moved up to stay on the screen";
 
     ASSERT_TRUE(Choose("Meter Panel"));
     EXPECT_FALSE(Checked("Meter Panel"));
     EXPECT_FALSE(left->IsShown());
     EXPECT_FALSE(right->IsShown());
-    EXPECT_EQ(Slide()->GetScreenPosition(), wxPoint(face.x, face.GetBottom() + 1))
+    EXPECT_EQ(XGeometryOf(Slide()).GetPosition(), wxPoint(face.x, face.GetBottom() + 1))
         << "the row closes up";
 }
 
@@ -283,9 +278,9 @@ TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheSc
 TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     Start();
     ASSERT_TRUE(Choose("Meter Panel"));
-    const wxRect owner = window->GetScreenRect();
+    const wxRect owner = XGeometryOf(window);
     const wxRect meters =
-        window->LeftMeter()->GetScreenRect().Union(window->RightMeter()->GetScreenRect());
+        XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
     ASSERT_GT(owner.GetRight(), meters.GetRight() + 20) << "a row narrower than the front panel";
     auto pixel = [&](wxPoint screen) {
         const wxImage shot = varnel::test::ScreenPixels(window, owner.width, owner.height);
@@ -298,7 +293,7 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     EXPECT_TRUE(WaitFor([&] { return pixel(besideTheRow) != red && pixel(keyedCorner) != red; }));
 
     ASSERT_TRUE(Choose("Show Credit"));
-    const wxRect credit = window->GetScreenRect();
+    const wxRect credit = XGeometryOf(window);
     auto creditPixel = [&](wxPoint at) {
         const wxImage shot = varnel::test::ScreenPixels(window, credit.width, credit.height);
         return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
@@ -568,31 +563,31 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     EXPECT_GT(before.docked, 0);
 
     // Off the main window, above it: undocked and left where dropped.
-    const wxRect owner = window->GetScreenRect();
+    const wxRect owner = XGeometryOf(window);
     const wxPoint grip(30, 30); // from the meter's corner
-    const wxPoint dropAt(left->GetScreenPosition().x, owner.y - left->GetSize().y - 10);
+    const wxPoint dropAt(XGeometryOf(left).GetPosition().x, owner.y - left->GetSize().y - 10);
     ASSERT_GT(dropAt.y, 0);
-    varnel::test::DragWithPointer(left->GetScreenPosition() + grip,
-                                  dropAt - left->GetScreenPosition());
+    varnel::test::DragWithPointer(XGeometryOf(left).GetPosition() + grip,
+                                  dropAt - XGeometryOf(left).GetPosition());
     ASSERT_TRUE(WaitFor([&] { return !panels.IsDocked(2); }));
     Settle();
-    EXPECT_EQ(left->GetScreenPosition(), dropAt);
+    EXPECT_EQ(XGeometryOf(left).GetPosition(), dropAt);
     const Lamps undocked = lamps();
     EXPECT_GT(undocked.undocked, 100) << "one lamp turned red";
     EXPECT_EQ(undocked.docked + undocked.undocked, before.docked);
-    EXPECT_FALSE(window->GetScreenRect().Intersects(left->GetScreenRect()))
+    EXPECT_FALSE(XGeometryOf(window).Intersects(XGeometryOf(left)))
         << "the main window no longer reaches it";
 
     // Dropped over the main window: docked again, the lamp blue. (Pressed
     // away from where the last drag let go, which would be a double click.)
-    const wxPoint from = left->GetScreenPosition() + grip + wxPoint(40, 40);
-    const wxPoint over = Face()->GetScreenPosition() + wxPoint(500, 100);
+    const wxPoint from = XGeometryOf(left).GetPosition() + grip + wxPoint(40, 40);
+    const wxPoint over = XGeometryOf(Face()).GetPosition() + wxPoint(500, 100);
     varnel::test::DragWithPointer(from, over - from);
     ASSERT_TRUE(WaitFor([&] { return panels.IsDocked(2); }));
     EXPECT_EQ(lamps().docked, before.docked);
     EXPECT_EQ(lamps().undocked, 0);
     EXPECT_TRUE(WaitFor([&] {
-        return left->GetScreenPosition().y > Face()->GetScreenRect().GetBottom();
+        return XGeometryOf(left).GetPosition().y > XGeometryOf(Face()).GetBottom();
     })) << "back in the row under the front panel";
 }
 

@@ -491,8 +491,8 @@ bool Soak::ChooseMenuEntry(int index) {
 }
 
 // The menu's entries, in order (separators are not stops of the keyboard).
-constexpr int kAmpConfigurationEntry = 9;
-constexpr int kCommHistoryEntry = 15;
+constexpr int kAmpConfigurationEntry = 10;
+constexpr int kCommHistoryEntry = 16;
 constexpr int kCloseEntry = -1; // the last
 
 void Soak::StartDownload(DownloadRecord& d) {

@@ -1,4 +1,5 @@
 #include "panel/dlg_manager.h"
+#include "panel/placement_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -124,22 +125,101 @@ TEST_F(DlgManagerTest, OverOwnerIsStrictlyInside) {
     }
 }
 
-// A window manager that places a window where it likes when it first shows
-// it, as openbox does with a position asked for before the window is mapped.
-TEST_F(DlgManagerTest, PanelsAWindowManagerPutElsewhereAreMovedBackAndTheOwnerFitsTheirPlaces) {
+// The row never runs past the work area: a panel that would starts a row
+// under the first, and the owner is fitted round both.
+TEST_F(DlgManagerTest, ARowWiderThanTheWorkAreaWrapsUnderItself) {
+    for (int slot = 0; slot < 6; ++slot)
+        manager.SetOpen(slot, true);
+    panels[4].size = {150, 180}; // the tallest of the first row
+    manager.MeasureAndLayout();
+    struct Case {
+        const char* what;
+        int maxWidth;
+        Point fifth;  // slot 5's place
+        Size bounds;
+    };
+    const Case cases[] = {
+        {"no limit: one row", 0, {630, 250}, {590, 330}},
+        {"exactly wide enough: one row", 590, {630, 250}, {590, 330}},
+        {"one pixel short: the last panel wraps", 589, {100, 430}, {530, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.SetMaxRowWidth(c.maxWidth);
+        manager.LayOutApplyAndFit();
+        EXPECT_EQ(panels[1].position, (Point{100, 250}));
+        EXPECT_EQ(panels[5].position, c.fifth);
+        EXPECT_EQ(manager.BoundingSize(), c.bounds);
+    }
+}
+
+// A move the program did not make (the window manager's, on the user's
+// Alt+drag) is taken as a drop at the place the panel now stands.
+TEST_F(DlgManagerTest, APanelMovedBySomebodyElseIsTakenAsADropThere) {
+    owner.position = {100, 100};
     manager.SetOpen(0, true);
     manager.SetOpen(2, true);
+    manager.SetOpen(3, true);
+    manager.LayOutApplyAndFit(); // the owner is now 400 x 300 at 100,100
+
+    // Off the group: undocked, kept where it was put; the row closes up.
+    panels[2].position = {900, 40}; // where the window manager put it
+    EXPECT_TRUE(manager.AdoptMove(2, {900, 40}));
+    EXPECT_FALSE(manager.IsDocked(2));
     manager.LayOutApplyAndFit();
-    panels[0].position = {527, 471}; // the window manager's choice
-    panels[2].position = {0, 0};
-    EXPECT_EQ(manager.BoundingSize(), (Size{400, 300})) << "sized from where they belong";
+    EXPECT_EQ(panels[2].position, (Point{900, 40}));
+    EXPECT_EQ(panels[3].position, (Point{100, 250}));
 
-    EXPECT_TRUE(manager.PutBackMisplaced());
-    EXPECT_EQ(panels[0].position, (Point{100, 100}));
+    // A floating panel moved again floats on at its new place.
+    panels[2].position = {950, 60};
+    EXPECT_FALSE(manager.AdoptMove(2, {950, 60}));
+    manager.LayOutApplyAndFit();
+    EXPECT_EQ(panels[2].position, (Point{950, 60}));
+
+    // Moved over the group, it docks again, at its own place in the row.
+    panels[2].position = {200, 150};
+    EXPECT_TRUE(manager.AdoptMove(2, {200, 150}));
+    EXPECT_TRUE(manager.IsDocked(2));
+    manager.LayOutApplyAndFit();
     EXPECT_EQ(panels[2].position, (Point{100, 250}));
-    EXPECT_FALSE(manager.PutBackMisplaced()) << "nothing more to move";
+    EXPECT_EQ(panels[3].position, (Point{230, 250}));
 
-    panels[4].position = {5, 5}; // closed panels stay where they are
-    EXPECT_FALSE(manager.PutBackMisplaced());
-    EXPECT_EQ(panels[4].position, (Point{5, 5}));
+    // The front panel carries the group: its moves are the owner's.
+    EXPECT_FALSE(manager.AdoptMove(0, {500, 500}));
+    EXPECT_TRUE(manager.IsDocked(0));
+}
+
+// The program's own move is corrected while it is on its way; any other move
+// is the user's.
+TEST(PlacementWatch, CorrectsOnlyTheFirstPlacementAfterTheProgramsOwnMove) {
+    using V = PlacementWatch::Verdict;
+    PlacementWatch watch;
+    EXPECT_EQ(watch.Look({5, 5}), V::Nothing) << "first sight, nothing asked: where it is";
+    EXPECT_EQ(watch.Look({9, 9}), V::Adopt) << "moved by somebody else";
+
+    // Asked for 100,100; the window manager shows it at 0,0 first.
+    watch.Asked({100, 100});
+    int putBacks = 0;
+    for (int look = 0; look < 10; ++look)
+        putBacks += watch.Look({0, 0}) == V::PutBack ? 1 : 0;
+    EXPECT_GE(putBacks, 1) << "asked again while the placement is its own";
+    EXPECT_EQ(watch.Look({100, 100}), V::Nothing) << "landed";
+    EXPECT_EQ(watch.Settled(), (std::optional<Point>{{100, 100}}));
+    // After landing, the window manager's moves are the user's.
+    EXPECT_EQ(watch.Look({300, 120}), V::Adopt);
+    EXPECT_EQ(watch.Look({300, 120}), V::Nothing);
+
+    // A window manager that never gives in: after the grace, the program
+    // stops asking and takes the place as the user's.
+    watch.Asked({100, 100});
+    int requests = 1;
+    V last = V::Nothing;
+    for (int look = 0; look < PlacementWatch::kGraceLooks; ++look) {
+        last = watch.Look({7, 7});
+        requests += last == V::PutBack ? 1 : 0;
+    }
+    EXPECT_EQ(requests, PlacementWatch::kMaxRequests);
+    EXPECT_EQ(last, V::Adopt);
+    EXPECT_FALSE(watch.Expected().has_value());
+    EXPECT_EQ(watch.Look({7, 7}), V::Nothing);
 }

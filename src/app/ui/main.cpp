@@ -4,6 +4,7 @@
 // the file is ready before the start-up port's handshake.
 #include "app/app_options.h"
 #include "app/ui/varnel_app.h"
+#include "common/ui/desktop_window.h"
 #include "link/monitor_log_file.h"
 
 #include <wx/init.h>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         }
         logFile = std::move(started.Value());
     }
+    varnel::NameProgramForDesktop();
     wxApp::SetInstance(new varnel::VarnelApp(line.options, std::move(logFile)));
     return wxEntry(argc, argv);
 }

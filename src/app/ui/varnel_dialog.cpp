@@ -37,10 +37,13 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     : panelManager(this, kSlotCount), link(portManager, *this) {
     // Borderless, no caption; the panels placed on it are what the user sees,
     // and its shape follows them (ShapeToPanels).
-    Create(parent, id, "wxWidgets app", wxDefaultPosition, wxDefaultSize,
+    Create(parent, id, _("Varnel Control"), wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxTRANSPARENT_WINDOW | wxFRAME_SHAPED);
     SetClientSize(226, 82);
-    SetBackgroundColour(wxColour(255, 0, 0));
+    mainAt = GetPosition();
+    // Only the credit roll ever shows of this window (see ShapeToPanels);
+    // dark, in case a pixel of it is seen while a panel moves.
+    SetBackgroundColour(*wxBLACK);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     BuildMenu();
@@ -305,7 +308,7 @@ void VarnelDialog::OnLeftDown(wxMouseEvent& event) {
     // Follow the pointer while the left button is held.
     auto* source = static_cast<wxWindow*>(event.GetEventObject());
     dragging = source;
-    dragOffset = wxGetMousePosition() - GetScreenPosition();
+    dragOffset = wxGetMousePosition() - mainAt;
     if (!source->HasCapture())
         source->CaptureMouse();
 }
@@ -331,11 +334,10 @@ void VarnelDialog::OnCaptureLost(wxMouseCaptureLostEvent&) {
     dragging = nullptr;
 }
 
+// The window manager tells of a move: the next tick looks at the places.
 void VarnelDialog::OnMove(wxMoveEvent& event) {
     event.Skip();
-    if (closing)
-        return;
-    FollowAnchor();
+    placementLookDue = true;
 }
 
 void VarnelDialog::OnPaint(wxPaintEvent&) {

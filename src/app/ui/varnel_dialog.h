@@ -16,6 +16,7 @@
 #include "link/monitor_log_file.h"
 #include "link/port_manager.h"
 #include "panel/dlg_manager.h"
+#include "panel/placement_watch.h"
 #include "panel/pc_setting_record.h"
 #include "panel/startup_port.h"
 
@@ -176,8 +177,6 @@ private:
     // With VARNEL_PAINT_COUNT set, a line a second on stderr with every
     // panel's paints so far, for the benchmark of the running program.
     void ReportPaints();
-    // The screen the program starts on.
-    static wxRect MainScreen();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnTimer(wxTimerEvent& event);
@@ -210,6 +209,13 @@ private:
     void OpenPcSetting();
     // The download window's "back up first", kept in the PC settings.
     void KeepBackupChoice(bool on);
+    // "Always on Top": the panels above every window, kept in the PC
+    // settings; off, they stay above this window only.
+    void KeepPanelsOnTop(bool on);
+    void ApplyPanelsOnTop();
+    // Saves the PC settings after a choice made outside their dialog; a
+    // file that cannot be written is said in the monitor.
+    void SaveChoice();
     void OpenAmpSetting();
     // Auto Close: the port rests while the program is minimised.
     void Minimised(bool minimised);
@@ -238,6 +244,7 @@ private:
     wxMenuItem* sliderVolumeItem = nullptr;
     wxMenuItem* roundVolumeItem = nullptr;
     wxMenuItem* inputSelectorItem = nullptr;
+    wxMenuItem* alwaysOnTopItem = nullptr;
     // The panels open when the credit roll was shown, opened again after it.
     std::vector<int> panelsBeforeCredit;
     wxMenuItem* showCreditItem = nullptr;
@@ -264,7 +271,9 @@ private:
     StartupPhase startupPhase = StartupPhase::Place;
     Size placedBy; // the size the start-up placed the window by
     int placementTicks = 0;
-    std::optional<wxPoint> placedAt; // where this window was last put
+    wxPoint mainAt;                  // where this window is meant to stand
+    PlacementWatch mainPlacement;    // and where the X server has it
+    bool placementLookDue = false;   // a window reported a move
     // The docked panels' slots and rectangles the window's shape was last
     // made of.
     std::vector<std::pair<int, wxRect>> shapeParts;

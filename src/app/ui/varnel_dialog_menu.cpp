@@ -4,6 +4,7 @@
 
 #include "ampedit/ui/amp_setting.h"
 #include "app/ui/credit.h"
+#include "common/ui/desktop_window.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
 #include "link/ui/port_setting.h"
@@ -32,6 +33,8 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
          &W::roundVolumeItem},
         {N_("Input Selector"), wxITEM_CHECK,
          [](W& w, bool on) { w.OpenPanels({kSelectorSlot}, on); }, &W::inputSelectorItem},
+        {N_("Always on Top"), wxITEM_CHECK, [](W& w, bool on) { w.KeepPanelsOnTop(on); },
+         &W::alwaysOnTopItem},
         {N_("Jacket Download"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
          nullptr},
         {N_("Show Credit"), wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); },
@@ -97,9 +100,10 @@ void VarnelDialog::OnMenu(wxCommandEvent& event) {
 void VarnelDialog::ToggleCommHistory(bool show) {
     commHistoryItem->Check(show);
     if (show) {
-        const wxRect screen = MainScreen();
+        // Centred at the top of the monitor the program stands on.
+        const ScreenArea screen = MonitorOf(*this);
         const wxSize size = portHistory->GetSize();
-        portHistory->Move(screen.x + (screen.width - size.x) / 2, screen.y + 20);
+        portHistory->Move(screen.origin.x + (screen.size.width - size.x) / 2, screen.origin.y + 20);
         portHistory->Show();
     } else {
         portHistory->Hide();

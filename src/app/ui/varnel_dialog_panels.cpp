@@ -4,6 +4,7 @@
 // and shaped round them (it is the panel manager's PanelOwner).
 #include "app/ui/varnel_dialog.h"
 
+#include "common/ui/desktop_window.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
@@ -11,7 +12,6 @@
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
 
-#include <wx/display.h>
 #include <wx/region.h>
 #include <wx/tglbtn.h>
 
@@ -23,15 +23,11 @@ namespace varnel {
 
 namespace {
 
-// How often the panels' places are checked against where the window
-// manager put them.
+// How often the places of the windows are looked at while nothing is on its
+// way.
 constexpr int kPlacementCheckTicks = 4;
 
 } // namespace
-
-wxRect VarnelDialog::MainScreen() {
-    return wxDisplay(static_cast<unsigned>(0)).GetGeometry();
-}
 
 void VarnelDialog::BuildFloatingPanels() {
     // The windows that show the PC's volume, mute and meter gain are views
@@ -50,6 +46,10 @@ void VarnelDialog::BuildFloatingPanels() {
         FloatingPanel* panel = bySlot[slot];
         panelManager.RegisterPanel(slot, panel);
         panel->AttachTo(&panelManager, slot);
+        panel->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+            event.Skip();
+            placementLookDue = true;
+        });
         panel->SetMenuHandler([this, panel](wxPoint screen) {
             menuPanel = panel;
             ShowMonitorMark();
@@ -66,6 +66,28 @@ void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open)
         panelManager.SetOpen(slot, open);
     ShowPanelMarks();
     RelayoutApplyAndFit();
+}
+
+void VarnelDialog::KeepPanelsOnTop(bool on) {
+    pcSettingRecord.alwaysOnTop = on;
+    ApplyPanelsOnTop();
+    SaveChoice();
+}
+
+// Without the choice the panels are the main window's own (transient for
+// it), so the window manager keeps them above it and puts the program's
+// dialogs, and other programs' windows, above them.
+void VarnelDialog::ApplyPanelsOnTop() {
+    for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
+        auto* panel = dynamic_cast<wxTopLevelWindow*>(panelManager.Panel(slot));
+        if (!panel)
+            continue;
+        const long style = panel->GetWindowStyleFlag();
+        const long wanted =
+            pcSettingRecord.alwaysOnTop ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP);
+        if (wanted != style)
+            panel->SetWindowStyleFlag(wanted);
+    }
 }
 
 // The monitor may have been closed by its own close box or the window
@@ -86,6 +108,7 @@ void VarnelDialog::ShowPanelMarks() {
 }
 
 void VarnelDialog::RelayoutApplyAndFit() {
+    panelManager.SetMaxRowWidth(WorkAreaOf(*this).size.width);
     panelManager.LayOutApplyAndFit();
     Layout();
     Refresh();
@@ -97,12 +120,14 @@ void VarnelDialog::FitToPanels() {
     Refresh();
 }
 
-// A row opened under a front panel that sits near the bottom of the screen
-// would hang off it: the window moves up (or left) until the whole group is
-// on the screen, and the panels move with it.
+// A row opened under a front panel that sits near the bottom of its
+// monitor's work area would hang off it: the window moves up (or left) until
+// the whole group is inside, and the panels move with it. Only the
+// program's own fits come here; where the user moves the group is theirs.
 void VarnelDialog::KeepOnScreen() {
-    const wxRect screen = MainScreen();
-    const wxRect now = GetScreenRect();
+    const ScreenArea area = WorkAreaOf(*this);
+    const wxRect screen(area.origin.x, area.origin.y, area.size.width, area.size.height);
+    const wxRect now(mainAt, GetSize());
     wxPoint to = now.GetPosition();
     if (now.GetBottom() > screen.GetBottom())
         to.y = std::max(screen.y, screen.GetBottom() + 1 - now.height);
@@ -112,49 +137,88 @@ void VarnelDialog::KeepOnScreen() {
         PlaceAt(to);
 }
 
-// Moves this window and remembers where it was put, for a window manager
-// that places it elsewhere.
+// Moves this window, and the docked panels with it.
 void VarnelDialog::PlaceAt(wxPoint screen) {
-    placedAt = screen;
+    mainAt = screen;
+    mainPlacement.Asked({screen.x, screen.y});
     Move(screen);
+    FollowAnchor();
 }
 
-// A window manager places a window where it likes when it first shows it,
-// whatever position was asked for before, and tells of its moves late: every
-// few ticks the docked row is laid out again from where this window really
-// stands, and a panel found elsewhere than its place is moved back. Not
-// while the user drags a window.
+// Looks at where the X server has this window and the open panels: the
+// window manager's first placement after the program's own move or show is
+// corrected; any other move is the user's and is adopted. A moved front
+// panel carries the group (this window and the docked panels follow it); a
+// docked panel moved off the group floats there, a floating one keeps its
+// new place, and one moved over the group docks, as a drop would. Looked at
+// every few ticks, every tick while a placement is on its way, and on the
+// tick after a window reports a move.
 void VarnelDialog::KeepPanelsInPlace() {
-    if (!StartupDone() || dragging || ++placementTicks < kPlacementCheckTicks)
+    if (!StartupDone() || dragging || closing || IsIconized())
         return;
-    placementTicks = 0;
+    std::vector<std::pair<int, FloatingPanel*>> shown;
+    bool waiting = mainPlacement.Expected().has_value();
     for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
         auto* panel = dynamic_cast<FloatingPanel*>(panelManager.Panel(slot));
-        if (panel && panel->IsDragging())
+        if (!panel || !panelManager.IsOpen(slot) || !panel->IsShown())
+            continue;
+        if (panel->IsDragging())
             return;
+        waiting = waiting || panel->PlacementOnItsWay();
+        shown.emplace_back(slot, panel);
     }
-    if (placedAt && GetScreenPosition() != *placedAt)
-        Move(*placedAt);
-    FollowAnchor();
+    if (!placementLookDue && !waiting && ++placementTicks < kPlacementCheckTicks)
+        return;
+    placementTicks = 0;
+    placementLookDue = false;
+
+    using V = PlacementWatch::Verdict;
+    const Point real = RealPosition(*this);
+    switch (mainPlacement.Look(real)) {
+    case V::PutBack:
+        Move(mainAt);
+        break;
+    case V::Adopt:
+        mainAt = wxPoint(real.x, real.y);
+        FollowAnchor();
+        break;
+    case V::Nothing:
+        break;
+    }
+    bool rowChanged = false;
+    for (const auto& [slot, panel] : shown) {
+        if (panel->LookAtPlacement() != V::Adopt)
+            continue;
+        const Point at = panel->RealPlace();
+        if (slot == kFrontSlot) {
+            // The group follows; the front panel itself stays with the user.
+            const Point was = panelManager.PanelPosition(kFrontSlot);
+            panelManager.StandsAt(kFrontSlot, at);
+            PlaceAt(mainAt + wxPoint(at.x - was.x, at.y - was.y));
+        } else {
+            rowChanged = panelManager.AdoptMove(slot, at) || rowChanged;
+        }
+    }
     // A window manager may also give a window its frame only once it shows
     // it, which changes the size the row was laid out with.
-    if (panelManager.MeasureAndLayout())
+    if (panelManager.MeasureAndLayout() || rowChanged) {
+        panelManager.Apply();
         FitToPanels();
-    panelManager.PutBackMisplaced();
+    }
     ShapeToPanels();
 }
 
 bool VarnelDialog::PanelsInPlace() const {
-    if (placedAt && GetScreenPosition() != *placedAt)
+    if (!(RealPosition(*this) == Point{mainAt.x, mainAt.y}))
         return false;
-    // The places a layout made now would give, from the sizes and the
-    // position the windows have now.
+    // The places a layout made now would give, from the sizes the windows
+    // have now.
     DlgManager now = panelManager;
     now.SetAnchor(AnchorWindowPosition());
     (void)now.MeasureAndLayout();
     for (int slot = 0; slot < now.SlotCount(); ++slot) {
-        const PanelWindow* panel = now.Panel(slot);
-        if (panel && now.IsOpen(slot) && !(panel->ScreenPosition() == now.PanelPosition(slot)))
+        const auto* panel = dynamic_cast<const FloatingPanel*>(now.Panel(slot));
+        if (panel && now.IsOpen(slot) && !(panel->RealPlace() == now.PanelPosition(slot)))
             return false;
     }
     // And this window is fitted round them.
@@ -164,8 +228,7 @@ bool VarnelDialog::PanelsInPlace() const {
 
 // PanelOwner: the panel manager sees this window through these.
 Point VarnelDialog::ScreenPosition() const {
-    const wxPoint p = GetScreenPosition();
-    return {p.x, p.y};
+    return {mainAt.x, mainAt.y};
 }
 
 Size VarnelDialog::OuterSize() const {
@@ -174,70 +237,57 @@ Size VarnelDialog::OuterSize() const {
 }
 
 void VarnelDialog::SetClientSize(Size s) {
-    // Every fit, a panel docked by a drag included, keeps the group on the
-    // screen.
+    // Every fit, a panel docked by a drag included, keeps the group inside
+    // the work area.
     wxDialog::SetClientSize(s.width, s.height);
     KeepOnScreen();
     ShapeToPanels();
 }
 
-// The window shows only where docked panels cover it: a row wider than the
-// front panel, panels of different heights and the picture's keyed corners
-// let the desktop through instead of this window's red.
+// Under docked panels this window shows nothing of its own: its shape is one
+// pixel in the middle of the front panel (or of the first docked panel), so
+// neither a row of panels of different widths, the picture's keyed corners
+// nor a panel the user moves away ever shows it. With no panel docked, the
+// credit roll fills it.
 void VarnelDialog::ShapeToPanels() {
-    // What the shape is made of: each docked panel's slot and rectangle in
-    // this window, counted from the places the panel manager keeps (the
-    // windows themselves may not stand there yet under a window manager).
     std::vector<std::pair<int, wxRect>> parts;
     if (panelManager.OpenDockedCount() == 0) {
-        // The credit roll fills the window. (An empty region would be the
-        // toolkit's way to say so, but GTK keeps the last shape.)
+        // (An empty region would be the toolkit's way to say "the whole
+        // window", but GTK keeps the last shape.)
         parts.emplace_back(-1, wxRect(GetSize()));
     } else {
         const Point anchor = panelManager.Anchor();
         const wxPoint origin = wxPoint(anchor.x, anchor.y) - creditPanel->GetPosition();
-        for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
-            if (!panelManager.IsOpen(slot) || !panelManager.IsDocked(slot))
-                continue;
+        for (int slot = 0; slot < panelManager.SlotCount() && parts.empty(); ++slot) {
             auto* panel = dynamic_cast<wxWindow*>(panelManager.Panel(slot));
-            if (!panel)
+            if (!panel || !panelManager.IsOpen(slot) || !panelManager.IsDocked(slot))
                 continue;
             const Point p = panelManager.PanelPosition(slot);
-            parts.emplace_back(slot, wxRect(wxPoint(p.x, p.y) - origin, panel->GetSize()));
+            const wxSize size = panel->GetSize();
+            parts.emplace_back(
+                slot, wxRect(wxPoint(p.x + size.x / 2, p.y + size.y / 2) - origin, wxSize(1, 1)));
         }
     }
     if (parts == shapeParts)
         return;
     shapeParts = parts;
-    wxRegion covered;
-    for (const auto& [slot, rect] : parts) {
-        if (slot == kFrontSlot && !frontPanel->Outline().IsEmpty()) {
-            wxRegion face = frontPanel->Outline();
-            face.Offset(rect.GetPosition());
-            covered.Union(face);
-        } else {
-            covered.Union(rect);
-        }
-    }
-    SetShape(covered);
+    SetShape(wxRegion(parts.front().second));
 }
 
 Point VarnelDialog::AnchorWindowPosition() const {
-    const wxPoint p = creditPanel->GetScreenPosition();
+    const wxPoint p = mainAt + creditPanel->GetPosition();
     return {p.x, p.y};
 }
 
-// The panels move with this window by as much as it moved. Where it stands
-// is asked of the X server, through the anchor's origin: under a window
-// manager the toolkit's own idea of its position lags behind (it reports
-// the position asked for, then the manager's placements one by one).
+// The docked panels stand where the row puts them from this window's place;
+// floating panels keep theirs.
 void VarnelDialog::FollowAnchor() {
     const Point anchor = AnchorWindowPosition();
-    const Point was = panelManager.Anchor();
-    if (anchor == was)
+    if (anchor == panelManager.Anchor())
         return;
-    panelManager.ShiftAll(anchor.x - was.x, anchor.y - was.y);
     panelManager.SetAnchor(anchor);
+    panelManager.LayOut();
+    panelManager.Apply();
 }
 
 } // namespace varnel

@@ -4,6 +4,7 @@
 #include "app/ui/varnel_dialog.h"
 
 #include "ampconf/definition_file.h"
+#include "common/ui/desktop_window.h"
 #include "app/ui/demo_amplifier.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_history.h"
@@ -79,6 +80,8 @@ void VarnelDialog::LoadSettings() {
     if (!loaded)
         ReportStartupFailure("ERROR:PC SETTINGS " + loaded.Message(),
                              "cannot read the PC settings: " + loaded.Message());
+    alwaysOnTopItem->Check(pcSettingRecord.alwaysOnTop);
+    ApplyPanelsOnTop();
 }
 
 // The port named on the command line, else the PC settings' default port,
@@ -144,12 +147,12 @@ void VarnelDialog::ReportStartupFailure(const std::string& line, const std::stri
 // horizontally, its bottom an eighth of the screen height above the screen's
 // bottom; returns the size it was placed by.
 Size VarnelDialog::PlaceAtStart() {
-    const wxRect screen = MainScreen();
+    const ScreenArea screen = MonitorOf(*this);
     Size s = panelManager.BoundingSize();
     if (s.width == 0 || s.height == 0)
         s = OuterSize();
-    PlaceAt(wxPoint(screen.x + (screen.width - s.width) / 2,
-                    screen.y + screen.height - s.height - screen.height / 8));
+    PlaceAt(wxPoint(screen.origin.x + (screen.size.width - s.width) / 2,
+                    screen.origin.y + screen.size.height - s.height - screen.size.height / 8));
     return s;
 }
 

@@ -47,6 +47,10 @@ void VarnelDialog::BuildTransfers() {
 // choice holds for this run of the program.
 void VarnelDialog::KeepBackupChoice(bool on) {
     pcSettingRecord.backupBeforeDownload = on;
+    SaveChoice();
+}
+
+void VarnelDialog::SaveChoice() {
     const Result saved = SavePcSettings(DefaultPcSettingFile(), pcSettingRecord);
     if (!saved) {
         ToggleCommHistory(true);

@@ -21,7 +21,7 @@
 namespace varnel {
 
 PortHistory::PortHistory(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _("Communication Monitor"), wxDefaultPosition, wxDefaultSize,
                wxRAISED_BORDER | wxRESIZE_BORDER, "ID_PORTHISTORY") {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(BuildTitleRow(), 0, wxEXPAND);

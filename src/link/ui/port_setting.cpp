@@ -59,7 +59,7 @@ wxChoice* MakeChoice(wxWindow* parent, const char* name, const wxString& tip) {
 } // namespace
 
 PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
-    : wxDialog(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, id, _("Port Setting"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "ID_PORTSETTING"),
       link(session), selectedSpeedIndex(kDefaultSpeedIndex) {
     auto* outer = new wxBoxSizer(wxVERTICAL);

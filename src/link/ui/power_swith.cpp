@@ -49,7 +49,7 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name) {
 
 PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& linkSession,
                        std::function<void()> firmware)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _("Power and Port"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "ID_POWERSWITH"),
       ports(portManager), link(linkSession), updateFirmware(std::move(firmware)) {
     auto* outer = new wxBoxSizer(wxVERTICAL);

@@ -24,7 +24,7 @@ wxRect ToRect(const PanelRect& r) {
 } // namespace
 
 AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& volume)
-    : FloatingPanel(parent, "ID_AMPFACE", wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
+    : FloatingPanel(parent, "ID_AMPFACE", wxEmptyString, wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
                     wxSize(193, 58)),
       ampRecord(record), pc(volume) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));

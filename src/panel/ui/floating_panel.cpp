@@ -1,11 +1,19 @@
 #include "panel/ui/floating_panel.h"
 
+#include "common/ui/desktop_window.h"
+
 #include <wx/utils.h>
+
+#include "common/ui/translation.h"
 
 namespace varnel {
 
-FloatingPanel::FloatingPanel(wxWindow* parent, const wxString& name, long style, wxSize clientSize)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, name) {
+FloatingPanel::FloatingPanel(wxWindow* parent, const wxString& name, const wxString& title,
+                             long style, wxSize clientSize)
+    : wxDialog(parent, wxID_ANY,
+               title.empty() ? _("Varnel Control")
+                             : wxString::Format(_("%s – Varnel Control"), title),
+               wxDefaultPosition, wxDefaultSize, style, name) {
     SetClientSize(clientSize);
     // A top-level window left without its own font and colours asks the
     // theme for them each time one is read, and a paint reads them four
@@ -40,11 +48,28 @@ Size FloatingPanel::OuterSize() const {
 }
 
 void FloatingPanel::MoveTo(Point p) {
+    placement.Asked(p);
     Move(p.x, p.y);
 }
 
 void FloatingPanel::SetShown(bool shown) {
+    // Shown again, the window manager places it anew.
+    if (shown && !IsShown())
+        placement.Asked(ScreenPosition());
     Show(shown);
+}
+
+Point FloatingPanel::RealPlace() const {
+    return RealPosition(*this);
+}
+
+PlacementWatch::Verdict FloatingPanel::LookAtPlacement() {
+    const PlacementWatch::Verdict verdict = placement.Look(RealPlace());
+    if (verdict == PlacementWatch::Verdict::PutBack) {
+        const Point p = *placement.Expected();
+        Move(p.x, p.y);
+    }
+    return verdict;
 }
 
 void FloatingPanel::RepaintAll() {
@@ -65,7 +90,8 @@ void FloatingPanel::StartDrag(wxPoint screenPointer) {
 }
 
 void FloatingPanel::FollowPointer(wxPoint screenPointer) {
-    Move(dragStartWindow + (screenPointer - dragStartPointer));
+    const wxPoint to = dragStartWindow + (screenPointer - dragStartPointer);
+    MoveTo({to.x, to.y});
     if (!manager)
         return;
     if (manager->IsOverOwner({screenPointer.x, screenPointer.y})) {

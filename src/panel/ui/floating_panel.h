@@ -5,6 +5,7 @@
 #pragma once
 
 #include "panel/dlg_manager.h"
+#include "panel/placement_watch.h"
 
 #include <wx/dialog.h>
 
@@ -14,8 +15,12 @@ namespace varnel {
 
 class FloatingPanel : public wxDialog, public PanelWindow {
 public:
-    // `clientSize` is the smallest client area the panel keeps.
-    FloatingPanel(wxWindow* parent, const wxString& name, long style, wxSize clientSize);
+    // `clientSize` is the smallest client area the panel keeps. `title` names
+    // the panel for the task bar and the window list, as part of the group
+    // "Varnel Control"; empty, the panel is the group's face and takes the
+    // group's own name.
+    FloatingPanel(wxWindow* parent, const wxString& name, const wxString& title, long style,
+                  wxSize clientSize);
 
     // The manager and slot a drag docks in; without them a drag only moves.
     void AttachTo(DlgManager* manager, int slot);
@@ -32,6 +37,12 @@ public:
     void RepaintAll() override;
 
     bool IsDragging() const { return dragging; }
+    // Where the X server has the panel now, against where the program last
+    // put it: the window manager's first placement is corrected here (the
+    // panel asked for its place again); Adopt means somebody else moved it.
+    PlacementWatch::Verdict LookAtPlacement();
+    Point RealPlace() const;
+    bool PlacementOnItsWay() const { return placement.Expected().has_value(); }
     // Paints since the panel was made (the benchmark of the running program
     // reads them; see VARNEL_PAINT_COUNT in the main window).
     long Paints() const { return paints; }
@@ -63,6 +74,7 @@ private:
     wxPoint dragStartWindow;
     wxPoint dragStartPointer;
     long paints = 0;
+    PlacementWatch placement;
 };
 
 } // namespace varnel

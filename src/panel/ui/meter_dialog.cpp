@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 namespace {
@@ -42,7 +44,7 @@ std::vector<wxString> MeterDialog::ReadoutPieces() {
 }
 
 MeterDialog::MeterDialog(wxWindow* parent, const PcVolume& volume, const wxString& name)
-    : FloatingPanel(parent, "ID_METERDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(320, 240)),
+    : FloatingPanel(parent, "ID_METERDIALOG", wxString::Format(_("Level Meter %s"), name), wxBORDER_RAISED, wxSize(320, 240)),
       channelName(name), pc(volume) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);

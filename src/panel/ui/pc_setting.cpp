@@ -37,7 +37,7 @@ const LanguageEntry kLanguages[] = {
 
 PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& ports,
                      std::string file)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, _("PC Setting"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER,
                "ID_PCSETTING"),
       record(pcRecord), settingsFile(std::move(file)) {

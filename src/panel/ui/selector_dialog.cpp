@@ -5,10 +5,12 @@
 
 #include <wx/dcbuffer.h>
 
+#include "common/ui/translation.h"
+
 namespace varnel {
 
 SelectorDialog::SelectorDialog(wxWindow* parent)
-    : FloatingPanel(parent, "ID_SELECTORDIALOG", wxBORDER_RAISED, wxSize(160, 240)) {
+    : FloatingPanel(parent, "ID_SELECTORDIALOG", _("Input Selector"), wxBORDER_RAISED, wxSize(160, 240)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &SelectorDialog::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &SelectorDialog::OnLeftDown, this);

@@ -20,9 +20,8 @@ const wxColour kMutePale(255, 216, 216);
 } // namespace
 
 VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
-    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", wxBORDER_RAISED, wxSize(160, 240)), pc(volume),
+    : FloatingPanel(parent, "ID_VOLROUNDDIALOG", _("Round Volume"), wxBORDER_RAISED, wxSize(160, 240)), pc(volume),
       top(GridTop(volume.UpperBound())) {
-    SetTitle(_("Volume"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     muteButton = new wxButton(this, wxWindow::NewControlId(), _("MUTE"), wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "ID_MUTE");

@@ -53,7 +53,7 @@ VolSlideDialog::ChannelControls VolSlideDialog::MakeChannel(const char* side,
 }
 
 VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
-    : FloatingPanel(parent, "ID_VOLSLIDEDIALOG", wxBORDER_RAISED | wxSTAY_ON_TOP, wxSize(160, 240)),
+    : FloatingPanel(parent, "ID_VOLSLIDEDIALOG", _("Slider Volume"), wxBORDER_RAISED, wxSize(160, 240)),
       pc(volume), top(GridTop(volume.UpperBound())) {
     left = MakeChannel("LEFT", leftSpin);
     right = MakeChannel("RIGHT", rightSpin);

@@ -1,0 +1,30 @@
+// The desktop's facts about a top-level window, asked of the X server: the
+// toolkit's own idea of a window's place is the place last asked for until
+// the window manager's answer arrives.
+#pragma once
+
+#include "common/geometry.h"
+
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace varnel {
+
+// The window's top-left corner on the screen as the X server has it now
+// (its frame's, where the window manager draws one).
+Point RealPosition(const wxTopLevelWindow& window);
+
+// The work area (the screen less panels and docks) of the monitor the
+// window stands on, or of the first monitor when it stands on none.
+struct ScreenArea {
+    Point origin;
+    Size size;
+};
+ScreenArea WorkAreaOf(const wxWindow& window);
+ScreenArea MonitorOf(const wxWindow& window);
+
+// Names the program's windows for the desktop: the window class its desktop
+// entry's StartupWMClass gives. Called before the toolkit opens the display.
+void NameProgramForDesktop();
+
+} // namespace varnel

@@ -1,0 +1,270 @@
+// The program on a desktop of two monitors side by side (one X screen of
+// 2560 x 1024 that RandR splits in two, as GTK sees a real pair): it starts
+// on the first, and a group the user moves to the second stays there when
+// the program fits it round a panel it opens, and the monitor window opens
+// on the monitor the program stands on. The program runs as users run it,
+// as its own process on an X server of this test's own, under openbox,
+// driven through the X server's test extension.
+// GoogleTest before Xlib, whose macros (None, Bool) would clash with it.
+#include <gtest/gtest.h>
+
+#include "sim_process.h"
+#include "soak_process.h"
+#include "soak_x11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace varnel;
+using varnel::soak::Child;
+using varnel::soak::ClientWindow;
+using varnel::soak::Hands;
+using varnel::test::SimProcess;
+
+namespace {
+
+// Where `program` is on the PATH, or empty.
+std::string PathOf(const char* program) {
+    std::string path;
+    if (FILE* found = popen((std::string("command -v ") + program).c_str(), "r")) {
+        char line[512];
+        if (fgets(line, sizeof line, found))
+            path = line;
+        pclose(found);
+    }
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+        path.pop_back();
+    return path;
+}
+
+bool Have(const char* program) {
+    return !PathOf(program).empty();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// An X server of two monitors, each 1280 x 1024, with openbox on it.
+class TwoMonitors {
+public:
+    bool Start(std::string* why) {
+        for (int n = 91; n < 120 && display.empty(); ++n) {
+            struct stat st;
+            if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) != 0 &&
+                stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) != 0)
+                display = ":" + std::to_string(n);
+        }
+        std::string error;
+        if (!server.Start({PathOf("Xvnc"), display, "-geometry", "2560x1024", "-depth", "24",
+                           "-SecurityTypes", "None", "-localhost", "-rfbport",
+                           std::to_string(5900 + std::stoi(display.substr(1)))},
+                          {}, "/dev/null", false, &error, "/")) {
+            *why = "Xvnc: " + error;
+            return false;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        if (!WaitUntil([&] {
+                Display* d = XOpenDisplay(display.c_str());
+                if (d)
+                    XCloseDisplay(d);
+                return d != nullptr;
+            }, 10000)) {
+            *why = "the X server did not come up";
+            return false;
+        }
+        const std::string x = "DISPLAY=" + display + " ";
+        if (std::system((x + "xrandr --setmonitor LEFT 1280/338x1024/270+0+0 VNC-0 >/dev/null && " +
+                         x + "xrandr --setmonitor RIGHT 1280/338x1024/270+1280+0 none >/dev/null")
+                            .c_str()) != 0) {
+            *why = "xrandr could not split the screen in two monitors";
+            return false;
+        }
+        if (!wm.Start({PathOf("openbox"), "--sm-disable"}, {}, "/dev/null", false, &error, "/")) {
+            *why = "openbox: " + error;
+            return false;
+        }
+        if (!WaitUntil([&] {
+                return std::system((x + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                                        "grep -q 'window id'")
+                                       .c_str()) == 0;
+            }, 10000)) {
+            *why = "openbox did not start";
+            return false;
+        }
+        return true;
+    }
+    ~TwoMonitors() {
+        wm.Stop();
+        server.Stop();
+    }
+
+private:
+    std::string display;
+    Child server;
+    Child wm;
+};
+
+// Alt held while the left button drags from `from` by `by`: the window
+// manager's move.
+void AltDrag(Display* d, int x, int y, int dx, int dy) {
+    const unsigned alt = XKeysymToKeycode(d, XK_Alt_L);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XTestFakeKeyEvent(d, alt, True, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    for (int i = 1; i <= 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XTestFakeMotionEvent(d, -1, x + dx * i / 20, y + dy * i / 20, CurrentTime);
+        XSync(d, False);
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XTestFakeKeyEvent(d, alt, False, CurrentTime);
+    XSync(d, False);
+}
+
+} // namespace
+
+TEST(DesktopTwoMonitors, TheGroupStaysOnTheMonitorTheUserMovedItTo) {
+    if (!Have("Xvnc") || !Have("xrandr") || !Have("openbox"))
+        GTEST_SKIP() << "needs Xvnc, xrandr and openbox (scripts/deps.sh installs them)";
+    TwoMonitors desktop;
+    std::string why;
+    ASSERT_TRUE(desktop.Start(&why)) << why;
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--meter-rate", "0"}));
+    const std::string config = sim.Directory() + "/config";
+    Child program;
+    std::string error;
+    ASSERT_TRUE(program.Start({std::string(VARNEL_BINARY_DIR) + "/varnel", "--port", sim.LinkPath()},
+                              {"XDG_CONFIG_HOME=" + config}, sim.Directory() + "/varnel.out",
+                              false, &error, sim.Directory()))
+        << error;
+
+    Hands hands;
+    ASSERT_TRUE(hands.Ok());
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    // The front panel: the window titled as the program that is not the
+    // main window (which lies under it, one pixel of it shown).
+    ClientWindow face;
+    const auto findFace = [&] {
+        const std::vector<ClientWindow> all = hands.WindowsOf(program.Pid());
+        const Window main = varnel::soak::MainWindowOf(all);
+        for (const ClientWindow& w : all)
+            if (w.mapped && w.id != main && w.title == "Varnel Control") {
+                face = w;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(findFace, 15000)) << "the front panel never showed";
+    // Every window of the program carries the window class the desktop
+    // entry names, so the desktop counts them as this program's.
+    std::string startupClass;
+    std::ifstream entry(std::string(VARNEL_SOURCE_DIR) + "/packaging/varnel.desktop");
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("StartupWMClass=", 0) == 0)
+            startupClass = line.substr(15);
+    ASSERT_FALSE(startupClass.empty()) << "the desktop entry names no StartupWMClass";
+    for (const ClientWindow& w : hands.WindowsOf(program.Pid())) {
+        XClassHint hint{};
+        ASSERT_TRUE(XGetClassHint(d, w.id, &hint)) << w.title;
+        EXPECT_STREQ(hint.res_class, startupClass.c_str()) << w.title;
+        EXPECT_STREQ(hint.res_name, "varnel") << w.title;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+
+    // Started centred on the first monitor, a GTK that sees two.
+    ASSERT_TRUE(WaitUntil([&] {
+        face = hands.Refreshed(face.id);
+        return face.rect.x == (1280 - face.rect.width) / 2;
+    }, 5000)) << "not centred on the first monitor: x = " << face.rect.x;
+
+    // The user moves it to the second monitor.
+    const int startX = face.rect.x;
+    AltDrag(d, face.rect.x + 40, face.rect.y + 20, 1280, -200);
+    ASSERT_TRUE(WaitUntil([&] {
+        face = hands.Refreshed(face.id);
+        return face.rect.x == startX + 1280;
+    }, 5000)) << "the window manager did not move it: x = " << face.rect.x;
+    const struct {
+        int x, y;
+    } moved{face.rect.x, face.rect.y};
+
+    // The menu, from the keyboard on the front panel: "Slider Volume", then
+    // "CommHistory" (Always on Top comes before the separator).
+    const auto pick = [&](int downs) {
+        hands.Focus(face.id);
+        hands.Key("Menu");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        hands.Key("Home");
+        for (int i = 0; i < downs; ++i)
+            hands.Key("Down");
+        hands.Key("Return");
+    };
+    pick(1);
+    ClientWindow slide;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+            if (w.mapped && w.title.find("Slider Volume") != std::string::npos) {
+                slide = w;
+                return true;
+            }
+        return false;
+    }, 5000)) << "the slide window did not open";
+    // The fit round the new row keeps the group on the second monitor, where
+    // the user put it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntil([&] {
+        slide = hands.Refreshed(slide.id);
+        face = hands.Refreshed(face.id);
+        return slide.rect.y == face.rect.y + face.rect.height;
+    }, 5000)) << "the slide window is not docked under the front panel";
+    EXPECT_EQ(face.rect.x, moved.x) << "the group was pulled back to the first monitor";
+    EXPECT_EQ(face.rect.y, moved.y);
+    EXPECT_GE(slide.rect.x, 1280);
+    EXPECT_LE(slide.rect.x + slide.rect.width, 2560);
+
+    // The monitor window opens at the top of the monitor the program is on.
+    pick(16);
+    ClientWindow monitor;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+            if (w.mapped && w.title == "Communication Monitor") {
+                monitor = w;
+                return true;
+            }
+        return false;
+    }, 5000)) << "the monitor did not open";
+    EXPECT_TRUE(WaitUntil([&] {
+        monitor = hands.Refreshed(monitor.id);
+        return monitor.rect.x >= 1280;
+    }, 3000)) << "the monitor opened on the other monitor: x = " << monitor.rect.x;
+
+    XCloseDisplay(d);
+    program.Stop();
+}

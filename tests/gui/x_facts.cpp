@@ -1,0 +1,278 @@
+#include "x_facts.h"
+
+#include "gui_test.h"
+
+#include <wx/image.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace varnel::test {
+
+namespace {
+
+// The tests' own connection: what it asks is answered by the X server, not
+// by the toolkit.
+Display* Facts() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+std::vector<unsigned long> LongsOf(Display* d, XId window, const char* name, Atom kind,
+                                   long most = 1024) {
+    std::vector<unsigned long> values;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None)
+        return values;
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, atom, 0, most, False, kind, &type, &format, &items, &left,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+std::string TextOf(Display* d, XId window, const char* name, Atom kind) {
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None)
+        return {};
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d, window, atom, 0, 1024, False, kind, &type, &format, &items, &left,
+                           &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), items);
+    if (data)
+        XFree(data);
+    return text;
+}
+
+} // namespace
+
+XId XWindowOf(const wxTopLevelWindow* window) {
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    return gdk ? gdk_x11_window_get_xid(gdk) : 0;
+}
+
+wxRect XGeometry(XId window) {
+    Display* d = Facts();
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!window || !XGetWindowAttributes(d, window, &a) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return {};
+    // With the frame the window manager draws round it: left, right, top,
+    // bottom.
+    const std::vector<unsigned long> frame = LongsOf(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (frame.size() == 4) {
+        const int left = static_cast<int>(frame[0]), right = static_cast<int>(frame[1]);
+        const int top = static_cast<int>(frame[2]), bottom = static_cast<int>(frame[3]);
+        return {x - left, y - top, a.width + left + right, a.height + top + bottom};
+    }
+    return {x, y, a.width, a.height};
+}
+
+wxRect XGeometryOf(const wxTopLevelWindow* window) {
+    return XGeometry(XWindowOf(window));
+}
+
+bool WaitXPosition(const wxTopLevelWindow* window, wxPoint at, int timeoutMs) {
+    return WaitFor([&] { return XGeometryOf(window).GetPosition() == at; }, timeoutMs);
+}
+
+wxPoint WaitXStill(const wxTopLevelWindow* window, int timeoutMs) {
+    wxPoint last = XGeometryOf(window).GetPosition();
+    auto since = std::chrono::steady_clock::now();
+    WaitFor(
+        [&] {
+            const wxPoint now = XGeometryOf(window).GetPosition();
+            const auto t = std::chrono::steady_clock::now();
+            if (now != last) {
+                last = now;
+                since = t;
+            }
+            return t - since >= std::chrono::milliseconds(250);
+        },
+        timeoutMs);
+    return last;
+}
+
+std::vector<XId> XStacking() {
+    Display* d = Facts();
+    return LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+bool XAbove(XId upper, XId lower) {
+    const std::vector<XId> order = XStacking();
+    int up = -1, low = -1;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        if (order[i] == upper)
+            up = i;
+        if (order[i] == lower)
+            low = i;
+    }
+    return up >= 0 && low >= 0 && up > low;
+}
+
+XId XActiveWindow() {
+    Display* d = Facts();
+    const std::vector<unsigned long> active =
+        LongsOf(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+    return active.empty() ? 0 : active[0];
+}
+
+std::string XWindowTitle(XId window) {
+    Display* d = Facts();
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    std::string title = TextOf(d, window, "_NET_WM_NAME", utf8);
+    return title.empty() ? TextOf(d, window, "WM_NAME", XA_STRING) : title;
+}
+
+std::string XWindowClass(XId window) {
+    XClassHint hint{};
+    if (!XGetClassHint(Facts(), window, &hint))
+        return {};
+    std::string both = std::string(hint.res_name ? hint.res_name : "") + "/" +
+                       (hint.res_class ? hint.res_class : "");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return both;
+}
+
+std::vector<XId> XMappedWindowsOfThisProgram() {
+    Display* d = Facts();
+    std::vector<XId> mine;
+    for (XId w : LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const std::vector<unsigned long> pid = LongsOf(d, w, "_NET_WM_PID", XA_CARDINAL, 1);
+        XWindowAttributes a;
+        if (!pid.empty() && static_cast<pid_t>(pid[0]) == getpid() &&
+            XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+            mine.push_back(w);
+    }
+    return mine;
+}
+
+void SaveScreenArea(wxRect area, const std::string& name) {
+    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    Display* d = Facts();
+    XImage* shot = XGetImage(d, DefaultRootWindow(d), area.x, area.y, area.width, area.height,
+                             AllPlanes, ZPixmap);
+    if (!shot)
+        return;
+    wxImage image(area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    XDestroyImage(shot);
+    image.SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name), wxBITMAP_TYPE_PNG);
+}
+
+void AltDragWithPointer(wxPoint start, wxPoint distance, const std::function<void()>& midway) {
+    Display* d = Facts();
+    const unsigned alt = XKeysymToKeycode(d, XK_Alt_L);
+    XTestFakeMotionEvent(d, -1, start.x, start.y, CurrentTime);
+    XTestFakeKeyEvent(d, alt, True, CurrentTime);
+    XSync(d, False);
+    PumpEvents(50);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    PumpEvents(50);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(d, -1, start.x + distance.x * i / steps,
+                             start.y + distance.y * i / steps, CurrentTime);
+        XSync(d, False);
+        PumpEvents(30);
+        if (i == steps / 2 && midway)
+            midway();
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XTestFakeKeyEvent(d, alt, False, CurrentTime);
+    XSync(d, False);
+    PumpEvents(50);
+}
+
+OtherProgramWindow::OtherProgramWindow(wxRect where) {
+    display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    Display* d = display;
+    const int screen = DefaultScreen(d);
+    window = XCreateSimpleWindow(d, RootWindow(d, screen), where.x, where.y, where.width,
+                                 where.height, 0, BlackPixel(d, screen), WhitePixel(d, screen));
+    XStoreName(d, window, "Another program");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, window, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = where.x;
+    size.y = where.y;
+    size.width = where.width;
+    size.height = where.height;
+    XSetWMNormalHints(d, window, &size);
+    XSelectInput(d, window, KeyPressMask | ExposureMask);
+    XMapRaised(d, window);
+    XSync(d, False);
+    if (!WaitFor([&] { return XGeometry(window).width > 0 && !XStacking().empty() &&
+                              XGeometry(window).GetPosition() != wxPoint(); }, 3000)) {
+        // Without a window manager it is mapped where asked all the same.
+    }
+    Activate();
+}
+
+OtherProgramWindow::~OtherProgramWindow() {
+    if (!display)
+        return;
+    if (window)
+        XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+bool OtherProgramWindow::Activate() {
+    if (!display || !window)
+        return false;
+    Display* d = display;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2; // the user's own choice (a pager, a click)
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XSync(d, False);
+    return WaitFor([&] { return XActiveWindow() == window; }, 3000);
+}
+
+} // namespace varnel::test
