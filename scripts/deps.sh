@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libcli11-dev libjpeg-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
-          xvfb xauth openbox x11-utils x11-xserver-utils tigervnc-standalone-server libxtst-dev libgtk-3-dev clang libclang-rt-14-dev srecord
+          xvfb xauth openbox x11-utils libxtst-dev libgtk-3-dev clang libclang-rt-14-dev srecord
           fonts-ipafont-gothic fonts-dejavu-core
           gettext
           dpkg-dev file lintian desktop-file-utils appstream groff-base man-db)

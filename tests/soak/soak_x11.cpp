@@ -68,11 +68,23 @@ ClientWindow Hands::Refreshed(Window id) {
     Window owner = 0;
     if (XGetTransientForHint(display, id, &owner))
         c.transientFor = owner;
+    // The title as the desktop shows it: UTF-8 where the window gives one.
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* utf8 = nullptr;
+    if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &items, &left, &utf8) == Success &&
+        utf8 && format == 8)
+        c.title.assign(reinterpret_cast<const char*>(utf8), items);
+    if (utf8)
+        XFree(utf8);
     char* name = nullptr;
-    if (XFetchName(display, id, &name) && name) {
+    if (c.title.empty() && XFetchName(display, id, &name) && name)
         c.title = name;
+    if (name)
         XFree(name);
-    }
     return c;
 }
 

@@ -333,7 +333,7 @@ bool Soak::StartPrograms() {
 
 // The main window is the one the panels and the monitor belong to (whatever
 // its title); the front panel is docked at its top-left corner; the monitor
-// is the wide window above the panels.
+// is the window of that name.
 bool Soak::FindWindows() {
     const auto until = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < until) {
@@ -351,7 +351,7 @@ bool Soak::FindWindows() {
                 continue;
             if (w.rect.x == mainWindow.rect.x && w.rect.y == mainWindow.rect.y)
                 front = w;
-            else if (w.rect.width >= 800 && w.rect.y + w.rect.height <= mainWindow.rect.y)
+            else if (w.title == "Communication Monitor")
                 monitor = w;
         }
         const int panels = static_cast<int>(std::count_if(

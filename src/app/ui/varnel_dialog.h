@@ -166,6 +166,7 @@ private:
     void CreditStep();
     void FitToPanels();
     void KeepOnScreen();
+    Point GroupCentre() const;
     void KeepPanelsInPlace();
     void FollowAnchor();
     void PlaceAt(wxPoint screen);

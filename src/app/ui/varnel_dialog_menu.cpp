@@ -101,7 +101,7 @@ void VarnelDialog::ToggleCommHistory(bool show) {
     commHistoryItem->Check(show);
     if (show) {
         // Centred at the top of the monitor the program stands on.
-        const ScreenArea screen = MonitorOf(*this);
+        const ScreenArea screen = MonitorAt(GroupCentre());
         const wxSize size = portHistory->GetSize();
         portHistory->Move(screen.origin.x + (screen.size.width - size.x) / 2, screen.origin.y + 20);
         portHistory->Show();

@@ -107,8 +107,20 @@ void VarnelDialog::ShowPanelMarks() {
             slotToggles[slot]->SetValue(panelManager.IsOpen(slot));
 }
 
+// The monitor the group stands on: the one under the middle of the front
+// panel's place (where the program last put the group, or where the user
+// moved it; the X server may not have it there yet).
+Point VarnelDialog::GroupCentre() const {
+    const Point face = panelManager.PanelPosition(kFrontSlot);
+    const Size size = frontPanel->OuterSize();
+    if (panelManager.IsOpen(kFrontSlot))
+        return {face.x + size.width / 2, face.y + size.height / 2};
+    const wxSize own = GetSize();
+    return {mainAt.x + own.x / 2, mainAt.y + own.y / 2};
+}
+
 void VarnelDialog::RelayoutApplyAndFit() {
-    panelManager.SetMaxRowWidth(WorkAreaOf(*this).size.width);
+    panelManager.SetMaxRowWidth(WorkAreaAt(GroupCentre()).size.width);
     panelManager.LayOutApplyAndFit();
     Layout();
     Refresh();
@@ -125,7 +137,7 @@ void VarnelDialog::FitToPanels() {
 // the whole group is inside, and the panels move with it. Only the
 // program's own fits come here; where the user moves the group is theirs.
 void VarnelDialog::KeepOnScreen() {
-    const ScreenArea area = WorkAreaOf(*this);
+    const ScreenArea area = WorkAreaAt(GroupCentre());
     const wxRect screen(area.origin.x, area.origin.y, area.size.width, area.size.height);
     const wxRect now(mainAt, GetSize());
     wxPoint to = now.GetPosition();

@@ -38,6 +38,19 @@ Point RealPosition(const wxTopLevelWindow& window) {
     return {p.x, p.y};
 }
 
+wxDisplay DisplayAt(Point p) {
+    const int index = wxDisplay::GetFromPoint(wxPoint(p.x, p.y));
+    return wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? 0 : index));
+}
+
+ScreenArea WorkAreaAt(Point screen) {
+    return AreaOf(DisplayAt(screen).GetClientArea());
+}
+
+ScreenArea MonitorAt(Point screen) {
+    return AreaOf(DisplayAt(screen).GetGeometry());
+}
+
 ScreenArea WorkAreaOf(const wxWindow& window) {
     return AreaOf(DisplayOf(window).GetClientArea());
 }

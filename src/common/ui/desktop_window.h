@@ -22,6 +22,10 @@ struct ScreenArea {
 };
 ScreenArea WorkAreaOf(const wxWindow& window);
 ScreenArea MonitorOf(const wxWindow& window);
+// The same for the monitor under a point of the screen (a window's place
+// the program has just asked for, before the X server has it there).
+ScreenArea WorkAreaAt(Point screen);
+ScreenArea MonitorAt(Point screen);
 
 // Names the program's windows for the desktop: the window class its desktop
 // entry's StartupWMClass gives. Called before the toolkit opens the display.
