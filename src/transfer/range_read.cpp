@@ -85,9 +85,8 @@ void RangeRead::Advance(int64_t nowMs) {
         deadlineMs = reader.DeadlineMs();
         return;
     case EepromReader::Timeout::Resent:
-        Log(Say("No answer to the read of %s; asking again.",
-                EepromAddressText(reader.MissingAddress()).c_str())
-                .english);
+        Log("No answer to the read of " + EepromAddressText(reader.MissingAddress()) +
+            "; asking again.");
         deadlineMs = reader.DeadlineMs();
         return;
     case EepromReader::Timeout::GaveUp:
