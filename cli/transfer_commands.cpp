@@ -9,6 +9,7 @@
 #include "transfer/eeprom_backup.h"
 #include "transfer/firmware_update.h"
 #include "transfer/read_back.h"
+#include "transfer/transfer_runner.h"
 
 #include <unistd.h>
 
@@ -144,7 +145,7 @@ class InterruptibleSource : public FrameSource {
 public:
     InterruptibleSource(SerialPort& port, TerminalListener& terminal)
         : inner(port), terminal(terminal) {}
-    void Watch(Transfer& t) { transfer = &t; }
+    void Watch(PacedRun& t) { transfer = &t; }
 
     bool WaitFrame(uint8_t* frame, std::size_t capacity, std::size_t* count,
                    int timeoutMs) override {
@@ -169,7 +170,7 @@ public:
 private:
     SerialFrameSource inner;
     TerminalListener& terminal;
-    Transfer* transfer = nullptr;
+    PacedRun* transfer = nullptr;
     int asked = 0;
 };
 
@@ -193,7 +194,7 @@ struct Link {
     }
 
     // Runs a started transfer to its end.
-    const TransferEnd& Run(Transfer& transfer) {
+    const TransferEnd& Run(PacedRun& transfer) {
         source.Watch(transfer);
         const TransferEnd& end = RunToEnd(transfer, source);
         terminal.ClearLine();
@@ -237,6 +238,7 @@ struct ConfigOptions {
     LinkOptions link;
     std::string definition;
     bool verify = false;
+    std::string backup; // download: back the amplifier up into this file first
 };
 
 int RunConfig(const ConfigOptions& o, bool verifyOnly) {
@@ -244,25 +246,37 @@ int RunConfig(const ConfigOptions& o, bool verifyOnly) {
     if (!record)
         return kFailed;
     auto image = std::make_unique<AmpDownData>(*record);
+    std::error_code ec;
+    if (!o.backup.empty() && std::filesystem::is_directory(o.backup, ec))
+        return Usage("--backup " + o.backup +
+                     " is a folder; name the file to write the backup into");
     Link link(o.link);
     // A configuration the amplifier cannot hold is refused before the port
     // is touched.
     image->BuildImage();
     if (image->Fits() && !link.Open())
         return kFailed;
-    ConfigDownload transfer(link.sender, link.terminal);
+    TransferRunner runner(link.sender, link.terminal);
     const int64_t now = link.source.NowMs();
     DownloadOptions options;
     options.verifyAfter = o.verify;
     options.dumpPath.clear(); // a command line leaves no files it was not asked for
     options.askBeforeSecondEeprom = false;
+    options.backupFirst = !o.backup.empty();
+    options.backupPath = o.backup;
     const Result started =
-        verifyOnly ? transfer.StartVerify(*image, now) : transfer.Start(*image, options, now);
+        verifyOnly ? runner.StartVerify(*image, now) : runner.StartDownload(*image, options, now);
     if (!started)
-        return Failure(RefusalText(transfer.End()));
-    const TransferEnd& end = link.Run(transfer);
-    if (end.Ok() && transfer.Resends() > 0) {
-        std::printf("%s (%u blocks sent again)\n", end.message.c_str(), transfer.Resends());
+        return Failure(RefusalText(runner.Refusal()));
+    const TransferEnd& end = link.Run(runner);
+    if (!runner.BackupPath().empty()) {
+        link.terminal.ClearLine();
+        std::printf("Backed up %zu bytes (%s) into %s.\n", runner.Backup().Bytes().size(),
+                    runner.Backup().Range().what.c_str(), runner.BackupPath().c_str());
+    }
+    const uint32_t resends = runner.Download().Resends();
+    if (end.Ok() && resends > 0) {
+        std::printf("%s (%u blocks sent again)\n", end.message.c_str(), resends);
         return kOk;
     }
     return link.Report(end);
@@ -456,6 +470,12 @@ void AddDownloadCommand(CLI::App& app, CtlAction& action) {
         ->type_name("FILE");
     command->add_flag("--verify", o->verify,
                       "Read the configuration back afterwards and compare it byte for byte");
+    command
+        ->add_option("--backup", o->backup,
+                     "First back up the amplifier's EEPROM into FILE (the fitted range its header "
+                     "names, as the backup command does); nothing is written to the amplifier "
+                     "unless the backup is read and its file written")
+        ->type_name("FILE");
     command->callback([&action, o] { action = [o] { return RunConfig(*o, false); }; });
 }
 

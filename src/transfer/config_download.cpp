@@ -14,28 +14,20 @@ namespace varnel {
 
 namespace {
 
-constexpr const char* kVerifyCaption = "Verify Amp Configuration";
+constexpr const char* kVerifyCaption = N_("Verify Amp Configuration");
 
 // A download and a restore run the same way; only what they say differs.
+// Ends are said in sentences of their own (each translated whole); these
+// words go into the monitor's lines.
 struct Wording {
     const char* caption;
     const char* noun;    // "download", "restore"
     const char* capNoun; // at the start of a sentence
-    const char* done;    // "Downloaded"
-    const char* again;   // what completes a run that stopped half-way
     const char* ours;    // what the amplifier's bytes are compared with
 };
-constexpr Wording kDownloadWords{"Amp Configuration",
-                                 "download",
-                                 "Download",
-                                 "Downloaded",
-                                 "Download again to complete the configuration.",
+constexpr Wording kDownloadWords{N_("Amp Configuration"), "download", "Download",
                                  "the configuration"};
-constexpr Wording kRestoreWords{"Restore Amp Configuration",
-                                "restore",
-                                "Restore",
-                                "Restored",
-                                "Restore the backup again to complete it.",
+constexpr Wording kRestoreWords{N_("Restore Amp Configuration"), "restore", "Restore",
                                 "the backup"};
 
 std::string Seconds(int64_t ms) {
@@ -54,10 +46,10 @@ const Wording& Words(bool restoring) {
 
 std::string SecondEepromWarningText() {
     return N_("The configuration names a second EEPROM (0x20000 - 0x3FFFF), but the amplifier's "
-           "header says only the first (0x00000 - 0x1FFFF) is fitted. If you are fitting a "
-           "second EEPROM now, go on. Otherwise the blocks from 0x020000 on go to a part that "
-           "is not there, or over the start of the first EEPROM: choose \"NONE\" for the second "
-           "EEPROM on the Hardware page of Amp Setting instead. Nothing has been written yet.");
+              "header says only the first (0x00000 - 0x1FFFF) is fitted. If you are fitting a "
+              "second EEPROM now, go on. Otherwise the blocks from 0x020000 on go to a part that "
+              "is not there, or over the start of the first EEPROM: choose \"NONE\" for the second "
+              "EEPROM on the Hardware page of Amp Setting instead. Nothing has been written yet.");
 }
 
 } // namespace
@@ -82,8 +74,7 @@ std::string TooLargeText(uint32_t needed, uint32_t fitted) {
 }
 
 ConfigDownload::ConfigDownload(FrameSender& sender, TransferListener& listener)
-    : Transfer(sender, listener),
-      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+    : RangeRead(sender, listener) {}
 
 Result ConfigDownload::Prepare(AmpDownData& image) {
     image.BuildImage();
@@ -100,6 +91,13 @@ Result ConfigDownload::Prepare(AmpDownData& image) {
     bytes.assign(image.imageBytes.begin(),
                  image.imageBytes.begin() + std::size_t(blockCount) * kBlockSize);
     return Result::Success();
+}
+
+Result ConfigDownload::Check(AmpDownData& image) {
+    if (active)
+        return Refuse(Words(restoring).caption, Say("A download, restore or verify is running."))
+            .AsResult();
+    return Prepare(image);
 }
 
 bool ConfigDownload::AnswersPending() const {
@@ -150,47 +148,26 @@ Result ConfigDownload::StartRestore(std::vector<uint8_t> image, const DownloadOp
     return Result::Success();
 }
 
-void ConfigDownload::CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending,
-                                           int64_t nowMs) {
-    Begin(TransferPhase::Checking, nowMs);
-    launchOptions = options;
-    launchAnswersPending = answersPending;
-    verifyOnly = false;
+void ConfigDownload::BeginRun(TransferPhase first, bool verifyOnlyRun, int64_t nowMs) {
+    Begin(first, nowMs);
+    verifyOnly = verifyOnlyRun;
     cancelRequested = false;
     current = 0;
     blocksDone = 0;
+    resends = 0;
+    blocksSent = 0;
+    downloadMs = 0;
+}
+
+void ConfigDownload::CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending,
+                                           int64_t nowMs) {
+    BeginRun(TransferPhase::Checking, false, nowMs);
+    launchOptions = options;
+    launchAnswersPending = answersPending;
     step = Step::ReadHeader;
     Log(std::string("Configuration ") + Words(restoring).noun +
         ": reading the amplifier's header to find its fitted EEPROMs");
-    reader.Prepare(0, kBlockSize, sender.LineSpeed());
-    ReportProgress(0, 1, 0, kBlockSize, nowMs, true);
-    if (!reader.SendGroup(nowMs)) {
-        EndBeforeWriting(TransferStatus::Failed,
-                         LinkLostText() + " before the amplifier's header was read.", nowMs);
-        return;
-    }
-    deadlineMs = reader.DeadlineMs();
-}
-
-void ConfigDownload::OnHeaderReply(EepromReader::Reply reply, int64_t nowMs) {
-    switch (reply) {
-    case EepromReader::Reply::Ignored:
-        Ignore();
-        return;
-    case EepromReader::Reply::Stored:
-        return;
-    case EepromReader::Reply::GroupComplete:
-    case EepromReader::Reply::AllComplete:
-        HeaderRead(&reader.Data()[image_address::kEepromsFitted], nowMs);
-        return;
-    case EepromReader::Reply::NoData:
-        HeaderRead(nullptr, nowMs);
-        return;
-    case EepromReader::Reply::LinkLost:
-        EndBeforeWriting(TransferStatus::Failed,
-                         LinkLostText() + " before the amplifier's header was read.", nowMs);
-        return;
-    }
+    ReadRange(0, kBlockSize, nowMs);
 }
 
 void ConfigDownload::HeaderRead(const uint8_t* fitted, int64_t nowMs) {
@@ -204,7 +181,10 @@ void ConfigDownload::HeaderRead(const uint8_t* fitted, int64_t nowMs) {
     if (restoring) {
         if (const std::string tooLong = RestoreTooLongText(bytes.size(), amplifier);
             !tooLong.empty()) {
-            EndBeforeWriting(TransferStatus::Failed, tooLong, nowMs);
+            TransferEnd failed;
+            failed.status = TransferStatus::Failed;
+            failed.message = tooLong;
+            EndBeforeWriting(failed, nowMs);
             return;
         }
         Launch(launchOptions, launchAnswersPending, nowMs);
@@ -231,24 +211,27 @@ Result ConfigDownload::Answer(bool goOn, int64_t nowMs) {
         Log("Going on with the download, as the user chose");
         Launch(launchOptions, launchAnswersPending, nowMs);
     } else {
-        EndBeforeWriting(TransferStatus::Cancelled,
-                         std::string(Words(restoring).capNoun) +
-                             " cancelled before anything was written; the amplifier holds what "
-                             "it held.",
-                         nowMs);
+        CancelBeforeWriting(nowMs);
     }
     return Result::Success();
 }
 
-void ConfigDownload::EndBeforeWriting(TransferStatus status, const std::string& message,
-                                      int64_t nowMs) {
-    TransferEnd ended;
-    ended.status = status;
+void ConfigDownload::EndBeforeWriting(TransferEnd ended, int64_t nowMs) {
     ended.caption = Words(restoring).caption;
-    ended.message = message;
-    Log(message);
+    ended.address = 0;
+    Log(ended.message);
     step = Step::Idle;
     Finish(ended, nowMs);
+}
+
+void ConfigDownload::CancelBeforeWriting(int64_t nowMs) {
+    TransferEnd cancelled;
+    cancelled.status = TransferStatus::Cancelled;
+    cancelled.Tell(restoring ? Say("Restore cancelled before anything was written; the amplifier "
+                                   "holds what it held.")
+                             : Say("Download cancelled before anything was written; the amplifier "
+                                   "holds what it held."));
+    EndBeforeWriting(cancelled, nowMs);
 }
 
 void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs) {
@@ -285,10 +268,7 @@ void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending,
     const bool lowered = Send(frame, BuildFlagFrame(frame, cmd::NFlag, false));
     flagLowered = flagLowered || lowered;
     if (!lowered || !SendBlock(nowMs)) {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " before the first block was sent.";
-        Fail(failed, nowMs); // started; the failure went to the listener
+        Fail(LinkLost(LostAt::Address, 0), nowMs); // started; the failure went to the listener
         return;
     }
     DownloadProgress(nowMs);
@@ -297,15 +277,9 @@ void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending,
 Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
     if (Result ready = Prepare(image); !ready)
         return ready;
-    Begin(TransferPhase::Verifying, nowMs);
+    BeginRun(TransferPhase::Verifying, true, nowMs);
     restoring = false;
-    verifyOnly = true;
     verifyAfter = true;
-    cancelRequested = false;
-    blocksDone = 0;
-    resends = 0;
-    blocksSent = 0;
-    downloadMs = 0;
     StartVerifyPhase(nowMs);
     return Result::Success();
 }
@@ -363,46 +337,52 @@ void ConfigDownload::BlockDone(int64_t nowMs) {
         cancelled.address = Address(current + 1);
         cancelled.blocks = blocksDone;
         cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
-        cancelled.message = std::string(Words(restoring).capNoun) + " cancelled after block " +
-                            std::to_string(current + 1) + " of " + std::to_string(blockCount) +
-                            ": " + EepromAddressText(0) + " to " +
-                            EepromAddressText(Address(current + 1) - 1) +
-                            " are written, the rest is not. " + Words(restoring).again;
+        const std::string last = EepromAddressText(Address(current + 1) - 1);
+        cancelled.Tell(restoring ? Say("Restore cancelled after block %u of %u: 0x000000 to %s "
+                                       "are written, the rest is not. Restore the backup again "
+                                       "to complete it.",
+                                       unsigned(current + 1), unsigned(blockCount), last.c_str())
+                                 : Say("Download cancelled after block %u of %u: 0x000000 to %s "
+                                       "are written, the rest is not. Download again to "
+                                       "complete the configuration.",
+                                       unsigned(current + 1), unsigned(blockCount), last.c_str()));
         Log(cancelled.message);
         Conclude(cancelled, nowMs);
         return;
     }
     ++current;
-    if (!SendBlock(nowMs)) {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " at " + Where(current) + ".";
-        Fail(failed, nowMs);
-    }
+    if (!SendBlock(nowMs))
+        Fail(LinkLost(LostAt::Address, Address(current)), nowMs);
 }
 
-void ConfigDownload::Retry(const std::string& why, int64_t nowMs) {
+void ConfigDownload::Retry(const Said& why, int64_t nowMs) {
     if (tries >= kTries) {
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
-        failed.message = "The amplifier did not acknowledge the block at " + Where(current) +
-                         " after " + std::to_string(kTries) + " tries; the " +
-                         Words(restoring).noun + " stopped there (" + why +
-                         "). The blocks before it are written.";
+        failed.reason = EndReason::NoAnswer;
+        const std::string where = Where(current);
+        // The reason is a sentence of its own in each language.
+        const auto said = [&](const std::string& reason) {
+            return restoring ? Say("The amplifier did not acknowledge the block at %s after %d "
+                                   "tries; the restore stopped there (%s). The blocks before it "
+                                   "are written.",
+                                   where.c_str(), kTries, reason.c_str())
+                             : Say("The amplifier did not acknowledge the block at %s after %d "
+                                   "tries; the download stopped there (%s). The blocks before it "
+                                   "are written.",
+                                   where.c_str(), kTries, reason.c_str());
+        };
+        failed.Tell({said(why.english).english, said(why.shown).shown});
         Fail(failed, nowMs);
         return;
     }
     ++resends;
     confirmNext = true;
-    Log("Block at " + EepromAddressText(Address(current)) + ": " + why +
+    Log("Block at " + EepromAddressText(Address(current)) + ": " + why.english +
         "; sending it again (try " + std::to_string(tries + 1) + " of " + std::to_string(kTries) +
         ")");
-    if (!SendBlock(nowMs)) {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " at " + Where(current) + ".";
-        Fail(failed, nowMs);
-    }
+    if (!SendBlock(nowMs))
+        Fail(LinkLost(LostAt::Address, Address(current)), nowMs);
 }
 
 void ConfigDownload::FinishDownload(int64_t nowMs) {
@@ -411,11 +391,7 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
         Send(frame, BuildFlagFrame(frame, cmd::NFlag, true))) {
         flagLowered = false;
     } else {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message =
-            LinkLostText() + " after the last block, before the closing frames ('2' and 'N').";
-        Fail(failed, nowMs);
+        Fail(LinkLost(LostAt::ClosingFrames, Address(current)), nowMs);
         return;
     }
     downloadMs = nowMs - startMs;
@@ -431,9 +407,11 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
     done.caption = Words(restoring).caption;
     done.blocks = blockCount;
     done.bytes = uint64_t(blockCount) * kBlockSize;
-    done.message = std::string(Words(restoring).done) + " " + std::to_string(blockCount) +
-                   " blocks (" + std::to_string(done.bytes) + " bytes) in " + Seconds(downloadMs) +
-                   ".";
+    const std::string took = Seconds(downloadMs);
+    done.Tell(restoring ? Say("Restored %u blocks (%llu bytes) in %s.", unsigned(blockCount),
+                              static_cast<unsigned long long>(done.bytes), took.c_str())
+                        : Say("Downloaded %u blocks (%llu bytes) in %s.", unsigned(blockCount),
+                              static_cast<unsigned long long>(done.bytes), took.c_str()));
     Conclude(done, nowMs);
 }
 
@@ -441,17 +419,8 @@ void ConfigDownload::StartVerifyPhase(int64_t nowMs) {
     EnterPhase(TransferPhase::Verifying, nowMs);
     step = Step::Verifying;
     recheckedGroup = -1;
-    reader.Prepare(0, blockCount * kBlockSize, sender.LineSpeed());
     Log("Configuration verify start: " + std::to_string(blockCount) + " blocks");
-    ReportProgress(0, blockCount, 0, uint64_t(blockCount) * kBlockSize, nowMs, true);
-    if (!reader.SendGroup(nowMs)) {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " before the verify began.";
-        Fail(failed, nowMs);
-        return;
-    }
-    deadlineMs = reader.DeadlineMs();
+    ReadRange(0, blockCount * kBlockSize, nowMs);
 }
 
 void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
@@ -464,23 +433,15 @@ void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t no
             Ignore();
         return;
     }
-    if (frame[1] == cmd::ReadBlockAnswer)
-        OnReadAnswer(frame, count, nowMs);
+    if (frame[1] != cmd::ReadBlockAnswer)
+        return;
+    if (Reading())
+        RangeRead::OnFrame(frame, count, nowMs); // the header or the verify
+    else
+        OnConfirmAnswer(frame, count, nowMs);
 }
 
-void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs) {
-    if (step == Step::ReadHeader) {
-        const EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
-        deadlineMs = reader.DeadlineMs();
-        OnHeaderReply(reply, nowMs);
-        return;
-    }
-    if (step == Step::Verifying) {
-        const EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
-        deadlineMs = reader.DeadlineMs();
-        OnVerifyReply(reply, nowMs);
-        return;
-    }
+void ConfigDownload::OnConfirmAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     uint32_t address = 0;
     if (step != Step::AwaitConfirm || !DecodeReadBlockAddress(frame, count, &address) ||
         address != Address(current)) {
@@ -498,10 +459,7 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
             ": the answer to its read-back came without data; reading it again");
         uint8_t read[kReadBlockFrameLength];
         if (!Send(read, BuildReadBlockFrame(read, Address(current)))) {
-            TransferEnd failed;
-            failed.status = TransferStatus::Failed;
-            failed.message = LinkLostText() + " at " + Where(current) + ".";
-            Fail(failed, nowMs);
+            Fail(LinkLost(LostAt::Address, Address(current)), nowMs);
             return;
         }
         ++confirmReads;
@@ -517,42 +475,23 @@ void ConfigDownload::OnReadAnswer(const uint8_t* frame, std::size_t count, int64
     std::size_t i = 0;
     while (want[i] == got[i])
         ++i;
-    Retry("read back " + ByteText(got[i]) + " at " +
-              EepromAddressText(Address(current) + static_cast<uint32_t>(i)) + " instead of " +
-              ByteText(want[i]),
+    Retry(Say("read back %s at %s instead of %s", ByteText(got[i]).c_str(),
+              EepromAddressText(Address(current) + static_cast<uint32_t>(i)).c_str(),
+              ByteText(want[i]).c_str()),
           nowMs);
 }
 
-void ConfigDownload::OnVerifyReply(EepromReader::Reply reply, int64_t nowMs) {
-    switch (reply) {
-    case EepromReader::Reply::Ignored:
-        Ignore();
-        return;
-    case EepromReader::Reply::Stored:
-        ReportProgress(reader.BlocksDone(), blockCount, uint64_t(reader.BlocksDone()) * kBlockSize,
-                       uint64_t(blockCount) * kBlockSize, nowMs, true);
-        return;
-    case EepromReader::Reply::GroupComplete:
-    case EepromReader::Reply::AllComplete:
-        ReportProgress(reader.BlocksDone(), blockCount, uint64_t(reader.BlocksDone()) * kBlockSize,
-                       uint64_t(blockCount) * kBlockSize, nowMs, true);
-        VerifyGroup(nowMs);
-        return;
-    case EepromReader::Reply::NoData:
-        FailNoReadData(nowMs);
-        return;
-    case EepromReader::Reply::LinkLost: {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " while verifying at " +
-                         EepromAddressText(reader.MissingAddress()) + ".";
-        Fail(failed, nowMs);
-        return;
-    }
-    }
+const char* ConfigDownload::Caption() const {
+    return step == Step::Verifying ? kVerifyCaption : Words(restoring).caption;
 }
 
-void ConfigDownload::VerifyGroup(int64_t nowMs) {
+LostAt ConfigDownload::ReadLostAt() const {
+    return step == Step::Verifying ? LostAt::Verifying : LostAt::Address;
+}
+
+ConfigDownload::GroupStep ConfigDownload::GroupRead(int64_t nowMs) {
+    if (step != Step::Verifying)
+        return GroupStep::Next; // the header: one block, taken whole in RangeDone
     const uint32_t first = reader.GroupFirstBlock();
     const std::size_t from = std::size_t(first) * kBlockSize;
     const std::size_t to = from + std::size_t(reader.GroupBlocks()) * kBlockSize;
@@ -561,25 +500,19 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
         if (got[a] == bytes[a])
             continue;
         if (recheckedGroup != first) {
+            // The link has no checksum: a byte damaged on the way back is
+            // not a difference until a second read says so.
             recheckedGroup = first;
             Log("Verify: " + EepromAddressText(static_cast<uint32_t>(a)) + " read back as " +
                 ByteText(got[a]) + " where " + Words(restoring).ours + " has " +
                 ByteText(bytes[a]) +
                 "; reading it again, in case the answer was damaged on "
                 "its way.");
-            if (!reader.ReadGroupAgain(nowMs)) {
-                TransferEnd failed;
-                failed.status = TransferStatus::Failed;
-                failed.message = LinkLostText() + " while verifying at " +
-                                 EepromAddressText(static_cast<uint32_t>(a)) + ".";
-                Fail(failed, nowMs);
-                return;
-            }
-            deadlineMs = reader.DeadlineMs();
-            return;
+            return GroupStep::ReadAgain;
         }
         TransferEnd failed;
         failed.status = TransferStatus::Failed;
+        failed.reason = EndReason::Differs;
         failed.caption = kVerifyCaption;
         failed.address = static_cast<uint32_t>(a);
         failed.blocks = blocksDone;
@@ -594,23 +527,14 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
                                     at.c_str(), what.c_str(), ByteText(got[a]).c_str(),
                                     ByteText(bytes[a]).c_str()));
         Fail(failed, nowMs);
-        return;
+        return GroupStep::Ended;
     }
-    if (first + reader.GroupBlocks() < blockCount) {
-        if (cancelRequested) {
-            TransferEnd cancelled;
-            cancelled.status = TransferStatus::Cancelled;
-            cancelled.caption = kVerifyCaption;
-            cancelled.address = reader.BlockAddress(first + reader.GroupBlocks());
-            cancelled.Tell(Say("Verify cancelled at %s; everything before it matched.",
-                               EepromAddressText(cancelled.address).c_str()));
-            Log(cancelled.message);
-            Conclude(cancelled, nowMs);
-            return;
-        }
-        const EepromReader::Reply next = reader.NextGroup(nowMs);
-        deadlineMs = reader.DeadlineMs();
-        OnVerifyReply(next, nowMs);
+    return GroupStep::Next;
+}
+
+void ConfigDownload::RangeDone(int64_t nowMs) {
+    if (step == Step::ReadHeader) {
+        HeaderRead(&reader.Data()[image_address::kEepromsFitted], nowMs);
         return;
     }
     const int64_t verifyMs = nowMs - startMs - downloadMs;
@@ -621,99 +545,93 @@ void ConfigDownload::VerifyGroup(int64_t nowMs) {
     done.verified = true;
     const std::string range =
         std::to_string(blockCount) + " blocks (" + std::to_string(done.bytes) + " bytes)";
+    const std::string written = Seconds(downloadMs), verified = Seconds(verifyMs);
     if (verifyOnly)
         done.Tell(Say("Verified %u blocks (%llu bytes): the amplifier holds this configuration.",
                       unsigned(blockCount), static_cast<unsigned long long>(done.bytes)));
+    else if (restoring)
+        done.Tell(Say("Restored %u blocks (%llu bytes) in %s and verified them in %s.",
+                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
+                      written.c_str(), verified.c_str()));
     else
-        done.message = Words(restoring).done + (" " + range) + " in " + Seconds(downloadMs) +
-                       " and verified them in " + Seconds(verifyMs) + ".";
+        done.Tell(Say("Downloaded %u blocks (%llu bytes) in %s and verified them in %s.",
+                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
+                      written.c_str(), verified.c_str()));
     Log("Configuration verified: " + range);
     Conclude(done, nowMs);
 }
 
-void ConfigDownload::Advance(int64_t nowMs) {
-    if (!active || deadlineMs < 0 || nowMs < deadlineMs)
-        return;
-    switch (step) {
-    case Step::AwaitAck:
-        Retry("no acknowledgement", nowMs);
-        return;
-    case Step::AwaitConfirm:
-        Retry("no answer to its read-back", nowMs);
-        return;
-    case Step::Verifying:
-        VerifyTimeout(nowMs);
-        return;
-    case Step::ReadHeader: {
-        const ReadTimeout timeout =
-            OnReadTime(reader, nowMs, LinkLostText(), "; nothing was written.");
-        if (timeout.step == ReadTimeout::Step::Note) {
-            Log(timeout.text);
-            deadlineMs = reader.DeadlineMs();
-        } else if (timeout.step == ReadTimeout::Step::Fail) {
-            EndBeforeWriting(TransferStatus::Failed, timeout.text, nowMs);
-        }
-        return;
-    }
-    case Step::AwaitAnswer:
-    case Step::Idle:
-        return;
+Said ConfigDownload::ReadEndText(EndReason why, uint32_t at) const {
+    const std::string where = EepromAddressText(at);
+    if (step == Step::ReadHeader)
+        return Say("The amplifier did not answer the read of %s after %d tries; nothing was "
+                   "written.",
+                   where.c_str(), EepromReader::kTries);
+    switch (why) {
+    case EndReason::NoAnswer:
+        return Say("Verify stopped: the amplifier did not answer the read of %s after %d tries.",
+                   where.c_str(), EepromReader::kTries);
+    case EndReason::NoReadData:
+        if (verifyOnly)
+            return Say("The amplifier's read answers ('u') carry no data, so the configuration "
+                       "could not be verified. Nothing in the amplifier was changed; to be sure "
+                       "it holds this configuration, download it again without verify.");
+        if (restoring)
+            return Say("The amplifier's read answers ('u') carry no data, so the restore could "
+                       "not be verified. All %u blocks were written and each was acknowledged; "
+                       "on this amplifier, restore without verify.",
+                       unsigned(blockCount));
+        return Say("The amplifier's read answers ('u') carry no data, so the download could not "
+                   "be verified. All %u blocks were written and each was acknowledged; on this "
+                   "amplifier, download without verify.",
+                   unsigned(blockCount));
+    default:
+        return Say("Verify cancelled at %s; everything before it matched.", where.c_str());
     }
 }
 
-void ConfigDownload::VerifyTimeout(int64_t nowMs) {
-    const uint32_t missing = reader.MissingAddress();
-    switch (reader.OnTime(nowMs)) {
-    case EepromReader::Timeout::NotYet:
-        return;
-    case EepromReader::Timeout::Resent:
-        Log("No answer to the read of " + EepromAddressText(missing) + "; asking again.");
-        deadlineMs = reader.DeadlineMs();
-        return;
-    case EepromReader::Timeout::GaveUp: {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.caption = kVerifyCaption;
-        failed.address = missing;
-        failed.Tell(Say("Verify stopped: the amplifier did not answer the read of %s after %d "
-                        "tries.",
-                        EepromAddressText(missing).c_str(), int(EepromReader::kTries)));
-        Fail(failed, nowMs);
+void ConfigDownload::ReadEnded(TransferEnd end, int64_t nowMs) {
+    if (step == Step::ReadHeader) {
+        // Without its header the amplifier is only sure to have the first EEPROM.
+        if (end.reason == EndReason::NoReadData)
+            HeaderRead(nullptr, nowMs);
+        else if (end.status == TransferStatus::Cancelled)
+            CancelBeforeWriting(nowMs);
+        else
+            EndBeforeWriting(end, nowMs);
         return;
     }
-    case EepromReader::Timeout::LinkLost: {
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.message = LinkLostText() + " while verifying at " + EepromAddressText(missing) + ".";
-        Fail(failed, nowMs);
+    end.blocks = blocksDone;
+    if (end.status == TransferStatus::Cancelled) {
+        Log(end.message);
+        Conclude(end, nowMs);
         return;
     }
+    Fail(end, nowMs);
+}
+
+void ConfigDownload::Advance(int64_t nowMs) {
+    if (Reading()) {
+        RangeRead::Advance(nowMs);
+        return;
     }
+    if (!active || deadlineMs < 0 || nowMs < deadlineMs)
+        return;
+    if (step == Step::AwaitAck)
+        Retry(Say("no acknowledgement"), nowMs);
+    else if (step == Step::AwaitConfirm)
+        Retry(Say("no answer to its read-back"), nowMs);
 }
 
 Result ConfigDownload::Cancel(int64_t nowMs) {
     if (!active)
         return Result::Failure("No download, restore or verify is running.");
     if (step == Step::ReadHeader || step == Step::AwaitAnswer) {
-        EndBeforeWriting(TransferStatus::Cancelled,
-                         std::string(Words(restoring).capNoun) +
-                             " cancelled before anything was written; the amplifier holds what "
-                             "it held.",
-                         nowMs);
+        CancelBeforeWriting(nowMs);
         return Result::Success();
     }
-    if (step == Step::Verifying) {
-        TransferEnd cancelled;
-        cancelled.status = TransferStatus::Cancelled;
-        cancelled.caption = kVerifyCaption;
-        cancelled.address = reader.MissingAddress();
-        cancelled.blocks = blocksDone;
-        cancelled.Tell(Say("Verify cancelled at %s; everything before it matched.",
-                           EepromAddressText(cancelled.address).c_str()));
-        Log(cancelled.message);
-        Conclude(cancelled, nowMs);
-        return Result::Success();
-    }
+    if (step == Step::Verifying)
+        return RangeRead::Cancel(nowMs);
     if (cancelRequested) {
         // Asked again while the block is still on its way: stop without it.
         TransferEnd cancelled;
@@ -722,14 +640,30 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         cancelled.address = Address(current);
         cancelled.blocks = blocksDone;
         cancelled.bytes = uint64_t(blocksDone) * kBlockSize;
-        const std::string written = current == 0 ? std::string()
-                                                 : EepromAddressText(0) + " to " +
-                                                       EepromAddressText(Address(current) - 1) +
-                                                       " are written, ";
-        cancelled.message = std::string(Words(restoring).capNoun) + " cancelled at once at block " +
-                            std::to_string(current + 1) + " of " + std::to_string(blockCount) +
-                            ": " + written + "the block at " + EepromAddressText(Address(current)) +
-                            " may or may not be, and the rest is not. " + Words(restoring).again;
+        const std::string at = EepromAddressText(Address(current));
+        const std::string last = current == 0 ? "" : EepromAddressText(Address(current) - 1);
+        const unsigned block = current + 1;
+        if (current == 0)
+            cancelled.Tell(restoring ? Say("Restore cancelled at once at block %u of %u: the "
+                                           "block at %s may or may not be written, and the rest "
+                                           "is not. Restore the backup again to complete it.",
+                                           block, unsigned(blockCount), at.c_str())
+                                     : Say("Download cancelled at once at block %u of %u: the "
+                                           "block at %s may or may not be written, and the rest "
+                                           "is not. Download again to complete the "
+                                           "configuration.",
+                                           block, unsigned(blockCount), at.c_str()));
+        else
+            cancelled.Tell(restoring ? Say("Restore cancelled at once at block %u of %u: 0x000000 "
+                                           "to %s are written, the block at %s may or may not "
+                                           "be, and the rest is not. Restore the backup again to "
+                                           "complete it.",
+                                           block, unsigned(blockCount), last.c_str(), at.c_str())
+                                     : Say("Download cancelled at once at block %u of %u: "
+                                           "0x000000 to %s are written, the block at %s may or "
+                                           "may not be, and the rest is not. Download again to "
+                                           "complete the configuration.",
+                                           block, unsigned(blockCount), last.c_str(), at.c_str()));
         confirmNext = true; // the block's answers may still come
         Log(cancelled.message);
         Conclude(cancelled, nowMs);
@@ -743,7 +677,7 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
 
 void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
     if (failed.caption.empty())
-        failed.caption = step == Step::Verifying ? kVerifyCaption : Words(restoring).caption;
+        failed.caption = Caption();
     if (step != Step::Verifying) {
         confirmNext = true; // its unanswered blocks may yet be answered
         if (failed.address == 0)
@@ -758,27 +692,21 @@ void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
 void ConfigDownload::FailNoReadData(int64_t nowMs) {
     TransferEnd failed;
     failed.status = TransferStatus::Failed;
-    const std::string noData = kReadAnswersCarryNoData;
-    if (step == Step::Verifying) {
-        failed.address = reader.MissingAddress();
-        failed.blocks = blocksDone;
-        failed.message =
-            verifyOnly ? noData + ", so the configuration could not be verified. Nothing in the "
-                                  "amplifier was changed; to be sure it holds this configuration, "
-                                  "download it again without verify."
-                       : noData + ", so the " + Words(restoring).noun +
-                             " could not be verified. All " + std::to_string(blockCount) +
-                             " blocks were written and each was acknowledged; on this amplifier, " +
-                             Words(restoring).noun + " without verify.";
-    } else {
-        failed.message =
-            noData + ", so the block at " + Where(current) +
-            " could not be confirmed by reading it back, as the " + Words(restoring).noun +
-            " does when an acknowledgement may have been lost. The " + Words(restoring).noun +
-            " stopped there; the blocks before it are written. " + Words(restoring).capNoun +
-            " again; if acknowledgements "
-            "keep going missing, check the cable and the line speed.";
-    }
+    failed.reason = EndReason::NoReadData;
+    const std::string where = Where(current);
+    failed.Tell(restoring
+                    ? Say("The amplifier's read answers ('u') carry no data, so the block at %s "
+                          "could not be confirmed by reading it back, as the restore does when an "
+                          "acknowledgement may have been lost. The restore stopped there; the "
+                          "blocks before it are written. Restore again; if acknowledgements keep "
+                          "going missing, check the cable and the line speed.",
+                          where.c_str())
+                    : Say("The amplifier's read answers ('u') carry no data, so the block at %s "
+                          "could not be confirmed by reading it back, as the download does when "
+                          "an acknowledgement may have been lost. The download stopped there; the "
+                          "blocks before it are written. Download again; if acknowledgements keep "
+                          "going missing, check the cable and the line speed.",
+                          where.c_str()));
     Fail(failed, nowMs);
 }
 

@@ -41,8 +41,7 @@
 // comes.
 #pragma once
 
-#include "transfer/eeprom_reader.h"
-#include "transfer/transfer.h"
+#include "transfer/range_read.h"
 
 #include <cstdint>
 #include <string>
@@ -68,9 +67,14 @@ struct DownloadOptions {
     bool askBeforeSecondEeprom = true;
     // Restore a backup even though its own header is not a configuration's.
     bool forceRestore = false;
+    // The runner's download only: read the amplifier's fitted EEPROM range
+    // and write it to a file before anything is written to it.
+    bool backupFirst = false;
+    // That file; empty: a name with the date and time in BackupFolder().
+    std::string backupPath;
 };
 
-class ConfigDownload : public Transfer {
+class ConfigDownload : public RangeRead {
 public:
     static constexpr int kTries = 3;
     static constexpr int64_t kShortestTimeoutMs = 300;
@@ -89,6 +93,9 @@ public:
     // compares with these bytes, and no dump is written. Refuses (sending
     // nothing) a size that cannot be restored or a closed port.
     Result StartRestore(std::vector<uint8_t> image, const DownloadOptions& options, int64_t nowMs);
+    // The refusals Start would give `image`, sending nothing and changing
+    // nothing of a run; BlockCount() then counts the image's blocks.
+    Result Check(AmpDownData& image);
     // Reads back and compares the range a download of the image would write.
     Result StartVerify(AmpDownData& image, int64_t nowMs);
     // The user's word on a warning that waits (Warning with awaitsAnswer):
@@ -128,23 +135,32 @@ private:
     // Sends 'N' 0 and the first block of `bytes`: the start of a download
     // and of a restore alike.
     void Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
+    // The bookkeeping every run starts with: a download, a restore, a verify.
+    void BeginRun(TransferPhase first, bool verifyOnlyRun, int64_t nowMs);
     // Reads the amplifier's header first; Launch follows once it passes.
     void CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
-    void OnHeaderReply(EepromReader::Reply reply, int64_t nowMs);
     // `fitted` null: the amplifier's answers carry no data, so its header is unknown.
     void HeaderRead(const uint8_t* fitted, int64_t nowMs);
     // Ends a run that wrote nothing, before its 'N' 0.
-    void EndBeforeWriting(TransferStatus status, const std::string& message, int64_t nowMs);
+    void EndBeforeWriting(TransferEnd ended, int64_t nowMs);
+    void CancelBeforeWriting(int64_t nowMs);
     bool SendBlock(int64_t nowMs);
     void BlockDone(int64_t nowMs);
-    void Retry(const std::string& why, int64_t nowMs);
+    // `why` is a phrase of the sentence that ends the run after the last try.
+    void Retry(const Said& why, int64_t nowMs);
     void FinishDownload(int64_t nowMs);
     void StartVerifyPhase(int64_t nowMs);
-    void OnReadAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs);
-    // What the verify's reader made of an answer, or of moving on a group.
-    void OnVerifyReply(EepromReader::Reply reply, int64_t nowMs);
-    void VerifyGroup(int64_t nowMs);
-    void VerifyTimeout(int64_t nowMs);
+    // A 'u' while writing: the read that confirms the current block.
+    void OnConfirmAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs);
+
+    // The reads of the header and of the verify.
+    GroupStep GroupRead(int64_t nowMs) override; // the verify compares
+    void RangeDone(int64_t nowMs) override;
+    Said ReadEndText(EndReason why, uint32_t address) const override;
+    LostAt ReadLostAt() const override;
+    const char* Caption() const override;
+    void ReadEnded(TransferEnd end, int64_t nowMs) override;
+
     void Fail(TransferEnd failed, int64_t nowMs);
     // An amplifier whose 'u' answers hold no bytes: the verify or the
     // confirmation of the current block cannot be done.
@@ -156,7 +172,6 @@ private:
     std::string Where(uint32_t block) const;
     void DownloadProgress(int64_t nowMs);
 
-    EepromReader reader;
     std::vector<uint8_t> bytes; // the image as it was when the run started
     uint32_t blockCount = 0;
     uint32_t current = 0;    // block being sent

@@ -50,14 +50,17 @@ BackupRange BackupRangeOf(uint8_t fittedByte) {
 }
 
 EepromBackup::EepromBackup(FrameSender& sender, TransferListener& listener)
-    : Transfer(sender, listener),
-      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+    : RangeRead(sender, listener) {}
+
+const char* EepromBackup::Caption() const {
+    return kBackupCaption;
+}
 
 Result EepromBackup::Start(uint32_t length, int64_t nowMs) {
     if (length > kRestoreMaxBytes)
-        return Refuse(kBackupCaption, "A backup reads at most the two EEPROMs' " +
-                                          std::to_string(kRestoreMaxBytes) + " bytes, not " +
-                                          std::to_string(length) + ".")
+        return Refuse(kBackupCaption, Say("A backup reads at most the two EEPROMs' %u bytes, not "
+                                          "%u.",
+                                          unsigned(kRestoreMaxBytes), unsigned(length)))
             .AsResult();
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
@@ -70,39 +73,27 @@ Result EepromBackup::Start(uint32_t length, int64_t nowMs) {
         // The header block first: its fitted-EEPROM byte says how far to read.
         step = Step::Header;
         Log("EEPROM backup: reading the header to find the fitted EEPROMs");
-        reader.Prepare(0, kBlockSize, sender.LineSpeed());
-        Progress(nowMs);
-        if (!reader.SendGroup(nowMs)) {
-            Fail(LinkLostText() + " before the header was read.", nowMs);
-            return Result::Success(); // started; the failure went to the listener
-        }
-        deadlineMs = reader.DeadlineMs();
-        return Result::Success();
+        ReadRange(0, kBlockSize, nowMs);
+        return Result::Success(); // started; a lost link went to the listener
     }
     range.bytes = length;
     range.fromHeader = false;
     range.what = "the length asked for";
-    ReadRange(0, nowMs);
+    ReadFrom(0, nowMs);
     return Result::Success();
 }
 
-void EepromBackup::ReadRange(uint32_t from, int64_t nowMs) {
+void EepromBackup::ReadFrom(uint32_t from, int64_t nowMs) {
     step = Step::Range;
     Log("EEPROM backup: " + std::to_string(range.bytes) + " bytes (" + range.what + ")");
-    reader.Prepare(from, range.bytes - from, sender.LineSpeed());
-    Progress(nowMs);
-    if (!reader.SendGroup(nowMs)) {
-        Fail(LinkLostText() + " at " + EepromAddressText(from) + ".", nowMs);
-        return;
-    }
-    deadlineMs = reader.DeadlineMs();
+    ReadRange(from, range.bytes - from, nowMs);
 }
 
 uint32_t EepromBackup::BlocksDone() const {
     return reader.BlocksDone() + (step == Step::Range && !header.empty() ? 1 : 0);
 }
 
-void EepromBackup::Progress(int64_t nowMs) {
+void EepromBackup::ReadProgress(int64_t nowMs) {
     // While the header is read, the least a backup reads stands for the total.
     const uint32_t total = step == Step::Header ? kOneEepromBytes : range.bytes;
     const uint32_t blocks = (total + kBlockSize - 1) / kBlockSize;
@@ -111,99 +102,50 @@ void EepromBackup::Progress(int64_t nowMs) {
                    true);
 }
 
-void EepromBackup::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
-    if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
-        return;
-    EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
-    while (reply == EepromReader::Reply::GroupComplete)
-        reply = reader.NextGroup(nowMs);
-    deadlineMs = reader.DeadlineMs();
-    switch (reply) {
-    case EepromReader::Reply::Ignored:
-        Ignore();
-        return;
-    case EepromReader::Reply::Stored:
-    case EepromReader::Reply::GroupComplete:
-        Progress(nowMs);
-        return;
-    case EepromReader::Reply::LinkLost:
-        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
-        return;
-    case EepromReader::Reply::NoData:
-        Fail(std::string(kReadAnswersCarryNoData) +
-                 " (only the address each answer echoes), so the EEPROM could not be read from " +
-                 EepromAddressText(reader.MissingAddress()) +
-                 ". This amplifier does not give its EEPROM back; nothing was backed up.",
-             nowMs);
-        return;
-    case EepromReader::Reply::AllComplete:
-        if (step == Step::Header) {
-            header.assign(reader.Data().begin(), reader.Data().begin() + kBlockSize);
-            range = BackupRangeOf(header[image_address::kEepromsFitted]);
-            ReadRange(kBlockSize, nowMs);
-            return;
-        }
-        Done(nowMs);
-        return;
+Said EepromBackup::ReadEndText(EndReason why, uint32_t at) const {
+    const std::string where = EepromAddressText(at);
+    switch (why) {
+    case EndReason::NoReadData:
+        return Say("The amplifier's read answers ('u') carry no data (only the address each answer "
+                   "echoes), so the EEPROM could not be read from %s. This amplifier does not give "
+                   "its EEPROM back; nothing was backed up.",
+                   where.c_str());
+    case EndReason::NoAnswer:
+        return Say("The amplifier did not answer the read of %s after %d tries; nothing was backed "
+                   "up.",
+                   where.c_str(), EepromReader::kTries);
+    default:
+        return Say("Backup cancelled at %s; nothing was backed up.", where.c_str());
     }
 }
 
-void EepromBackup::Done(int64_t nowMs) {
+void EepromBackup::ReadEnded(TransferEnd end, int64_t nowMs) {
+    end.blocks = BlocksDone();
+    step = Step::Idle;
+    RangeRead::ReadEnded(std::move(end), nowMs);
+}
+
+void EepromBackup::RangeDone(int64_t nowMs) {
+    if (step == Step::Header) {
+        header.assign(reader.Data().begin(), reader.Data().begin() + kBlockSize);
+        range = BackupRangeOf(header[image_address::kEepromsFitted]);
+        ReadFrom(kBlockSize, nowMs);
+        return;
+    }
     const std::vector<uint8_t>& data = reader.Data();
     bytes = header;
     bytes.insert(bytes.end(), data.begin(),
                  data.begin() + std::min<std::size_t>(range.bytes - header.size(), data.size()));
-    Progress(nowMs);
+    ReadProgress(nowMs);
     TransferEnd done;
     done.caption = kBackupCaption;
     done.blocks = (range.bytes + kBlockSize - 1) / kBlockSize;
     done.bytes = bytes.size();
-    done.message = "Backed up " + std::to_string(bytes.size()) + " bytes (" + range.what + ").";
-    if (!range.note.empty())
-        done.message += " " + range.note;
+    done.Tell(Say("Backed up %zu bytes (%s).%s%s", bytes.size(), range.what.c_str(),
+                  range.note.empty() ? "" : " ", range.note.c_str()));
     Log("EEPROM backup finished: " + std::to_string(bytes.size()) + " bytes");
+    step = Step::Idle;
     Finish(done, nowMs);
-}
-
-void EepromBackup::Advance(int64_t nowMs) {
-    if (!active)
-        return;
-    const ReadTimeout timeout =
-        OnReadTime(reader, nowMs, LinkLostText(), "; nothing was backed up.");
-    if (timeout.step == ReadTimeout::Step::Note) {
-        Log(timeout.text);
-        deadlineMs = reader.DeadlineMs();
-    } else if (timeout.step == ReadTimeout::Step::Fail) {
-        Fail(timeout.text, nowMs);
-    }
-}
-
-Result EepromBackup::Cancel(int64_t nowMs) {
-    if (!active)
-        return Result::Failure("No backup is running.");
-    TransferEnd cancelled;
-    cancelled.status = TransferStatus::Cancelled;
-    cancelled.caption = kBackupCaption;
-    cancelled.address = reader.MissingAddress();
-    cancelled.blocks = BlocksDone();
-    cancelled.message =
-        "Backup cancelled at " + EepromAddressText(cancelled.address) + "; nothing was backed up.";
-    Log(cancelled.message);
-    step = Step::Idle;
-    Finish(cancelled, nowMs);
-    return Result::Success();
-}
-
-void EepromBackup::Fail(const std::string& message, int64_t nowMs) {
-    TransferEnd failed;
-    failed.status = TransferStatus::Failed;
-    failed.caption = kBackupCaption;
-    failed.address = reader.MissingAddress();
-    failed.blocks = BlocksDone();
-    failed.message = message;
-    Log(message);
-    step = Step::Idle;
-    Finish(failed, nowMs);
 }
 
 ResultOf<std::string> BackupFolder() {
@@ -216,6 +158,13 @@ ResultOf<std::string> BackupFolder() {
         return ResultOf<std::string>::Failure(
             "No folder for EEPROM backups: set HOME or XDG_DATA_HOME.");
     return (base / "varnel" / "backups").string();
+}
+
+ResultOf<std::string> DefaultBackupPath(std::time_t when) {
+    const ResultOf<std::string> folder = BackupFolder();
+    if (!folder)
+        return folder;
+    return (fs::path(*folder) / BackupFileName(when)).string();
 }
 
 std::string BackupFileName(std::time_t when) {
@@ -295,14 +244,14 @@ std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
     const BackupRange own = BackupRangeOf(fitted);
     if (!own.fromHeader)
         return "its header's fitted-EEPROM byte (at " +
-               EepromAddressText(image_address::kEepromsFitted) + ") is 0x" +
-               HexDigits(fitted, 2) + ", which names no EEPROM fitting";
+               EepromAddressText(image_address::kEepromsFitted) + ") is 0x" + HexDigits(fitted, 2) +
+               ", which names no EEPROM fitting";
     const uint32_t end = ReadBe32(image.data() + image_address::kEndAddress);
     if (end < kImageHeaderSize || end > own.bytes)
         return "its header's end address (at " + EepromAddressText(image_address::kEndAddress) +
                ") is " + EepromAddressText(end) + ", outside " +
-               EepromAddressText(kImageHeaderSize) + " to " +
-               EepromAddressText(own.bytes) + " for " + own.what;
+               EepromAddressText(kImageHeaderSize) + " to " + EepromAddressText(own.bytes) +
+               " for " + own.what;
     if (end > image.size())
         return "it ends at " + EepromAddressText(static_cast<uint32_t>(image.size())) +
                ", before the end address its header names (" + EepromAddressText(end) + ")";
@@ -312,13 +261,14 @@ std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
 std::string RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier) {
     if (imageBytes <= amplifier.bytes)
         return {};
-    const std::string has = amplifier.fromHeader
-                                ? "says it has " + amplifier.what + " (" +
-                                      std::to_string(amplifier.bytes) + " bytes)"
-                                : "names no second EEPROM, so only the first EEPROM's " +
-                                      std::to_string(amplifier.bytes) + " bytes are sure to be there";
-    return "The backup holds " + std::to_string(imageBytes) + " bytes, but the amplifier's header " +
-           has + ". The rest would go to a part that is not there, or over the start of the "
+    const std::string has =
+        amplifier.fromHeader
+            ? "says it has " + amplifier.what + " (" + std::to_string(amplifier.bytes) + " bytes)"
+            : "names no second EEPROM, so only the first EEPROM's " +
+                  std::to_string(amplifier.bytes) + " bytes are sure to be there";
+    return "The backup holds " + std::to_string(imageBytes) +
+           " bytes, but the amplifier's header " + has +
+           ". The rest would go to a part that is not there, or over the start of the "
            "first EEPROM. Nothing was written. If a second EEPROM has been fitted, download a "
            "configuration that names it first (Hardware page of Amp Setting), then restore again.";
 }

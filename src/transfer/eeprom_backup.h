@@ -16,8 +16,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "transfer/eeprom_reader.h"
-#include "transfer/transfer.h"
+#include "transfer/range_read.h"
 
 #include <cstdint>
 #include <ctime>
@@ -41,7 +40,7 @@ struct BackupRange {
 };
 BackupRange BackupRangeOf(uint8_t fittedByte);
 
-class EepromBackup : public Transfer {
+class EepromBackup : public RangeRead {
 public:
     EepromBackup(FrameSender& sender, TransferListener& listener);
 
@@ -49,11 +48,6 @@ public:
     // address 0. Refuses (sending nothing) a length past 256 KiB or a closed
     // port. Starting again while active starts over.
     Result Start(uint32_t length, int64_t nowMs);
-
-    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
-    void Advance(int64_t nowMs) override;
-    // Stops at once; the reads already out are answered and ignored.
-    Result Cancel(int64_t nowMs) override;
 
     // The whole range once it succeeded; empty otherwise.
     const std::vector<uint8_t>& Bytes() const { return bytes; }
@@ -64,13 +58,15 @@ public:
 private:
     enum class Step { Idle, Header, Range };
 
-    void ReadRange(uint32_t from, int64_t nowMs);
-    void Progress(int64_t nowMs);
-    void Fail(const std::string& message, int64_t nowMs);
-    void Done(int64_t nowMs);
+    void ReadFrom(uint32_t from, int64_t nowMs);
+    // The header block is in: its fitted-EEPROM byte gives the range.
+    void RangeDone(int64_t nowMs) override;
+    void ReadProgress(int64_t nowMs) override;
+    Said ReadEndText(EndReason why, uint32_t address) const override;
+    const char* Caption() const override;
+    void ReadEnded(TransferEnd end, int64_t nowMs) override;
     uint32_t BlocksDone() const;
 
-    EepromReader reader;
     Step step = Step::Idle;
     BackupRange range;
     std::vector<uint8_t> header; // block 0, read before the range was known
@@ -82,6 +78,8 @@ private:
 ResultOf<std::string> BackupFolder();
 // "varnel-eeprom-YYYYMMDD-HHMMSS.bin" for the local time `when`.
 std::string BackupFileName(std::time_t when);
+// BackupFolder()/BackupFileName(when): where a backup goes that is given no name.
+ResultOf<std::string> DefaultBackupPath(std::time_t when);
 // Creates the folder as needed and writes the bytes so that an earlier file
 // of that name survives any failure; the failure names the path and why.
 Result WriteBackupFile(const std::string& path, const std::vector<uint8_t>& bytes);

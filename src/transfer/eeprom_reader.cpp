@@ -115,8 +115,7 @@ bool EepromReader::ReadGroupAgain(int64_t nowMs) {
     return true;
 }
 
-EepromReader::Reply EepromReader::OnReply(const uint8_t* frame, std::size_t count,
-                                          int64_t nowMs) {
+EepromReader::Reply EepromReader::OnReply(const uint8_t* frame, std::size_t count, int64_t nowMs) {
     uint32_t address = 0;
     if (!DecodeReadBlockAddress(frame, count, &address) || address < firstAddress)
         return Reply::Ignored;
@@ -168,25 +167,6 @@ EepromReader::Timeout EepromReader::OnTime(int64_t nowMs) {
         if (blocks[b] == Block::Asked && !Ask(b))
             return Timeout::LinkLost;
     return Timeout::Resent;
-}
-
-ReadTimeout OnReadTime(EepromReader& reader, int64_t nowMs, const std::string& linkLost,
-                       const std::string& giveUpEnd) {
-    const EepromReader::Timeout timeout = reader.OnTime(nowMs);
-    const std::string where = EepromAddressText(reader.MissingAddress());
-    switch (timeout) {
-    case EepromReader::Timeout::NotYet:
-        break;
-    case EepromReader::Timeout::Resent:
-        return {ReadTimeout::Step::Note, "No answer to the read of " + where + "; asking again."};
-    case EepromReader::Timeout::GaveUp:
-        return {ReadTimeout::Step::Fail, "The amplifier did not answer the read of " + where +
-                                             " after " + std::to_string(EepromReader::kTries) +
-                                             " tries" + giveUpEnd};
-    case EepromReader::Timeout::LinkLost:
-        return {ReadTimeout::Step::Fail, linkLost + " at " + where + "."};
-    }
-    return {};
 }
 
 } // namespace varnel

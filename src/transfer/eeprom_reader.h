@@ -20,8 +20,8 @@
 // read-back, which leaves the bytes to the monitor) takes such an answer as
 // the block's and counts it (AddressOnlyAnswers).
 //
-// Not a transfer of its own: the read-back, the backup and the verify drive
-// it and decide what a finished group means.
+// Not a transfer of its own: RangeRead drives it for the read-back, the
+// backup, the download's header and the verify.
 #pragma once
 
 #include <cstddef>
@@ -110,17 +110,5 @@ private:
     int64_t deadlineMs = -1;
     std::vector<uint8_t> data;
 };
-
-// What a time-out of the reader asks of the transfer reading: nothing yet, a
-// resend to note in the log, or the end of the run with its reason.
-struct ReadTimeout {
-    enum class Step { Wait, Note, Fail };
-    Step step = Step::Wait;
-    std::string text;
-};
-// `linkLost` says the link went; `giveUpEnd` ends the sentence of a read that
-// got no answer ("." or "; nothing was backed up.").
-ReadTimeout OnReadTime(EepromReader& reader, int64_t nowMs, const std::string& linkLost,
-                       const std::string& giveUpEnd);
 
 } // namespace varnel

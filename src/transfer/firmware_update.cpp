@@ -112,8 +112,8 @@ void FirmwareUpdate::SendErase(int64_t nowMs) {
     step = Step::Erasing;
     EnterPhase(TransferPhase::Erasing, nowMs);
     if (!sent) {
-        Conclude(eraseOnly ? kNoAnswerErasing : kNoAnswerWriting,
-                 LinkLostText() + " before the erase was sent; nothing was changed.", nowMs);
+        ConcludeLost(eraseOnly ? kNoAnswerErasing : kNoAnswerWriting,
+                     LinkLost(LostAt::BeforeErase, 0), nowMs);
         return;
     }
     deadlineMs = nowMs + eraseLimitMs;
@@ -179,10 +179,8 @@ void FirmwareUpdate::OnFlashDone(int64_t nowMs) {
     }
     Progress(nowMs);
     if (!SendBlock(nowMs))
-        Conclude(kNoAnswerWriting,
-                 LinkLostText() + " at offset " + EepromAddressText(blocksDone * kBlockSize) +
-                     ". The flash is only partly written; run FPGA Update again.",
-                 nowMs);
+        ConcludeLost(kNoAnswerWriting, LinkLost(LostAt::FlashOffset, blocksDone * kBlockSize),
+                     nowMs);
 }
 
 void FirmwareUpdate::OnError(uint8_t code, int64_t nowMs) {
@@ -248,18 +246,29 @@ Result FirmwareUpdate::Cancel(int64_t nowMs) {
     return Result::Success();
 }
 
+void FirmwareUpdate::ConcludeLost(int code, const TransferEnd& lost, int64_t nowMs) {
+    Conclude(code, Said{lost.message, lost.shown}, nowMs, false, EndReason::LinkLost);
+}
+
 void FirmwareUpdate::Conclude(int code, const std::string& message, int64_t nowMs, bool failed) {
+    Conclude(code, Said{message, ""}, nowMs, failed, EndReason::None);
+}
+
+void FirmwareUpdate::Conclude(int code, const Said& message, int64_t nowMs, bool failed,
+                              EndReason reason) {
     TransferEnd result;
+    result.reason = reason;
     // An 'i' frame is a failure even if the code it carries reads 0.
     result.status = code == 0 && !failed ? TransferStatus::Succeeded : TransferStatus::Failed;
     result.caption = eraseOnly ? kEraseCaption : kUpdateCaption;
     result.code = code;
-    result.message = message;
+    result.message = message.english;
+    result.shown = message.shown;
     result.blocks = blocksDone;
     result.bytes = uint64_t(blocksDone) * kBlockSize;
     result.address = blocksDone * kBlockSize;
     if (result.status != TransferStatus::Succeeded)
-        Log(message);
+        Log(result.message);
     if (!eraseOnly) {
         Log("FPGA firmware download Finished. (" + std::to_string(code) + ")");
         uint8_t flag[kShortFrameLength];

@@ -78,12 +78,6 @@ std::string RestoreOddHeaderQuestion(const std::string& path, const std::string&
                       path.c_str(), problem.c_str());
 }
 
-std::string BackupFailedText(const std::string& what) {
-    return FormatText(
-        Tr("%s\nNothing was written to the amplifier: its configuration is unchanged."),
-        what.c_str());
-}
-
 std::string BackupKeptText(const std::string& path) {
     return FormatText(Tr("The configuration as it was before this download is kept in\n%s"),
                       path.c_str());

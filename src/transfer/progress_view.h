@@ -54,9 +54,6 @@ constexpr const char* kRestoreAnywayLabel = N_("Restore &Anyway");
 // The answer that goes on with a download the amplifier's header warns about.
 constexpr const char* kDownloadAnywayLabel = N_("&Download");
 
-// A backup before a download that did not make its file: what went wrong
-// (`what`), and that the download was not started.
-std::string BackupFailedText(const std::string& what);
 // Where the configuration as it was before the download is kept.
 std::string BackupKeptText(const std::string& path);
 

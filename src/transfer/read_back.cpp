@@ -4,129 +4,70 @@
 
 namespace varnel {
 
-ReadBack::ReadBack(FrameSender& sender, TransferListener& listener)
-    : Transfer(sender, listener),
-      reader([this](const uint8_t* f, std::size_t n) { return Send(f, n); }) {}
+ReadBack::ReadBack(FrameSender& sender, TransferListener& listener) : RangeRead(sender, listener) {}
 
 Result ReadBack::Start(uint32_t from, uint32_t count, int64_t nowMs, bool dataNeeded) {
     if (count == 0 || from >= kEepromBytes || count > kEepromBytes - from)
-        return Refuse("Read-back",
-                      "The range to read (" + EepromAddressText(from) + ", " +
-                          std::to_string(count) +
-                          " bytes) must lie inside the EEPROM's 262144 bytes (0x000000 to "
-                          "0x03FFFF) and must not be empty.")
+        return Refuse(Caption(),
+                      Say("The range to read (%s, %u bytes) must lie inside the EEPROM's 262144 "
+                          "bytes (0x000000 to 0x03FFFF) and must not be empty.",
+                          EepromAddressText(from).c_str(), unsigned(count)))
             .AsResult();
     if (!sender.IsOpen())
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
 
     address = from;
     length = count;
+    addressOnlySaid = false;
     Begin(TransferPhase::Reading, nowMs);
-    reader.Prepare(from, count, sender.LineSpeed(), dataNeeded);
     Log("EEPROM read-back: " + std::to_string(count) + " bytes from " + EepromAddressText(from));
-    Progress(nowMs);
-    if (!reader.SendGroup(nowMs)) {
-        Fail(LinkLostText() + " before the read of " + EepromAddressText(from) + ".", nowMs);
-        return Result::Success(); // started; the failure went to the listener
-    }
-    deadlineMs = reader.DeadlineMs();
-    return Result::Success();
+    ReadRange(from, count, nowMs, dataNeeded);
+    return Result::Success(); // started; a lost link went to the listener
 }
 
-void ReadBack::Progress(int64_t nowMs) {
+void ReadBack::ReadProgress(int64_t nowMs) {
+    if (!addressOnlySaid && reader.AddressOnlyAnswers() > 0) {
+        addressOnlySaid = true;
+        Log("EEPROM read-back: the amplifier answers with the address alone, no data; the "
+            "read-back goes on, each answer shown as it comes");
+    }
     ReportProgress(reader.BlocksDone(), reader.BlockCount(),
                    std::min<uint64_t>(uint64_t(reader.BlocksDone()) * kBlockSize, length), length,
                    nowMs, true);
 }
 
-void ReadBack::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
-    if (!active || count < 2 || frame[1] != cmd::ReadBlockAnswer)
-        return;
-    const uint32_t addressOnlyBefore = reader.AddressOnlyAnswers();
-    EepromReader::Reply reply = reader.OnReply(frame, count, nowMs);
-    while (reply == EepromReader::Reply::GroupComplete)
-        reply = reader.NextGroup(nowMs);
-    deadlineMs = reader.DeadlineMs();
-    if (addressOnlyBefore == 0 && reader.AddressOnlyAnswers() > 0)
-        Log("EEPROM read-back: the amplifier answers with the address alone, no data; the "
-            "read-back goes on, each answer shown as it comes");
-    switch (reply) {
-    case EepromReader::Reply::Ignored:
-        Ignore();
-        return;
-    case EepromReader::Reply::Stored:
-    case EepromReader::Reply::GroupComplete:
-        Progress(nowMs);
-        return;
-    case EepromReader::Reply::LinkLost:
-        Fail(LinkLostText() + " at " + EepromAddressText(reader.MissingAddress()) + ".", nowMs);
-        return;
-    case EepromReader::Reply::NoData:
-        Fail(std::string(kReadAnswersCarryNoData) +
-                 " (only the address each answer echoes), so the EEPROM could not be read from " +
-                 EepromAddressText(reader.MissingAddress()) +
-                 ". This amplifier does not give its EEPROM back.",
-             nowMs);
-        return;
-    case EepromReader::Reply::AllComplete: {
-        Progress(nowMs);
-        TransferEnd done;
-        done.address = address;
-        done.blocks = reader.BlockCount();
-        done.bytes = length;
-        done.caption = "Read-back";
-        if (reader.AddressOnlyAnswers() > 0) {
-            done.message = "Read-back of " + std::to_string(length) + " bytes from " +
-                           EepromAddressText(address) + ": " +
-                           std::to_string(reader.AddressOnlyAnswers()) + " of " +
-                           std::to_string(reader.BlockCount()) +
-                           " answers carried their address alone, no data.";
-        } else {
-            done.message = "Read " + std::to_string(length) + " bytes from " +
-                           EepromAddressText(address) + ".";
-        }
-        Log("EEPROM read-back finished: " + std::to_string(length) + " bytes");
-        Finish(done, nowMs);
-        return;
-    }
+Said ReadBack::ReadEndText(EndReason why, uint32_t at) const {
+    const std::string where = EepromAddressText(at);
+    switch (why) {
+    case EndReason::NoReadData:
+        return Say("The amplifier's read answers ('u') carry no data (only the address each answer "
+                   "echoes), so the EEPROM could not be read from %s. This amplifier does not give "
+                   "its EEPROM back.",
+                   where.c_str());
+    case EndReason::NoAnswer:
+        return Say("The amplifier did not answer the read of %s after %d tries.", where.c_str(),
+                   EepromReader::kTries);
+    default:
+        return Say("Read-back cancelled at %s.", where.c_str());
     }
 }
 
-void ReadBack::Advance(int64_t nowMs) {
-    if (!active)
-        return;
-    const ReadTimeout timeout = OnReadTime(reader, nowMs, LinkLostText(), ".");
-    if (timeout.step == ReadTimeout::Step::Note) {
-        Log(timeout.text);
-        deadlineMs = reader.DeadlineMs();
-    } else if (timeout.step == ReadTimeout::Step::Fail) {
-        Fail(timeout.text, nowMs);
-    }
-}
-
-Result ReadBack::Cancel(int64_t nowMs) {
-    if (!active)
-        return Result::Failure("No read-back is running.");
-    TransferEnd cancelled;
-    cancelled.status = TransferStatus::Cancelled;
-    cancelled.caption = "Read-back";
-    cancelled.address = reader.MissingAddress();
-    cancelled.blocks = reader.BlocksDone();
-    cancelled.message = "Read-back cancelled at " + EepromAddressText(cancelled.address) + ".";
-    Log(cancelled.message);
-    Finish(cancelled, nowMs);
-    return Result::Success();
-}
-
-void ReadBack::Fail(const std::string& message, int64_t nowMs) {
-    TransferEnd failed;
-    failed.status = TransferStatus::Failed;
-    failed.caption = "Read-back";
-    failed.address = reader.MissingAddress();
-    failed.blocks = reader.BlocksDone();
-    failed.message = message;
-    Log(message);
-    Finish(failed, nowMs);
+void ReadBack::RangeDone(int64_t nowMs) {
+    TransferEnd done;
+    done.address = address;
+    done.blocks = reader.BlockCount();
+    done.bytes = length;
+    done.caption = Caption();
+    const std::string from = EepromAddressText(address);
+    if (reader.AddressOnlyAnswers() > 0)
+        done.Tell(Say("Read-back of %u bytes from %s: %u of %u answers carried their address "
+                      "alone, no data.",
+                      unsigned(length), from.c_str(), unsigned(reader.AddressOnlyAnswers()),
+                      unsigned(reader.BlockCount())));
+    else
+        done.Tell(Say("Read %u bytes from %s.", unsigned(length), from.c_str()));
+    Log("EEPROM read-back finished: " + std::to_string(length) + " bytes");
+    Finish(done, nowMs);
 }
 
 std::vector<uint8_t> ReadBack::Bytes() const {

@@ -2,21 +2,20 @@
 // configuration.
 //
 // The menu's read-back asks for the first kilobyte (0x000 to 0x380), four
-// requests out at a time, and leaves the bytes to the monitor; the command line reads any range of the 256 KiB and keeps them.
-// Neither touches the amplifier's N flag. An amplifier whose read answers
-// carry no bytes ends the command line's read-back with a message that says
-// so; the menu's goes on, since it never uses the bytes.
+// requests out at a time, and leaves the bytes to the monitor; the command line reads any range of
+// the 256 KiB and keeps them. Neither touches the amplifier's N flag. An amplifier whose read
+// answers carry no bytes ends the command line's read-back with a message that says so; the menu's
+// goes on, since it never uses the bytes.
 #pragma once
 
-#include "transfer/eeprom_reader.h"
-#include "transfer/transfer.h"
+#include "transfer/range_read.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace varnel {
 
-class ReadBack : public Transfer {
+class ReadBack : public RangeRead {
 public:
     static constexpr uint32_t kEepromBytes = 0x40000;
     static constexpr uint32_t kMenuReadBytes = 1024;
@@ -30,21 +29,18 @@ public:
     // their address alone are taken, counted and said, not a failure.
     Result Start(uint32_t address, uint32_t length, int64_t nowMs, bool dataNeeded = true);
 
-    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
-    void Advance(int64_t nowMs) override;
-    // Stops at once; the reads already out are answered and ignored.
-    Result Cancel(int64_t nowMs) override;
-
     // The bytes read: exactly `length` of them once the read succeeded.
     std::vector<uint8_t> Bytes() const;
 
 private:
-    void Fail(const std::string& message, int64_t nowMs);
-    void Progress(int64_t nowMs);
+    void RangeDone(int64_t nowMs) override;
+    void ReadProgress(int64_t nowMs) override;
+    Said ReadEndText(EndReason why, uint32_t address) const override;
+    const char* Caption() const override { return N_("Read-back"); }
 
-    EepromReader reader;
     uint32_t address = 0;
     uint32_t length = 0;
+    bool addressOnlySaid = false;
 };
 
 // The "TEST2 RefreshConf" command: 'R' with argument 0, logged. Refused with

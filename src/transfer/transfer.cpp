@@ -144,15 +144,47 @@ TransferEnd Transfer::Refuse(const std::string& caption, const std::string& mess
     return refused;
 }
 
-std::string Transfer::LinkLostText() const {
-    std::string text = "The link to the amplifier was lost";
-    const std::string why = sender.LastError();
-    if (!why.empty())
-        text += " (" + why + ")";
-    return text;
+TransferEnd Transfer::Refuse(const std::string& caption, Said message) {
+    Refuse(caption, "");
+    end.Tell(std::move(message));
+    return end;
 }
 
-const TransferEnd& RunToEnd(Transfer& transfer, FrameSource& source,
+TransferEnd Transfer::LinkLost(LostAt at, uint32_t address) const {
+    TransferEnd lost;
+    lost.status = TransferStatus::Failed;
+    lost.reason = EndReason::LinkLost;
+    lost.address = address;
+    const std::string why = sender.LastError().empty() ? "" : " (" + sender.LastError() + ")";
+    const std::string where = EepromAddressText(address);
+    switch (at) {
+    case LostAt::Address:
+        lost.Tell(Say("The link to the amplifier was lost at %s%s.", where.c_str(), why.c_str()));
+        break;
+    case LostAt::Verifying:
+        lost.Tell(Say("The link to the amplifier was lost while verifying at %s%s.", where.c_str(),
+                      why.c_str()));
+        break;
+    case LostAt::ClosingFrames:
+        lost.Tell(Say("The link to the amplifier was lost after the last block, before the closing "
+                      "frames ('2' and 'N')%s.",
+                      why.c_str()));
+        break;
+    case LostAt::BeforeErase:
+        lost.Tell(Say("The link to the amplifier was lost before the erase was sent%s; nothing was "
+                      "changed.",
+                      why.c_str()));
+        break;
+    case LostAt::FlashOffset:
+        lost.Tell(Say("The link to the amplifier was lost at offset %s%s. The flash is only partly "
+                      "written; run FPGA Update again.",
+                      where.c_str(), why.c_str()));
+        break;
+    }
+    return lost;
+}
+
+const TransferEnd& RunToEnd(PacedRun& transfer, FrameSource& source,
                             const ReceivedFrameHook& received) {
     // Waits are capped so a transfer whose deadline moves (a cancel, a new
     // phase) is looked at again soon even without frames.

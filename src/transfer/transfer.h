@@ -33,27 +33,47 @@ int64_t LineTimeMs(std::size_t bytes, unsigned baud);
 // "0x01A2F3": addresses in messages, six digits as the EEPROM's 24 bits.
 std::string EepromAddressText(uint32_t address);
 
-class Transfer {
+// Where a run stood when its link went, for the one sentence that says so.
+enum class LostAt {
+    Address,       // reading or writing at an address
+    Verifying,     // reading back to compare, at an address
+    ClosingFrames, // after the last block, before '2' 1 and 'N' 1
+    BeforeErase,   // a firmware command, before its erase went out
+    FlashOffset,   // writing the flash, at an offset
+};
+
+// What RunToEnd drives: one transfer, or the runner with the one it runs.
+class PacedRun {
 public:
-    virtual ~Transfer() = default;
+    virtual ~PacedRun() = default;
+    virtual void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) = 0;
+    virtual void Advance(int64_t nowMs) = 0;
+    virtual Result Cancel(int64_t nowMs) = 0;
+    virtual bool Active() const = 0;
+    virtual int64_t NextDeadlineMs() const = 0;
+    virtual const TransferEnd& End() const = 0;
+};
+
+class Transfer : public PacedRun {
+public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
     // A frame from the amplifier. Frames the transfer is not waiting for
     // (meters, status, late or duplicated answers) are ignored.
-    virtual void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) = 0;
+    void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override = 0;
     // Does what is due by nowMs: time-outs, resends, a pending first step.
-    virtual void Advance(int64_t nowMs) = 0;
+    void Advance(int64_t nowMs) override = 0;
     // Asks the transfer to stop. Fails, with the reason, where stopping now
     // would do harm (a firmware write once the erase has begun).
-    virtual Result Cancel(int64_t nowMs) = 0;
+    Result Cancel(int64_t nowMs) override = 0;
 
-    bool Active() const { return active; }
+    bool Active() const override { return active; }
     // When Advance next has something to do; -1 while nothing is pending.
-    int64_t NextDeadlineMs() const { return active ? deadlineMs : -1; }
+    int64_t NextDeadlineMs() const override { return active ? deadlineMs : -1; }
     TransferPhase Phase() const { return phase; }
     // The last end reported (valid once a started transfer is no longer active).
-    const TransferEnd& End() const { return end; }
+    const TransferEnd& End() const override { return end; }
     // Answers ignored because nobody was waiting for them: stray, late,
     // duplicated, truncated or for another address.
     uint64_t IgnoredFrames() const { return ignoredFrames; }
@@ -76,7 +96,10 @@ protected:
     // A refusal: nothing was sent, the transfer did not become active and the
     // listener hears nothing; Start returns it and End() keeps it.
     TransferEnd Refuse(const std::string& caption, const std::string& message);
-    std::string LinkLostText() const;
+    TransferEnd Refuse(const std::string& caption, Said message);
+    // The end of a run whose link went, with the port's own reason; the
+    // caller adds its caption and counts.
+    TransferEnd LinkLost(LostAt at, uint32_t address) const;
     void Ignore() { ++ignoredFrames; }
 
     FrameSender& sender;
@@ -96,7 +119,7 @@ private:
 // frame up to the transfer's next deadline, hands it in, advances the time.
 // `received` sees every frame first (to log it); it may be empty.
 using ReceivedFrameHook = std::function<void(const uint8_t* frame, std::size_t count)>;
-const TransferEnd& RunToEnd(Transfer& transfer, FrameSource& source,
+const TransferEnd& RunToEnd(PacedRun& transfer, FrameSource& source,
                             const ReceivedFrameHook& received = {});
 
 } // namespace varnel

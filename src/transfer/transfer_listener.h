@@ -48,14 +48,29 @@ std::string DescribeProgress(const TransferProgress& progress);
 
 enum class TransferStatus { Succeeded, Failed, Cancelled, Refused };
 
+// Why a run ended other than well, beside its status: a caller tells the
+// kind of failure by this, never by reading the message.
+enum class EndReason {
+    None,
+    LinkLost,   // a frame could not be sent: the port is gone
+    NoAnswer,   // the amplifier did not answer after every try
+    NoReadData, // the amplifier's read answers carry no bytes
+    Differs,    // the verify found a byte that is not the configuration's
+    Device,     // the amplifier answered with an error code
+    Backup,     // the backup before a download failed or was not written
+};
+
 struct TransferEnd {
     TransferStatus status = TransferStatus::Succeeded;
+    EndReason reason = EndReason::None;
     // Caption for a message box ("EEPROM not found", "Not Connected to Varnel.").
     std::string caption;
     // The summary on success, or what failed and where: address, line, code.
     std::string message;
     // The message in the windows' language where it was made with Say
-    // (Tell); empty where the window looks `message` up as it stands.
+    // (Tell): the format is looked up once, where the end is made, and the
+    // address, counts and names filled in; empty where the window looks
+    // `message` up as it stands (a marked text without values).
     std::string shown;
     // Firmware commands: 0, -2 (no answer while writing), -3 (no answer to
     // an erase) or the amplifier's own error code.
@@ -105,6 +120,9 @@ public:
         (void)text;
         (void)awaitsAnswer;
     }
+    // A download that backs up first has written its backup file and goes
+    // on to the download itself.
+    virtual void BackupWritten(const std::string& path) { (void)path; }
     // Called once per start, as the last thing the transfer does.
     virtual void Finished(const TransferEnd& end) { (void)end; }
 };

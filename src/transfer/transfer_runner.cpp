@@ -2,6 +2,8 @@
 
 #include "common/translatable.h"
 
+#include <ctime>
+
 #include <cctype>
 
 namespace varnel {
@@ -62,8 +64,8 @@ std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)
-    : download(sender, listener), readBack(sender, listener), backup(sender, listener),
-      firmware(sender, listener) {}
+    : outer(listener), download(sender, *this), readBack(sender, *this), backup(sender, *this),
+      firmware(sender, *this) {}
 
 Transfer* TransferRunner::Current() {
     return const_cast<Transfer*>(static_cast<const TransferRunner*>(this)->Current());
@@ -74,6 +76,7 @@ const Transfer* TransferRunner::Current() const {
     case TransferKind::None:
         return nullptr;
     case TransferKind::Download:
+        return backupStage ? static_cast<const Transfer*>(&backup) : &download;
     case TransferKind::Verify:
     case TransferKind::Restore:
         return &download;
@@ -125,9 +128,13 @@ bool TransferRunner::MayStart(TransferKind wanted) {
     refusal = TransferEnd();
     refusal.status = TransferStatus::Refused;
     refusal.caption = TransferTitle(wanted);
-    refusal.message = std::string(TransferTitle(running)) +
-                      " is still running. Wait for it to end, or cancel it, before starting " +
-                      TransferTitle(wanted) + ".";
+    // The titles are the menu's, in each language.
+    const auto said = [](const std::string& runs, const std::string& wants) {
+        return Say("%s is still running. Wait for it to end, or cancel it, before starting %s.",
+                   runs.c_str(), wants.c_str());
+    };
+    refusal.Tell({said(TransferTitle(running), TransferTitle(wanted)).english,
+                  said(Tr(TransferTitle(running)), Tr(TransferTitle(wanted))).shown});
     return false;
 }
 
@@ -141,10 +148,123 @@ Result TransferRunner::Started(TransferKind started, Result result, const Transf
 }
 
 Result TransferRunner::StartDownload(AmpDownData& image, const DownloadOptions& options,
-                                     int64_t nowMs) {
+                                     int64_t now) {
+    nowMs = now;
     if (!MayStart(TransferKind::Download))
         return refusal.AsResult();
-    return Started(TransferKind::Download, download.Start(image, options, nowMs), download);
+    backupPath.clear();
+    const bool writing = Running() == TransferKind::Download && !backupStage;
+    if (options.backupFirst && !writing)
+        return StartBackupFirst(image, options, now);
+    backupStage = false;
+    return Started(TransferKind::Download, download.Start(image, options, now), download);
+}
+
+Result TransferRunner::StartBackupFirst(AmpDownData& image, const DownloadOptions& options,
+                                        int64_t now) {
+    if (Result ready = download.Check(image); !ready) {
+        refusal = download.End();
+        return ready;
+    }
+    pendingImage = &image;
+    pendingOptions = options;
+    const TransferKind before = kind;
+    const bool stageBefore = backupStage;
+    kind = TransferKind::Download;
+    backupStage = true;
+    Result started = backup.Start(0, now);
+    if (!started) {
+        kind = before;
+        backupStage = stageBefore;
+        refusal = backup.End();
+    }
+    return started;
+}
+
+void TransferRunner::AfterBackup(const TransferEnd& backupEnd) {
+    backupStage = false;
+    TransferEnd stopped;
+    stopped.status = TransferStatus::Failed;
+    stopped.reason = EndReason::Backup;
+    stopped.caption = TransferTitle(TransferKind::Download);
+    stopped.address = backupEnd.address;
+    if (backupEnd.status == TransferStatus::Cancelled) {
+        stopped.status = TransferStatus::Cancelled;
+        stopped.Tell(Say("The backup was cancelled.\nNothing was written to the amplifier: its "
+                         "configuration is unchanged."));
+        StopBeforeDownload(stopped);
+        return;
+    }
+    // The backup's own sentence goes in, in each language.
+    const auto failed = [](const std::string& why) {
+        return Say("The backup failed: %s\nNothing was written to the amplifier: its "
+                   "configuration is unchanged.",
+                   why.c_str());
+    };
+    const auto notWritten = [](const std::string& why) {
+        return Say("The backup could not be written: %s\nNothing was written to the amplifier: "
+                   "its configuration is unchanged.",
+                   why.c_str());
+    };
+    if (!backupEnd.Ok()) {
+        const std::string shown =
+            backupEnd.shown.empty() ? Tr(backupEnd.message.c_str()) : backupEnd.shown;
+        stopped.Tell({failed(backupEnd.message).english, failed(shown).shown});
+        StopBeforeDownload(stopped);
+        return;
+    }
+    const ResultOf<std::string> path = pendingOptions.backupPath.empty()
+                                           ? DefaultBackupPath(std::time(nullptr))
+                                           : ResultOf<std::string>(pendingOptions.backupPath);
+    const Result written = path ? WriteBackupFile(*path, backup.Bytes()) : path.Status();
+    if (!written) {
+        stopped.Tell({notWritten(written.Message()).english, notWritten(written.Shown()).shown});
+        StopBeforeDownload(stopped);
+        return;
+    }
+    backupPath = *path;
+    outer.LogText("BACKUP:WRITTEN " + backupPath, "M", true);
+    outer.BackupWritten(backupPath);
+    if (!download.Start(*pendingImage, pendingOptions, nowMs)) {
+        // Refused now (the port closed meanwhile): the run's one end says so.
+        TransferEnd refused = download.End();
+        refused.status = TransferStatus::Failed;
+        lastEnd = refused;
+        outer.Finished(lastEnd);
+    }
+}
+
+void TransferRunner::StopBeforeDownload(TransferEnd stopped) {
+    outer.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", "M", true);
+    stopped.elapsedMs = backup.End().elapsedMs;
+    lastEnd = std::move(stopped);
+    outer.Finished(lastEnd);
+}
+
+void TransferRunner::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
+    outer.LogFrame(frame, count, direction);
+}
+
+void TransferRunner::LogText(const std::string& text, const std::string& direction, bool timed) {
+    outer.LogText(text, direction, timed);
+}
+
+void TransferRunner::Progress(const TransferProgress& progress) {
+    outer.Progress(progress);
+}
+
+void TransferRunner::Warning(const std::string& caption, const std::string& text,
+                             bool awaitsAnswer) {
+    outer.Warning(caption, text, awaitsAnswer);
+}
+
+void TransferRunner::Finished(const TransferEnd& end) {
+    if (backupStage && kind == TransferKind::Download) {
+        AfterBackup(end);
+        return;
+    }
+    lastEnd = end;
+    outer.Finished(end);
 }
 
 Result TransferRunner::StartVerify(AmpDownData& image, int64_t nowMs) {
@@ -188,31 +308,37 @@ Result TransferRunner::StartRestore(std::vector<uint8_t> image, const DownloadOp
                    download);
 }
 
-void TransferRunner::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
+void TransferRunner::OnFrame(const uint8_t* frame, std::size_t count, int64_t now) {
+    nowMs = now;
     if (Transfer* t = Current(); t && t->Active())
-        t->OnFrame(frame, count, nowMs);
+        t->OnFrame(frame, count, now);
 }
 
-void TransferRunner::Advance(int64_t nowMs) {
+void TransferRunner::Advance(int64_t now) {
+    nowMs = now;
     if (Transfer* t = Current(); t && t->Active())
-        t->Advance(nowMs);
+        t->Advance(now);
 }
 
-Result TransferRunner::Cancel(int64_t nowMs) {
+Result TransferRunner::Cancel(int64_t now) {
+    nowMs = now;
     Transfer* t = Current();
     if (!t || !t->Active())
         return Result::Failure("No transfer is running.");
-    return t->Cancel(nowMs);
+    return t->Cancel(now);
 }
 
-Result TransferRunner::Answer(bool goOn, int64_t nowMs) {
-    if (Running() != TransferKind::Download && Running() != TransferKind::Restore)
+Result TransferRunner::Answer(bool goOn, int64_t now) {
+    nowMs = now;
+    if ((Running() != TransferKind::Download && Running() != TransferKind::Restore) || BackingUp())
         return Result::Failure("No download is waiting for an answer.");
-    return download.Answer(goOn, nowMs);
+    return download.Answer(goOn, now);
 }
 
 void TransferRunner::SetVerifyAfter(bool on) {
-    if (Running() == TransferKind::Download || Running() == TransferKind::Restore)
+    if (BackingUp())
+        pendingOptions.verifyAfter = on; // for the download still to come
+    else if (Running() == TransferKind::Download || Running() == TransferKind::Restore)
         download.SetVerifyAfter(on);
 }
 

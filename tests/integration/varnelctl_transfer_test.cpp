@@ -698,3 +698,35 @@ TEST_F(VarnelCtlTransfer, ADownloadForTwoEepromsWarnsWhenTheAmplifierNamesOne) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(Has(again.err, "warning")) << "its header names both now: " << again.err;
 }
+
+// download --backup: the amplifier's configuration as it was is kept in the
+// file before the first write, and the new one then lands; a backup that
+// cannot be written stops the run with nothing sent after the reads.
+TEST_F(VarnelCtlTransfer, DownloadWithBackupKeepsTheOldConfigurationFirst) {
+    StartSim();
+    std::vector<uint8_t> first, second;
+    const std::string kept = BothEeproms(&first);
+    const std::string other = BothEeproms(&second, 20000);
+    ASSERT_EQ(Ctl("download", {"-d", kept}).status, 0);
+    const std::string before = Memory("eeprom.bin");
+
+    const ShellRun r = Ctl("download", {"-d", other, "--verify", "--backup", "old.bin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Backed up 262144 bytes (two EEPROMs) into old.bin.")) << r.out;
+    EXPECT_TRUE(Has(r.out, "verified")) << r.out;
+    EXPECT_TRUE(work.Read("old.bin") == before) << "the file is the EEPROM before the download";
+    const std::string after = Memory("eeprom.bin");
+    EXPECT_TRUE(after.compare(0, second.size(), std::string(second.begin(), second.end())) == 0)
+        << "the download landed";
+
+    work.Write("plain", "a file, not a folder");
+    const std::size_t sent = Received().size();
+    const ShellRun stopped = Ctl("download", {"-d", kept, "--backup", "plain/old.bin"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(Has(stopped.err, "The backup could not be written: ")) << stopped.err;
+    EXPECT_TRUE(Has(stopped.err, "Nothing was written to the amplifier")) << stopped.err;
+    const std::vector<std::string> all = Received();
+    for (std::size_t i = sent; i < all.size(); ++i)
+        EXPECT_EQ(all[i].rfind("06 55", 0), 0u) << "only reads: " << all[i];
+    EXPECT_TRUE(Memory("eeprom.bin") == after);
+}

@@ -1,6 +1,7 @@
 // The menu's transfers one at a time, the texts a progress window shows of
 // them, and the jacket picture's kept proportions.
 #include "ampconf/amp_down_data.h"
+#include "scratch_dir.h"
 #include "transfer/jacket_size.h"
 #include "transfer/progress_view.h"
 #include "transfer/transfer_runner.h"
@@ -272,4 +273,148 @@ TEST(TransferEndLine, OneLineNamingTheTransferAndHowItEnded) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransferEndLine(c.kind, c.end), c.line);
+}
+
+namespace {
+
+// Hears where the backup's file was written, and what had gone out by then.
+class BackupListener : public RecordingListener {
+public:
+    explicit BackupListener(const RecordingSender& sender) : sender(sender) {}
+    void BackupWritten(const std::string& path) override {
+        writtenPath = path;
+        writesBefore = sender.With(cmd::WriteBlock).size() + sender.With(cmd::NFlag).size();
+    }
+    const RecordingSender& sender;
+    std::string writtenPath;
+    std::size_t writesBefore = SIZE_MAX;
+};
+
+// An amplifier with one EEPROM fitted that answers 'U' with its bytes and
+// 'D' with 'd', unless it is silent.
+struct BackupRig {
+    std::unique_ptr<AmpSettingRecord> record = SmallRecord();
+    std::unique_ptr<AmpDownData> image = std::make_unique<AmpDownData>(*record);
+    RecordingSender sender;
+    BackupListener listener{sender};
+    TransferRunner runner{sender, listener};
+    std::vector<uint8_t> eeprom = std::vector<uint8_t>(0x40000);
+    bool silent = false;
+    std::size_t seen = 0;
+    int64_t nowMs = 1000;
+
+    BackupRig() {
+        for (std::size_t i = 0; i < eeprom.size(); ++i)
+            eeprom[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        eeprom[image_address::kEepromsFitted] = 0x02;
+    }
+    void Run() {
+        for (int rounds = 0; rounds < 100000 && runner.Active(); ++rounds) {
+            bool any = false;
+            for (; !silent && seen < sender.frames.size(); ++seen) {
+                const std::vector<uint8_t> f = sender.frames[seen];
+                if (f[1] == cmd::ReadBlock) {
+                    const uint32_t a = RecordingSender::AddressOf(f);
+                    std::vector<uint8_t> u(6 + kBlockSize);
+                    BuildReadBlockAnswer(u.data(), a, eeprom.data() + a);
+                    runner.OnFrame(u.data(), u.size(), ++nowMs);
+                    any = true;
+                } else if (f[1] == cmd::WriteBlock) {
+                    const uint8_t ack[] = {3, cmd::WriteBlockAck, 0};
+                    runner.OnFrame(ack, sizeof ack, ++nowMs);
+                    any = true;
+                }
+            }
+            if (!any && runner.Active()) {
+                nowMs = std::max(nowMs + 1, runner.NextDeadlineMs());
+                runner.Advance(nowMs);
+            }
+        }
+    }
+    DownloadOptions Options(const std::string& path) const {
+        DownloadOptions o = QuietDownload(false);
+        o.backupFirst = true;
+        o.backupPath = path;
+        return o;
+    }
+};
+
+} // namespace
+
+// One run: the fitted range read and its file written before 'N' 0 and the
+// first block, then the download; the window and varnelctl only start it.
+TEST(TransferRunner, ADownloadThatBacksUpFirstWritesTheFileBeforeAnyWrite) {
+    ScratchDir dir;
+    BackupRig rig;
+    const std::string path = dir.File("before.bin");
+    ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(path), rig.nowMs));
+    EXPECT_EQ(rig.runner.Running(), TransferKind::Download);
+    EXPECT_TRUE(rig.runner.BackingUp());
+    rig.Run();
+    ASSERT_EQ(rig.listener.ends.size(), 1u) << "one start, one end";
+    EXPECT_TRUE(rig.listener.ends[0].Ok()) << rig.listener.ends[0].message;
+    EXPECT_EQ(rig.listener.writtenPath, path);
+    EXPECT_EQ(rig.listener.writesBefore, 0u) << "no 'N' and no 'D' before the file";
+    EXPECT_EQ(rig.runner.BackupPath(), path);
+    const std::string kept = dir.Read("before.bin");
+    ASSERT_EQ(kept.size(), kOneEepromBytes) << "the header names one EEPROM";
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), rig.eeprom.begin(), [](char a, uint8_t b) {
+        return uint8_t(a) == b;
+    })) << "the file holds the amplifier as it was";
+    EXPECT_EQ(rig.sender.With(cmd::WriteBlock).size(), rig.runner.Download().BlockCount());
+    EXPECT_TRUE(rig.listener.Logged("BACKUP:WRITTEN " + path));
+}
+
+TEST(TransferRunner, ABackupThatFailsOrCannotBeKeptEndsTheRunWithNothingWritten) {
+    struct Case {
+        const char* what;
+        bool silent;
+        bool cancel;
+        bool badPath;
+        TransferStatus status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the amplifier does not answer", true, false, false, TransferStatus::Failed,
+         "The backup failed: The amplifier did not answer the read of 0x000000 after 3 tries; "
+         "nothing was backed up.\nNothing was written to the amplifier"},
+        {"cancelled", false, true, false, TransferStatus::Cancelled,
+         "The backup was cancelled.\nNothing was written to the amplifier"},
+        {"its file cannot be written", false, false, true, TransferStatus::Failed,
+         "The backup could not be written: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.Write("plain", "a file, not a folder");
+        BackupRig rig;
+        rig.silent = c.silent;
+        const std::string path = c.badPath ? dir.File("plain/backup.bin") : dir.File("b.bin");
+        ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(path), rig.nowMs));
+        if (c.cancel)
+            ASSERT_TRUE(rig.runner.Cancel(rig.nowMs));
+        rig.Run();
+        ASSERT_EQ(rig.listener.ends.size(), 1u);
+        const TransferEnd& end = rig.listener.ends[0];
+        EXPECT_EQ(end.status, c.status) << end.message;
+        EXPECT_EQ(end.reason, EndReason::Backup);
+        EXPECT_EQ(end.caption, "Amp Configuration");
+        EXPECT_EQ(end.message.rfind(c.says, 0), 0u) << end.message;
+        EXPECT_TRUE(rig.sender.With(cmd::WriteBlock).empty());
+        EXPECT_TRUE(rig.sender.With(cmd::NFlag).empty());
+        EXPECT_FALSE(dir.Exists("b.bin"));
+        EXPECT_TRUE(rig.runner.BackupPath().empty());
+        EXPECT_TRUE(rig.listener.Logged("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER"));
+    }
+}
+
+// An image the download refuses is refused before the backup, not after it.
+TEST(TransferRunner, AnImageTheDownloadRefusesIsRefusedBeforeItsBackup) {
+    BackupRig rig;
+    rig.record->eeprom1Type = 0; // no EEPROM chosen
+    EXPECT_FALSE(
+        rig.runner.StartDownload(*rig.image, rig.Options("/nonexistent/b.bin"), rig.nowMs));
+    EXPECT_EQ(rig.runner.Refusal().caption, "EEPROM not found");
+    EXPECT_TRUE(rig.sender.frames.empty());
+    EXPECT_EQ(rig.runner.Running(), TransferKind::None);
 }

@@ -3,7 +3,6 @@
 #include "ampconf/amp_down_data.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
-#include "transfer/eeprom_backup.h"
 #include "transfer/mcs_file.h"
 #include "transfer/progress_view.h"
 #include "transfer/ui/image_download_dlg.h"
@@ -13,10 +12,6 @@
 #include <wx/toplevel.h>
 
 #include "common/ui/translation.h"
-
-#include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace varnel {
 
@@ -113,94 +108,17 @@ void TransferControl::Download() {
     if (!downloadImage)
         downloadImage = std::make_unique<AmpDownData>(record);
     verifyAfterChoice = true;
-    // A download chosen again while one runs starts over, as it always has:
-    // the amplifier then holds half of it, nothing worth backing up.
-    if (backupChoice.isOn && backupChoice.isOn() && runner.Running() == TransferKind::None) {
-        // An image the download refuses is refused at once, not after a
-        // backup the user waited for.
-        downloadImage->BuildImage();
-        if (downloadImage->Fits()) {
-            StartBackupFirst();
-            return;
-        }
-    }
-    backupPath.clear();
     DownloadOptions options;
     options.verifyAfter = true;
+    options.backupFirst = backupChoice.isOn && backupChoice.isOn();
     if (!Start(TransferKind::Download,
                [&] { return runner.StartDownload(*downloadImage, options, NowMs()); }))
         return;
     OpenProgressWindow(TransferKind::Download, DownloadDetail(runner.Download().BlockCount()));
-}
-
-bool TransferControl::StartBackupFirst() {
-    backupPath.clear();
-    if (!Start(TransferKind::Backup, [&] { return runner.StartBackup(0, NowMs()); }))
-        return false;
-    downloadAfterBackup = true;
-    OpenProgressWindow(TransferKind::Download,
-                       DownloadDetail((downloadImage->imageEnd + 127) / 128));
-    progressWindow->ShowBackup(ToUtf8(_("First the amplifier's configuration is backed up; nothing "
-                                        "is written to it before the backup's file is.")));
-    return true;
-}
-
-void TransferControl::AfterBackup(const TransferEnd& end) {
-    if (end.status == TransferStatus::Cancelled) {
-        StopBeforeDownload(TransferStatus::Cancelled, ToUtf8(_("The backup was cancelled.")));
-        return;
-    }
-    if (!end.Ok()) {
-        StopBeforeDownload(TransferStatus::Failed,
-                           ToUtf8(wxString::Format(_("The backup failed: %s"), ShownEnd(end))));
-        return;
-    }
-    const ResultOf<std::string> folder = BackupFolder();
-    if (!folder) {
-        StopBeforeDownload(TransferStatus::Failed,
-                           ToUtf8(wxString::Format(_("The backup could not be written: %s"),
-                                                   FromUtf8(folder.Message()))));
-        return;
-    }
-    const std::string path =
-        (std::filesystem::path(*folder) / BackupFileName(std::time(nullptr))).string();
-    std::error_code ec;
-    std::filesystem::create_directories(*folder, ec);
-    if (const Result written = WriteBackupFile(path, runner.Backup().Bytes()); !written) {
-        StopBeforeDownload(TransferStatus::Failed,
-                           ToUtf8(wxString::Format(_("The backup could not be written: %s"),
-                                                   FromUtf8(written.Message()))));
-        return;
-    }
-    backupPath = path;
-    monitor.LogText("BACKUP:WRITTEN " + path, "M", true);
-    if (progressWindow) {
-        progressWindow->ShowBackup(ToUtf8(wxString::Format(_("Backed up to\n%s"), FromUtf8(path))));
-    }
-    DownloadOptions options;
-    options.verifyAfter = verifyAfterChoice;
-    if (!Start(TransferKind::Download,
-               [&] { return runner.StartDownload(*downloadImage, options, NowMs()); }) &&
-        progressWindow)
-        progressWindow->ShowEnd(runner.Refusal());
-}
-
-// The run ends before its download: the window and a box say what stopped
-// it and that the amplifier was left as it was.
-void TransferControl::StopBeforeDownload(TransferStatus status, const std::string& what) {
-    TransferEnd stopped;
-    stopped.status = status;
-    stopped.caption = TransferTitle(TransferKind::Download);
-    stopped.message = BackupFailedText(what);
-    monitor.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", "M", true);
-    wxWindow* parent = owner;
-    if (progressWindow) {
-        progressWindow->ShowBackup("");
-        progressWindow->ShowEnd(stopped);
-        BringForward(progressWindow.get(), owner);
-        parent = progressWindow.get();
-    }
-    ShowBox(parent, stopped.caption, stopped.message, wxICON_ERROR);
+    if (runner.BackingUp() && progressWindow)
+        progressWindow->ShowBackup(
+            ToUtf8(_("First the amplifier's configuration is backed up; nothing "
+                     "is written to it before the backup's file is.")));
 }
 
 void TransferControl::Verify() {
@@ -218,10 +136,9 @@ void TransferControl::Verify() {
 }
 
 void TransferControl::ReadBack() {
-    Start(TransferKind::ReadBack,
-          [&] {
-              return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs(), false);
-          });
+    Start(TransferKind::ReadBack, [&] {
+        return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs(), false);
+    });
 }
 
 void TransferControl::Refresh() {
@@ -255,8 +172,7 @@ void TransferControl::Restore(const std::string& imagePath) {
     const TransferKind running = runner.Running();
     bool force = false;
     const std::string oddHeader = RestoreHeaderProblem(*image);
-    if (!oddHeader.empty() &&
-        (running == TransferKind::None || running == TransferKind::Restore)) {
+    if (!oddHeader.empty() && (running == TransferKind::None || running == TransferKind::Restore)) {
         wxMessageDialog odd(owner, FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
                             _(kRestoreCaption),
                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
@@ -397,7 +313,7 @@ void TransferControl::CancelRequested() {
         return;
     if (!cancelled)
         progressWindow->ShowCancelAnswer(false, cancelled.Message());
-    else if (runner.Running() == TransferKind::Backup)
+    else if (runner.Running() == TransferKind::Backup || runner.BackingUp())
         progressWindow->ShowCancelAnswer(
             true, ToUtf8(_("Stopping the backup; nothing is written to the amplifier.")));
     else if (runner.Running() != TransferKind::None)
@@ -447,6 +363,11 @@ void TransferControl::Warning(const std::string& caption, const std::string& tex
     });
 }
 
+void TransferControl::BackupWritten(const std::string& path) {
+    if (progressWindow)
+        progressWindow->ShowBackup(ToUtf8(wxString::Format(_("Backed up to\n%s"), FromUtf8(path))));
+}
+
 void TransferControl::Progress(const TransferProgress& progress) {
     if (!progressWindow)
         return;
@@ -471,13 +392,12 @@ void TransferControl::Finished(const TransferEnd& end) {
 }
 
 void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
-    if (kind == TransferKind::Backup && downloadAfterBackup) {
-        downloadAfterBackup = false;
-        AfterBackup(end);
-        return;
-    }
-    // The way back from a download that went wrong, where it went.
+    // The way back from a download that went wrong, where it went; a
+    // backup that stopped the run says why instead.
     std::string boxMessage = ToUtf8(ShownEnd(end));
+    const std::string& backupPath = runner.BackupPath();
+    if (progressWindow && end.reason == EndReason::Backup)
+        progressWindow->ShowBackup("");
     if (kind == TransferKind::Download && !backupPath.empty()) {
         if (progressWindow)
             progressWindow->ShowBackup(BackupKeptText(backupPath));
@@ -492,7 +412,7 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
         BringForward(progressWindow.get(), owner);
         parent = progressWindow.get();
     }
-    if (end.status == TransferStatus::Failed)
+    if (end.status == TransferStatus::Failed || end.reason == EndReason::Backup)
         ShowBox(parent, end.caption.empty() ? TransferTitle(kind) : end.caption, boxMessage,
                 wxICON_ERROR);
 }

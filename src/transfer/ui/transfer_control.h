@@ -10,10 +10,9 @@
 // A firmware command borrows the link for its whole run (lendLink), so the
 // link supervision neither speaks nor takes its answers meanwhile.
 //
-// With "back up first" chosen, the download begins as a backup of the
-// amplifier's fitted EEPROM in the same window; only once its file is written
-// does the download itself start. A backup that fails, is cancelled or cannot
-// be written ends the run there, before anything is written to the amplifier.
+// With "back up first" chosen, the runner's download begins as a backup of
+// the amplifier's fitted EEPROM, shown in the same window; the runner writes
+// its file and only then starts the download.
 #pragma once
 
 #include "transfer/frame_sender.h"
@@ -90,6 +89,7 @@ private:
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
     void Progress(const TransferProgress& progress) override;
     void Warning(const std::string& caption, const std::string& text, bool awaitsAnswer) override;
+    void BackupWritten(const std::string& path) override;
     void Finished(const TransferEnd& end) override;
 
     int64_t NowMs() const;
@@ -100,12 +100,6 @@ private:
     bool Start(TransferKind kind, const std::function<Result()>& start);
     void ShowRefusal(TransferKind kind);
     void SayRefused(TransferKind kind, const std::string& message);
-    // The backup that opens a download; false after showing its refusal.
-    bool StartBackupFirst();
-    // The backup has ended: its file written and the download started, or
-    // the run ended saying why.
-    void AfterBackup(const TransferEnd& end);
-    void StopBeforeDownload(TransferStatus status, const std::string& what);
     std::string DownloadDetail(uint32_t blocks) const;
     void OpenProgressWindow(TransferKind kind, const std::string& detail);
     void CancelRequested();
@@ -121,12 +115,8 @@ private:
     // Built by the first download and kept for the program's run.
     std::unique_ptr<AmpDownData> downloadImage;
     TransferKind started = TransferKind::None;
-    // A backup runs that a download follows.
-    bool downloadAfterBackup = false;
-    // The window's "Verify after download", for a download that starts
-    // once its backup is written.
+    // The window's "Verify after download", kept for the next window.
     bool verifyAfterChoice = true;
-    std::string backupPath;
     bool lastCanCancel = true;
     wxWeakRef<TransferProgressDialog> progressWindow;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
