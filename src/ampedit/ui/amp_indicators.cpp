@@ -104,14 +104,15 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
     select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
     suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
-    frequency_->SpaceSpin()->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSpace(); });
+    BindField(frequency_->SpaceSpin(), NumberField("ID_FREQSPACE", &AmpSettings::freqSpace,
+                                                   {0, kFreqSpaceMax}, RecordPart::Screens));
 }
 
-void AmpIndicators::SetRecord(AmpSettingRecord* record) {
-    AmpSettingPage::SetRecord(record);
+void AmpIndicators::SetModel(RecordModel* model) {
+    AmpSettingPage::SetModel(model);
     for (IndicatorPage* group : groups_)
-        group->SetRecord(record);
-    checker_->SetModeAndRecord(CheckerMode::UserChoice, record);
+        group->SetRecord(record_);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
 }
 
 DisplayView* AmpIndicators::IconView(int slot) const {
@@ -130,45 +131,31 @@ void AmpIndicators::ReloadIcons() {
     ShowPictureNote(note_, report);
 }
 
-void AmpIndicators::Repaint() {
-    for (IndicatorPage* group : groups_)
-        group->Redraw();
-    checker_->Redraw();
+void AmpIndicators::RecordChanged(RecordPart part) {
+    if (PicturesOf(RecordPart::Icons, part))
+        for (IndicatorPage* group : groups_)
+            group->Redraw();
 }
 
 void AmpIndicators::OnDirectoryText() {
-    if (!Editing())
-        return;
-    TakePicturePath(directory_, record_->indicatorDirectory);
-    ReloadIcons();
-    MarkModified();
-    Repaint();
+    Edit(RecordPart::Icons, [this](AmpSettingRecord& r) {
+        TakePicturePath(directory_, r.indicatorDirectory);
+        ReloadIcons();
+    });
 }
 
 void AmpIndicators::OnDirectorySelect() {
     if (!Editing() ||
         !AskPictureDirectory(this, _("Select directory"), record_->indicatorDirectory, directory_))
         return;
-    ReloadIcons();
-    MarkModified();
-    Repaint();
+    Edit(RecordPart::Icons, [this](AmpSettingRecord&) { ReloadIcons(); });
 }
 
 void AmpIndicators::OnSuffix() {
-    if (!Editing())
-        return;
-    record_->indicatorSuffix = suffix_->GetSelection();
-    ReloadIcons();
-    MarkModified();
-    Repaint();
-}
-
-void AmpIndicators::OnSpace() {
-    if (!Editing())
-        return;
-    record_->freqSpace = frequency_->SpaceSpin()->GetValue();
-    MarkModified();
-    checker_->Redraw();
+    Edit(RecordPart::Icons, [this](AmpSettingRecord& r) {
+        r.indicatorSuffix = suffix_->GetSelection();
+        ReloadIcons();
+    });
 }
 
 void AmpIndicators::LoadFromRecord() {
@@ -180,9 +167,9 @@ void AmpIndicators::LoadFromRecord() {
     ShowPicturePath(directory_, r.indicatorDirectory);
     ReloadIcons();
     suffix_->SetSelection(SuffixSelection(r.indicatorSuffix));
-    frequency_->SpaceSpin()->SetValue(r.freqSpace);
+    ShowFields();
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    Repaint();
+    RecordChanged(RecordPart::Icons);
 }
 
 } // namespace varnel

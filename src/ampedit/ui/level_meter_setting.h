@@ -45,8 +45,7 @@ private:
     static std::size_t Index(int bar) { return bar == 0 ? 0 : 1; }
     std::string& FileName(int bar) const;
     void LoadBar(int bar);
-    void Repaint();
-    void OnEnable(int bar);
+    void RecordChanged(RecordPart part) override;
     void OnFileText(int bar);
     void OnFileSelect(int bar);
 

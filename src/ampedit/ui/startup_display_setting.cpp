@@ -30,21 +30,13 @@ namespace {
 constexpr int kGap = 4;
 constexpr int kPreviewTickMs = 100;
 
+const RecordField& Row(const char* name) {
+    return FieldNamed(StartupFields(), name);
+}
+
 } // namespace
 
 int StartupDisplaySetting::previewStep_ = 0;
-
-template <typename Store> void StartupDisplaySetting::Edit(Store store) {
-    if (!Editing())
-        return;
-    store(*record_);
-    Edited();
-}
-
-void StartupDisplaySetting::Edited() {
-    MarkModified();
-    DrawPreview();
-}
 
 StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     : AmpSettingPage(parent, "StartupDisplaySetting"),
@@ -60,7 +52,7 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        startupTime_ = MakeSpin(g.panel, "ID_STARTUPTIME", 3, 100, 5);
+        startupTime_ = FieldSpin(g.panel, Row("ID_STARTUPTIME"), 5);
         row->Add(MakeLabel(g.panel, _("Startup time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(startupTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         row->Add(MakeLabel(g.panel, _("sec")), 0, wxALIGN_CENTER_VERTICAL);
@@ -76,7 +68,7 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* accentRow = new wxBoxSizer(wxHORIZONTAL);
-        accentEnable_ = MakeCheck(g.panel, _("One Point Accent"), "ID_USEONEPOINT");
+        accentEnable_ = FieldBox(g.panel, _("One Point Accent"), Row("ID_USEONEPOINT"));
         accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
                                       "ID_CIRCLEFILEVIEW");
         accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)),
@@ -106,9 +98,9 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         const char* const topNames[] = {"ID_CIRCLE1TOP", "ID_CIRCLE2TOP", "ID_CIRCLE3TOP"};
         for (std::size_t k = 0; k < 3; ++k) {
             pointEnabled_[k] =
-                MakeCheck(g.panel, wxString::Format("%d", int(k + 1)), enableNames[k]);
-            pointLeft_[k] = MakeSpin(g.panel, leftNames[k], 0, kDisplayWidth - 1, 0);
-            pointTop_[k] = MakeSpin(g.panel, topNames[k], 0, kDisplayHeight - 1, 0);
+                FieldBox(g.panel, wxString::Format("%d", int(k + 1)), Row(enableNames[k]));
+            pointLeft_[k] = FieldSpin(g.panel, Row(leftNames[k]), 0);
+            pointTop_[k] = FieldSpin(g.panel, Row(topNames[k]), 0);
             grid->Add(pointEnabled_[k], 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(pointLeft_[k], 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(pointTop_[k], 0, wxALIGN_CENTER_VERTICAL);
@@ -117,12 +109,13 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         AddVerticalRule(g.panel, pointsRow);
 
         auto* blink = new wxFlexGridSizer(2, kGap, 8);
-        blinkType_ =
-            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")});
+        blinkType_ = BindField(
+            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")}),
+            Row("ID_BLINKTYPE"));
         blinkType_->SetSelection(0);
-        blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
-        blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);
-        blinkOffset_ = MakeSpin(g.panel, "ID_BLINKCYCLEOFFSET", 0, 100, 0);
+        blinkHigh_ = FieldSpin(g.panel, Row("ID_BLINKCYCLEHIGH"), 0);
+        blinkLow_ = FieldSpin(g.panel, Row("ID_BLINKCYCLELOW"), 0);
+        blinkOffset_ = FieldSpin(g.panel, Row("ID_BLINKCYCLEOFFSET"), 0);
         const std::pair<wxString, wxWindow*> blinkRows[] = {
             {_("Blink Type"), blinkType_},
             {_("Blink Cycle (HIGH)"), blinkHigh_},
@@ -166,26 +159,8 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
     background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
     background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
-    startupTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-        Edit([this](AmpSettingRecord& r) { r.startupTime = startupTime_->GetValue(); });
-    });
-    accentEnable_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        Edit([this](AmpSettingRecord& r) { r.accentEnable = accentEnable_->GetValue() ? 1 : 0; });
-    });
     accentFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnAccentFileText(); });
     accentSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAccentFileSelect(); });
-    for (std::size_t k = 0; k < 3; ++k) {
-        pointEnabled_[k]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { StorePoints(); });
-        pointLeft_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
-        pointTop_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
-    }
-    blinkType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        Edit([this](AmpSettingRecord& r) {
-            r.blinkType = static_cast<uint8_t>(std::max(blinkType_->GetSelection(), 0));
-        });
-    });
-    for (wxSpinCtrl* spin : {blinkHigh_, blinkLow_, blinkOffset_})
-        spin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StoreBlink(); });
 
     timer_.SetOwner(this);
     Bind(
@@ -217,14 +192,20 @@ void StartupDisplaySetting::ConvertAccentPicture() {
     if (LoadAccent(*record_, record_->accentImageFile))
         accentSize_->SetLabel(
             FromUtf8(AccentSizeText(record_->accentWidth, record_->accentHeight)));
-    accentView_->Redraw();
+}
+
+void StartupDisplaySetting::RecordChanged(RecordPart part) {
+    if (PicturesOf(RecordPart::Accent, part))
+        accentView_->Redraw();
+    if (StartupShows(part))
+        DrawPreview();
 }
 
 void StartupDisplaySetting::OnBackgroundBox(bool image) {
     if (!Editing())
         return;
     const int32_t kind = background_.Toggled(image);
-    Edit([kind](AmpSettingRecord& r) { r.startupBackground = kind; });
+    Edit(RecordPart::Startup, [kind](AmpSettingRecord& r) { r.startupBackground = kind; });
 }
 
 void StartupDisplaySetting::OnColourSelect() {
@@ -235,15 +216,16 @@ void StartupDisplaySetting::OnColourSelect() {
         return;
     const Colour chosen = FromWxColour(colourDialog_->GetColourData().GetColour());
     background_.ShowColour(chosen);
-    Edit([&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
+    Edit(RecordPart::Startup, [&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
 }
 
 void StartupDisplaySetting::OnStartupFileText() {
     if (!Editing())
         return;
-    TakePicturePath(background_.fileField, record_->startupImageFile);
-    ConvertStartupPicture();
-    Edited();
+    Edit(RecordPart::Startup, [this](AmpSettingRecord& r) {
+        TakePicturePath(background_.fileField, r.startupImageFile);
+        ConvertStartupPicture();
+    });
 }
 
 void StartupDisplaySetting::OnStartupFileSelect() {
@@ -252,18 +234,20 @@ void StartupDisplaySetting::OnStartupFileSelect() {
     PointAtFile(*startupFileDialog_, record_->startupImageFile);
     if (startupFileDialog_->ShowModal() != wxID_OK)
         return;
-    record_->startupImageFile = ToUtf8(startupFileDialog_->GetPath());
-    background_.fileField->ChangeValue(startupFileDialog_->GetPath());
-    ConvertStartupPicture();
-    Edited();
+    Edit(RecordPart::Startup, [this](AmpSettingRecord& r) {
+        r.startupImageFile = ToUtf8(startupFileDialog_->GetPath());
+        background_.fileField->ChangeValue(startupFileDialog_->GetPath());
+        ConvertStartupPicture();
+    });
 }
 
 void StartupDisplaySetting::OnAccentFileText() {
     if (!Editing())
         return;
-    TakePicturePath(accentFile_, record_->accentImageFile);
-    ConvertAccentPicture();
-    Edited();
+    Edit(RecordPart::Accent, [this](AmpSettingRecord& r) {
+        TakePicturePath(accentFile_, r.accentImageFile);
+        ConvertAccentPicture();
+    });
 }
 
 void StartupDisplaySetting::OnAccentFileSelect() {
@@ -272,27 +256,10 @@ void StartupDisplaySetting::OnAccentFileSelect() {
     PointAtFile(*accentFileDialog_, record_->accentImageFile);
     if (accentFileDialog_->ShowModal() != wxID_OK)
         return;
-    record_->accentImageFile = ToUtf8(accentFileDialog_->GetPath());
-    accentFile_->ChangeValue(accentFileDialog_->GetPath());
-    ConvertAccentPicture();
-    Edited();
-}
-
-void StartupDisplaySetting::StorePoints() {
-    Edit([this](AmpSettingRecord& r) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            r.accentPoints[k].enabled = pointEnabled_[k]->GetValue() ? 1 : 0;
-            r.accentPoints[k].left = pointLeft_[k]->GetValue();
-            r.accentPoints[k].top = pointTop_[k]->GetValue();
-        }
-    });
-}
-
-void StartupDisplaySetting::StoreBlink() {
-    Edit([this](AmpSettingRecord& r) {
-        r.blinkHigh = static_cast<int16_t>(blinkHigh_->GetValue());
-        r.blinkLow = static_cast<int16_t>(blinkLow_->GetValue());
-        r.blinkOffset = static_cast<uint8_t>(blinkOffset_->GetValue());
+    Edit(RecordPart::Accent, [this](AmpSettingRecord& r) {
+        r.accentImageFile = ToUtf8(accentFileDialog_->GetPath());
+        accentFile_->ChangeValue(accentFileDialog_->GetPath());
+        ConvertAccentPicture();
     });
 }
 
@@ -304,21 +271,10 @@ void StartupDisplaySetting::LoadFromRecord() {
     // Showing the name converts the picture again, as an edit of it would.
     background_.Show(r.startupBackground, r.startupColour, r.startupImageFile);
     ConvertStartupPicture();
-    startupTime_->SetValue(r.startupTime);
-    accentEnable_->SetValue(r.accentEnable != 0);
     ShowPicturePath(accentFile_, r.accentImageFile);
     ConvertAccentPicture();
-    blinkType_->SetSelection(r.blinkType < blinkType_->GetCount() ? static_cast<int>(r.blinkType)
-                                                                  : wxNOT_FOUND);
-    blinkHigh_->SetValue(r.blinkHigh);
-    blinkLow_->SetValue(r.blinkLow);
-    blinkOffset_->SetValue(r.blinkOffset);
+    ShowFields();
     accentSize_->SetLabel(FromUtf8(AccentSizeText(r.accentWidth, r.accentHeight)));
-    for (std::size_t k = 0; k < 3; ++k) {
-        pointEnabled_[k]->SetValue(r.accentPoints[k].enabled != 0);
-        pointLeft_[k]->SetValue(r.accentPoints[k].left);
-        pointTop_[k]->SetValue(r.accentPoints[k].top);
-    }
     Layout();
     accentView_->Redraw();
     DrawPreview();

@@ -62,11 +62,7 @@ private:
     void OnStartupFileSelect();
     void OnAccentFileText();
     void OnAccentFileSelect();
-    void StorePoints();
-    void StoreBlink();
-    // Writes a user's edit, marks the record modified and repaints.
-    template <typename Store> void Edit(Store store);
-    void Edited();
+    void RecordChanged(RecordPart part) override;
 
     static int previewStep_;
 

@@ -77,8 +77,6 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
     select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
     suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
-    smallSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(false); });
-    largeSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(true); });
 }
 
 wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
@@ -100,7 +98,11 @@ wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
     // 0 1 2 / 3 4 5 / 6 7 8 / 9 - dB infinity, and the digit space
     auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
     wxSpinCtrl* space =
-        MakeSpin(tab, large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES", 0, 20, 4, kSpaceSpinSize);
+        FieldSpin(tab,
+                  NumberField(large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES",
+                              large ? &AmpSettings::largeDigitSpace : &AmpSettings::smallDigitSpace,
+                              {0, 20}, RecordPart::Screens),
+                  4, kSpaceSpinSize);
     spaceRow->Add(MakeLabel(tab, _("Digit Space")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     spaceRow->Add(space, 0, wxALIGN_CENTER_VERTICAL);
     (large ? largeSpace_ : smallSpace_) = space;
@@ -126,49 +128,35 @@ void VolumeSetting::ReloadGlyphs() {
     ShowPictureNote(note_, report);
 }
 
-void VolumeSetting::Repaint() {
+void VolumeSetting::RecordChanged(RecordPart part) {
+    // A digit space moves the figures on the screen, not the glyphs.
+    if (!PicturesOf(RecordPart::Glyphs, part))
+        return;
     for (DisplayView* view : small_)
         view->Redraw();
     for (DisplayView* view : large_)
         view->Redraw();
-    checker_->Redraw();
 }
 
 void VolumeSetting::OnDirectoryText() {
-    if (!Editing())
-        return;
-    TakePicturePath(directory_, record_->fontDirectory);
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
+    Edit(RecordPart::Glyphs, [this](AmpSettingRecord& r) {
+        TakePicturePath(directory_, r.fontDirectory);
+        ReloadGlyphs();
+    });
 }
 
 void VolumeSetting::OnDirectorySelect() {
     if (!Editing() ||
         !AskPictureDirectory(this, _("Select FONT directory"), record_->fontDirectory, directory_))
         return;
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
+    Edit(RecordPart::Glyphs, [this](AmpSettingRecord&) { ReloadGlyphs(); });
 }
 
 void VolumeSetting::OnSuffix() {
-    if (!Editing())
-        return;
-    record_->fontSuffix = suffix_->GetSelection();
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
-}
-
-void VolumeSetting::OnDigitSpace(bool large) {
-    if (!Editing())
-        return;
-    (large ? record_->largeDigitSpace : record_->smallDigitSpace) =
-        DigitSpaceSpin(large)->GetValue();
-    MarkModified();
-    // The glyphs themselves do not move; only the screen does.
-    checker_->Redraw();
+    Edit(RecordPart::Glyphs, [this](AmpSettingRecord& r) {
+        r.fontSuffix = suffix_->GetSelection();
+        ReloadGlyphs();
+    });
 }
 
 void VolumeSetting::LoadFromRecord() {
@@ -182,10 +170,9 @@ void VolumeSetting::LoadFromRecord() {
     suffix_->SetSelection(SuffixSelection(r.fontSuffix));
     ShowPicturePath(directory_, r.fontDirectory);
     ReloadGlyphs();
-    smallSpace_->SetValue(r.smallDigitSpace);
-    largeSpace_->SetValue(r.largeDigitSpace);
+    ShowFields();
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    Repaint();
+    RecordChanged(RecordPart::Glyphs);
 }
 
 } // namespace varnel

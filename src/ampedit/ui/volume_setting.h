@@ -39,11 +39,10 @@ public:
 private:
     wxWindow* MakeGlyphTab(wxNotebook* book, bool large);
     void ReloadGlyphs();
-    void Repaint();
+    void RecordChanged(RecordPart part) override;
     void OnDirectoryText();
     void OnDirectorySelect();
     void OnSuffix();
-    void OnDigitSpace(bool large);
 
     wxTextCtrl* directory_ = nullptr;
     wxButton* select_ = nullptr;
