@@ -101,9 +101,9 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     left->Add(book_, 0, wxEXPAND | wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
-    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
-    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
-    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
+    BindPictureFolder(directory_, select_, suffix_, _("Select directory"),
+                      &AmpSettings::indicatorDirectory, &AmpSettings::indicatorSuffix,
+                      RecordPart::Icons, [this] { ReloadIcons(); });
     BindField(frequency_->SpaceSpin(), NumberField("ID_FREQSPACE", &AmpSettings::freqSpace,
                                                    {0, kFreqSpaceMax}, RecordPart::Screens));
 }
@@ -135,27 +135,6 @@ void AmpIndicators::RecordChanged(RecordPart part) {
     if (PicturesOf(RecordPart::Icons, part))
         for (IndicatorPage* group : groups_)
             group->Redraw();
-}
-
-void AmpIndicators::OnDirectoryText() {
-    Edit(RecordPart::Icons, [this](AmpSettingRecord& r) {
-        TakePicturePath(directory_, r.indicatorDirectory);
-        ReloadIcons();
-    });
-}
-
-void AmpIndicators::OnDirectorySelect() {
-    if (!Editing() ||
-        !AskPictureDirectory(this, _("Select directory"), record_->indicatorDirectory, directory_))
-        return;
-    Edit(RecordPart::Icons, [this](AmpSettingRecord&) { ReloadIcons(); });
-}
-
-void AmpIndicators::OnSuffix() {
-    Edit(RecordPart::Icons, [this](AmpSettingRecord& r) {
-        r.indicatorSuffix = suffix_->GetSelection();
-        ReloadIcons();
-    });
 }
 
 void AmpIndicators::LoadFromRecord() {

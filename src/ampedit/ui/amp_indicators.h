@@ -88,9 +88,6 @@ public:
 private:
     void ReloadIcons();
     void RecordChanged(RecordPart part) override;
-    void OnDirectoryText();
-    void OnDirectorySelect();
-    void OnSuffix();
 
     wxTextCtrl* directory_ = nullptr;
     wxButton* select_ = nullptr;

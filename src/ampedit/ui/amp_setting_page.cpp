@@ -1,10 +1,13 @@
 #include "ampedit/ui/amp_setting_page.h"
 
+#include "ampconf/ui/picture_path_field.h"
 #include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/page_layout.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 
@@ -68,6 +71,52 @@ wxSpinCtrl* AmpSettingPage::FieldSpin(wxWindow* parent, const RecordField& field
 wxCheckBox* AmpSettingPage::FieldBox(wxWindow* parent, const wxString& label,
                                      const RecordField& field) {
     return BindField(MakeCheck(parent, label, field.name), field);
+}
+
+void AmpSettingPage::BindPictureFile(wxTextCtrl* field, wxButton* select, wxFileDialog* dialog,
+                                     RecordPart part,
+                                     std::function<std::string&(AmpSettingRecord&)> name,
+                                     std::function<void(bool chosen)> convert) {
+    field->Bind(wxEVT_TEXT, [this, field, part, name, convert](wxCommandEvent&) {
+        Edit(part, [&](AmpSettingRecord& r) {
+            TakePicturePath(field, name(r));
+            convert(false);
+        });
+    });
+    select->Bind(wxEVT_BUTTON, [this, field, dialog, part, name, convert](wxCommandEvent&) {
+        if (!Editing())
+            return;
+        PointAtFile(*dialog, name(*record_));
+        if (dialog->ShowModal() != wxID_OK)
+            return;
+        Edit(part, [&](AmpSettingRecord& r) {
+            name(r) = ToUtf8(dialog->GetPath());
+            field->ChangeValue(dialog->GetPath());
+            convert(true);
+        });
+    });
+}
+
+void AmpSettingPage::BindPictureFolder(wxTextCtrl* field, wxButton* select, wxChoice* suffix,
+                                       const wxString& title, std::string AmpSettings::*folder,
+                                       int32_t AmpSettings::*suffixField, RecordPart part,
+                                       std::function<void()> reload) {
+    field->Bind(wxEVT_TEXT, [this, field, folder, part, reload](wxCommandEvent&) {
+        Edit(part, [&](AmpSettingRecord& r) {
+            TakePicturePath(field, r.*folder);
+            reload();
+        });
+    });
+    select->Bind(wxEVT_BUTTON, [this, field, title, folder, part, reload](wxCommandEvent&) {
+        if (Editing() && AskPictureDirectory(this, title, record_->*folder, field))
+            Edit(part, [&](AmpSettingRecord&) { reload(); });
+    });
+    suffix->Bind(wxEVT_CHOICE, [this, suffix, suffixField, part, reload](wxCommandEvent&) {
+        Edit(part, [&](AmpSettingRecord& r) {
+            r.*suffixField = suffix->GetSelection();
+            reload();
+        });
+    });
 }
 
 void AmpSettingPage::StoreFrom(std::size_t index) {

@@ -17,13 +17,18 @@
 
 #include <wx/panel.h>
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxFileDialog;
 class wxRadioButton;
 class wxSpinCtrl;
+class wxTextCtrl;
 
 namespace varnel {
 
@@ -65,6 +70,20 @@ protected:
                           wxSize given = wxDefaultSize);
     // A box named by its row, bound to it.
     wxCheckBox* FieldBox(wxWindow* parent, const wxString& label, const RecordField& field);
+    // A picture file's name field and its "SELECT" (through `dialog`): a
+    // typed name and a chosen file are stored as the field `name` of the
+    // record, then `convert` runs (told whether the file was chosen) within
+    // the same edit.
+    void BindPictureFile(wxTextCtrl* field, wxButton* select, wxFileDialog* dialog, RecordPart part,
+                         std::function<std::string&(AmpSettingRecord&)> name,
+                         std::function<void(bool chosen)> convert);
+    // A picture folder's field, its "SELECT" (asking with `title`) and its
+    // extension choice: each edit is stored, then `reload` reads the folder's
+    // pictures again within the same edit.
+    void BindPictureFolder(wxTextCtrl* field, wxButton* select, wxChoice* suffix,
+                           const wxString& title, std::string AmpSettings::*folder,
+                           int32_t AmpSettings::*suffixField, RecordPart part,
+                           std::function<void()> reload);
     // Every bound control shows its field.
     void ShowFields();
     // After an edit through a row that shows again; the bound fields unless a

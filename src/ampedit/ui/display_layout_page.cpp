@@ -190,8 +190,17 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
     background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
     background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFileText(); });
-    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileSelect(); });
+    // A typed name converts the operation screen's picture only; a chosen
+    // file converts either.
+    BindPictureFile(
+        background_.fileField, background_.fileSelect, fileDialog_.get(), RecordPart::Screens,
+        [fields = traits.fields](AmpSettingRecord& r) -> std::string& {
+            return fields(r).imageFile;
+        },
+        [this](bool chosen) {
+            if (chosen || !traits_.volumeChange)
+                ConvertPicture();
+        });
 }
 
 DisplayLayoutPage::~DisplayLayoutPage() = default;
@@ -225,29 +234,6 @@ void DisplayLayoutPage::OnColourSelect() {
     const Colour chosen = FromWxColour(dialog.GetColourData().GetColour());
     background_.ShowColour(chosen);
     Edit(RecordPart::Screens, [&](AmpSettingRecord& r) { traits_.fields(r).colour = chosen; });
-}
-
-void DisplayLayoutPage::OnFileText() {
-    if (!Editing())
-        return;
-    Edit(RecordPart::Screens, [this](AmpSettingRecord& r) {
-        TakePicturePath(background_.fileField, traits_.fields(r).imageFile);
-        if (!traits_.volumeChange)
-            ConvertPicture();
-    });
-}
-
-void DisplayLayoutPage::OnFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*fileDialog_, Fields().imageFile);
-    if (fileDialog_->ShowModal() != wxID_OK)
-        return;
-    Edit(RecordPart::Screens, [this](AmpSettingRecord& r) {
-        traits_.fields(r).imageFile = ToUtf8(fileDialog_->GetPath());
-        background_.fileField->ChangeValue(fileDialog_->GetPath());
-        ConvertPicture();
-    });
 }
 
 void DisplayLayoutPage::LoadFromRecord() {

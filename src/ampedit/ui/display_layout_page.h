@@ -64,8 +64,6 @@ private:
 
     void OnBackgroundBox(bool image);
     void OnColourSelect();
-    void OnFileText();
-    void OnFileSelect();
 
     Traits traits_;
     wxCheckBox* expressionEnable_ = nullptr;

@@ -112,8 +112,12 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     for (int b = 0; b < 2; ++b) {
         Bar& bar = bars_[Index(b)];
-        bar.file->Bind(wxEVT_TEXT, [this, b](wxCommandEvent&) { OnFileText(b); });
-        bar.select->Bind(wxEVT_BUTTON, [this, b](wxCommandEvent&) { OnFileSelect(b); });
+        BindPictureFile(
+            bar.file, bar.select, fileDialog_.get(), RecordPart::MeterBars,
+            [b](AmpSettingRecord& r) -> std::string& {
+                return b == 0 ? r.meterBarHFile : r.meterBarVFile;
+            },
+            [this, b](bool) { LoadBar(b); });
     }
 }
 
@@ -133,26 +137,6 @@ void LevelMeterSetting::RecordChanged(RecordPart part) {
     if (PicturesOf(RecordPart::MeterBars, part))
         for (Bar& bar : bars_)
             bar.preview->Redraw();
-}
-
-void LevelMeterSetting::OnFileText(int bar) {
-    Edit(RecordPart::MeterBars, [this, bar](AmpSettingRecord&) {
-        TakePicturePath(bars_[Index(bar)].file, FileName(bar));
-        LoadBar(bar);
-    });
-}
-
-void LevelMeterSetting::OnFileSelect(int bar) {
-    if (!Editing())
-        return;
-    PointAtFile(*fileDialog_, FileName(bar));
-    if (fileDialog_->ShowModal() != wxID_OK)
-        return;
-    Edit(RecordPart::MeterBars, [this, bar](AmpSettingRecord&) {
-        FileName(bar) = ToUtf8(fileDialog_->GetPath());
-        bars_[Index(bar)].file->ChangeValue(fileDialog_->GetPath());
-        LoadBar(bar);
-    });
 }
 
 void LevelMeterSetting::LoadFromRecord() {

@@ -46,8 +46,6 @@ private:
     std::string& FileName(int bar) const;
     void LoadBar(int bar);
     void RecordChanged(RecordPart part) override;
-    void OnFileText(int bar);
-    void OnFileSelect(int bar);
 
     std::array<Bar, 2> bars_{};
     DisplayChecker* checker_ = nullptr;

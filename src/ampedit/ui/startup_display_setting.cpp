@@ -52,9 +52,9 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        startupTime_ = FieldSpin(g.panel, Row("ID_STARTUPTIME"), 5);
+        wxSpinCtrl* startupTime = FieldSpin(g.panel, Row("ID_STARTUPTIME"), 5);
         row->Add(MakeLabel(g.panel, _("Startup time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        row->Add(startupTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        row->Add(startupTime, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         row->Add(MakeLabel(g.panel, _("sec")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(row, 0, wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
@@ -68,12 +68,12 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* accentRow = new wxBoxSizer(wxHORIZONTAL);
-        accentEnable_ = FieldBox(g.panel, _("One Point Accent"), Row("ID_USEONEPOINT"));
+        wxCheckBox* accentEnable = FieldBox(g.panel, _("One Point Accent"), Row("ID_USEONEPOINT"));
         accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
                                       "ID_CIRCLEFILEVIEW");
         accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)),
                                        wxDefaultPosition, wxDefaultSize, 0, "ID_CIrcleSize");
-        accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        accentRow->Add(accentEnable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         accentRow->Add(MakeLabel(g.panel, _("(max. 24 x 24 dots)")), 0, wxALIGN_CENTER_VERTICAL);
@@ -99,28 +99,28 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         for (std::size_t k = 0; k < 3; ++k) {
             pointEnabled_[k] =
                 FieldBox(g.panel, wxString::Format("%d", int(k + 1)), Row(enableNames[k]));
-            pointLeft_[k] = FieldSpin(g.panel, Row(leftNames[k]), 0);
-            pointTop_[k] = FieldSpin(g.panel, Row(topNames[k]), 0);
+            wxSpinCtrl* pointLeft = FieldSpin(g.panel, Row(leftNames[k]), 0);
+            wxSpinCtrl* pointTop = FieldSpin(g.panel, Row(topNames[k]), 0);
             grid->Add(pointEnabled_[k], 0, wxALIGN_CENTER_VERTICAL);
-            grid->Add(pointLeft_[k], 0, wxALIGN_CENTER_VERTICAL);
-            grid->Add(pointTop_[k], 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointLeft, 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointTop, 0, wxALIGN_CENTER_VERTICAL);
         }
         pointsRow->Add(grid, 0, wxALIGN_TOP);
         AddVerticalRule(g.panel, pointsRow);
 
         auto* blink = new wxFlexGridSizer(2, kGap, 8);
-        blinkType_ = BindField(
+        wxChoice* blinkType = BindField(
             MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")}),
             Row("ID_BLINKTYPE"));
-        blinkType_->SetSelection(0);
-        blinkHigh_ = FieldSpin(g.panel, Row("ID_BLINKCYCLEHIGH"), 0);
-        blinkLow_ = FieldSpin(g.panel, Row("ID_BLINKCYCLELOW"), 0);
-        blinkOffset_ = FieldSpin(g.panel, Row("ID_BLINKCYCLEOFFSET"), 0);
+        blinkType->SetSelection(0);
+        wxSpinCtrl* blinkHigh = FieldSpin(g.panel, Row("ID_BLINKCYCLEHIGH"), 0);
+        wxSpinCtrl* blinkLow = FieldSpin(g.panel, Row("ID_BLINKCYCLELOW"), 0);
+        wxSpinCtrl* blinkOffset = FieldSpin(g.panel, Row("ID_BLINKCYCLEOFFSET"), 0);
         const std::pair<wxString, wxWindow*> blinkRows[] = {
-            {_("Blink Type"), blinkType_},
-            {_("Blink Cycle (HIGH)"), blinkHigh_},
-            {_("Blink Cycle (LOW)"), blinkLow_},
-            {_("Blink Cycle Offset"), blinkOffset_},
+            {_("Blink Type"), blinkType},
+            {_("Blink Cycle (HIGH)"), blinkHigh},
+            {_("Blink Cycle (LOW)"), blinkLow},
+            {_("Blink Cycle Offset"), blinkOffset},
         };
         for (const auto& [label, control] : blinkRows) {
             blink->Add(MakeLabel(g.panel, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -157,10 +157,14 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
     background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
     background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
-    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
-    accentFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnAccentFileText(); });
-    accentSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAccentFileSelect(); });
+    BindPictureFile(
+        background_.fileField, background_.fileSelect, startupFileDialog_.get(),
+        RecordPart::Startup, [](AmpSettingRecord& r) -> std::string& { return r.startupImageFile; },
+        [this](bool) { ConvertStartupPicture(); });
+    BindPictureFile(
+        accentFile_, accentSelect_, accentFileDialog_.get(), RecordPart::Accent,
+        [](AmpSettingRecord& r) -> std::string& { return r.accentImageFile; },
+        [this](bool) { ConvertAccentPicture(); });
 
     timer_.SetOwner(this);
     Bind(
@@ -217,50 +221,6 @@ void StartupDisplaySetting::OnColourSelect() {
     const Colour chosen = FromWxColour(colourDialog_->GetColourData().GetColour());
     background_.ShowColour(chosen);
     Edit(RecordPart::Startup, [&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
-}
-
-void StartupDisplaySetting::OnStartupFileText() {
-    if (!Editing())
-        return;
-    Edit(RecordPart::Startup, [this](AmpSettingRecord& r) {
-        TakePicturePath(background_.fileField, r.startupImageFile);
-        ConvertStartupPicture();
-    });
-}
-
-void StartupDisplaySetting::OnStartupFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*startupFileDialog_, record_->startupImageFile);
-    if (startupFileDialog_->ShowModal() != wxID_OK)
-        return;
-    Edit(RecordPart::Startup, [this](AmpSettingRecord& r) {
-        r.startupImageFile = ToUtf8(startupFileDialog_->GetPath());
-        background_.fileField->ChangeValue(startupFileDialog_->GetPath());
-        ConvertStartupPicture();
-    });
-}
-
-void StartupDisplaySetting::OnAccentFileText() {
-    if (!Editing())
-        return;
-    Edit(RecordPart::Accent, [this](AmpSettingRecord& r) {
-        TakePicturePath(accentFile_, r.accentImageFile);
-        ConvertAccentPicture();
-    });
-}
-
-void StartupDisplaySetting::OnAccentFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*accentFileDialog_, record_->accentImageFile);
-    if (accentFileDialog_->ShowModal() != wxID_OK)
-        return;
-    Edit(RecordPart::Accent, [this](AmpSettingRecord& r) {
-        r.accentImageFile = ToUtf8(accentFileDialog_->GetPath());
-        accentFile_->ChangeValue(accentFileDialog_->GetPath());
-        ConvertAccentPicture();
-    });
 }
 
 void StartupDisplaySetting::LoadFromRecord() {

@@ -74,9 +74,9 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     left->Add(book, 0, wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
-    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
-    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
-    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
+    BindPictureFolder(directory_, select_, suffix_, _("Select FONT directory"),
+                      &AmpSettings::fontDirectory, &AmpSettings::fontSuffix, RecordPart::Glyphs,
+                      [this] { ReloadGlyphs(); });
 }
 
 wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
@@ -136,27 +136,6 @@ void VolumeSetting::RecordChanged(RecordPart part) {
         view->Redraw();
     for (DisplayView* view : large_)
         view->Redraw();
-}
-
-void VolumeSetting::OnDirectoryText() {
-    Edit(RecordPart::Glyphs, [this](AmpSettingRecord& r) {
-        TakePicturePath(directory_, r.fontDirectory);
-        ReloadGlyphs();
-    });
-}
-
-void VolumeSetting::OnDirectorySelect() {
-    if (!Editing() ||
-        !AskPictureDirectory(this, _("Select FONT directory"), record_->fontDirectory, directory_))
-        return;
-    Edit(RecordPart::Glyphs, [this](AmpSettingRecord&) { ReloadGlyphs(); });
-}
-
-void VolumeSetting::OnSuffix() {
-    Edit(RecordPart::Glyphs, [this](AmpSettingRecord& r) {
-        r.fontSuffix = suffix_->GetSelection();
-        ReloadGlyphs();
-    });
 }
 
 void VolumeSetting::LoadFromRecord() {

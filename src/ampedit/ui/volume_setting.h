@@ -40,9 +40,6 @@ private:
     wxWindow* MakeGlyphTab(wxNotebook* book, bool large);
     void ReloadGlyphs();
     void RecordChanged(RecordPart part) override;
-    void OnDirectoryText();
-    void OnDirectorySelect();
-    void OnSuffix();
 
     wxTextCtrl* directory_ = nullptr;
     wxButton* select_ = nullptr;
