@@ -77,20 +77,13 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     CheckerLayout layout = BeginCheckerLayout(this, _("INDICATORS"));
     wxBoxSizer* left = layout.left;
 
-    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    select_ = MakeButton(this, _("SELECT"), "ID_SELECTINDDIR", kSelectButtonSize);
-    labelRow->Add(MakeLabel(this, _("Indicators Directory")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                  8);
-    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(labelRow, 0, wxALL, kGap);
-    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
-    directory_ = MakeText(this, "ID_INDICATORDIR", kFileFieldSize);
-    suffix_ = MakeSuffixChoice(this, "ID_INDSUFFIX");
-    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
-    note_ = MakePictureNote(this, "ID_INDNOTE");
-    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    const PictureFolderRows folder =
+        AddPictureFolderRows(this, left, _("Indicators Directory"),
+                             {"ID_SELECTINDDIR", "ID_INDICATORDIR", "ID_INDSUFFIX", "ID_INDNOTE"});
+    select_ = folder.select;
+    directory_ = folder.field;
+    suffix_ = folder.suffix;
+    note_ = folder.note;
 
     book_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
     frequency_ = new FreqIndicator(book_);

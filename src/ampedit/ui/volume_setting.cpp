@@ -50,22 +50,13 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     CheckerLayout layout = BeginCheckerLayout(this, _("VOLUME FONT"));
     wxBoxSizer* left = layout.left;
 
-    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    wxStaticText* label = MakeLabel(this, _("Volume Font Directory"));
-    GrowToBest(label, kDirectoryLabelSize);
-    select_ = MakeButton(this, _("SELECT"), "ID_DIRSELECT", kSelectButtonSize);
-    labelRow->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(labelRow, 0, wxALL, kGap);
-
-    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
-    directory_ = MakeText(this, "ID_VOLFONTDIR", kFileFieldSize);
-    suffix_ = MakeSuffixChoice(this, "ID_FONTSUFFIX");
-    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
-    note_ = MakePictureNote(this, "ID_FONTNOTE");
-    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    const PictureFolderRows folder = AddPictureFolderRows(
+        this, left, _("Volume Font Directory"),
+        {"ID_DIRSELECT", "ID_VOLFONTDIR", "ID_FONTSUFFIX", "ID_FONTNOTE"}, kDirectoryLabelSize);
+    select_ = folder.select;
+    directory_ = folder.field;
+    suffix_ = folder.suffix;
+    note_ = folder.note;
 
     auto* book =
         new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
