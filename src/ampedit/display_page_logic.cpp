@@ -3,6 +3,7 @@
 #include "common/translatable.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace varnel {
 
@@ -186,30 +187,28 @@ const FieldTable& StartupFields() {
                                            "ID_CIRCLE3ENABLE"};
         const char* const leftNames[] = {"ID_CIRCLE1LEFT", "ID_CIRCLE2LEFT", "ID_CIRCLE3LEFT"};
         const char* const topNames[] = {"ID_CIRCLE1TOP", "ID_CIRCLE2TOP", "ID_CIRCLE3TOP"};
+        // One member of accent point k as a control's number.
+        auto pointField = [part](const char* name, FieldKind kind, FieldRange range, std::size_t k,
+                                 auto member) {
+            return RecordField{name,
+                               kind,
+                               range,
+                               [k, member](AmpSettingRecord& r) {
+                                   return static_cast<int>(r.accentPoints[k].*member);
+                               },
+                               [k, member](AmpSettingRecord& r, int v) {
+                                   auto& field = r.accentPoints[k].*member;
+                                   field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+                               },
+                               part};
+        };
         for (std::size_t k = 0; k < 3; ++k) {
             t.push_back(
-                {enableNames[k],
-                 FieldKind::Box,
-                 {0, 1},
-                 [k](AmpSettingRecord& r) { return r.accentPoints[k].enabled != 0 ? 1 : 0; },
-                 [k](AmpSettingRecord& r, int v) {
-                     r.accentPoints[k].enabled = static_cast<uint8_t>(v);
-                 },
-                 part});
-            t.push_back(
-                {leftNames[k],
-                 FieldKind::Spin,
-                 {0, kDisplayWidth - 1},
-                 [k](AmpSettingRecord& r) { return static_cast<int>(r.accentPoints[k].left); },
-                 [k](AmpSettingRecord& r, int v) { r.accentPoints[k].left = v; },
-                 part});
-            t.push_back(
-                {topNames[k],
-                 FieldKind::Spin,
-                 {0, kDisplayHeight - 1},
-                 [k](AmpSettingRecord& r) { return static_cast<int>(r.accentPoints[k].top); },
-                 [k](AmpSettingRecord& r, int v) { r.accentPoints[k].top = v; },
-                 part});
+                pointField(enableNames[k], FieldKind::Box, {0, 1}, k, &AccentPoint::enabled));
+            t.push_back(pointField(leftNames[k], FieldKind::Spin, {0, kDisplayWidth - 1}, k,
+                                   &AccentPoint::left));
+            t.push_back(pointField(topNames[k], FieldKind::Spin, {0, kDisplayHeight - 1}, k,
+                                   &AccentPoint::top));
         }
         t.push_back(PositionField("ID_BLINKTYPE", &AmpSettings::blinkType, 3, part));
         t.push_back(NumberField("ID_BLINKCYCLEHIGH", &AmpSettings::blinkHigh, {0, 100}, part));
