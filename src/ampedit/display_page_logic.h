@@ -2,7 +2,7 @@
 // without a window: the background kind behind the "Solid Color" and "Image"
 // boxes, the boxes that exclude each other, which position edits change the
 // preview, the preview's blink step, and which of the record's fields a page
-// edits.
+// edits, as rows of the pages' field tables.
 //
 // The pages keep their boxes in step with the record, so every rule here
 // works on the record's values and the page then shows the result.
@@ -11,6 +11,7 @@
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/colour.h"
 #include "ampconf/picture_slot.h"
+#include "ampedit/record_field.h"
 
 #include <array>
 #include <string>
@@ -87,6 +88,19 @@ struct DisplayFields {
 };
 DisplayFields OperationFields(AmpSettingRecord& record);
 DisplayFields VolumeChangeFields(AmpSettingRecord& record);
+
+using FieldsOf = DisplayFields (*)(AmpSettingRecord&);
+// The shown box `name` of an item on a layout page: the box stores its flag
+// by the rules above (the volume figures and the meter types exclude each
+// other), so the page shows its boxes again after it.
+RecordField ItemShownField(const char* name, FieldsOf fields, int item);
+// A position spin of a row: it changes what the screen shows only while the
+// row's item is drawn.
+RecordField RowPositionField(const char* name, FieldsOf fields, PositionRow row, bool horizontal);
+
+// The startup page's plain controls: the startup time, the accent switch,
+// the three points' boxes and places, the blink type and cycles.
+const FieldTable& StartupFields();
 
 // " (8 x 8 dots) ": the accent's converted size as the startup page shows it.
 std::string AccentSizeText(int width, int height);

@@ -103,4 +103,76 @@ SpinRange MinLevelRange(const AmpSettingRecord& record) {
     return r;
 }
 
+const FieldTable& HardwareFields() {
+    static const FieldTable table = [] {
+        auto levelRange = [](SpinRange (*rangeOf)(const AmpSettingRecord&)) {
+            return [rangeOf](const AmpSettingRecord& r) {
+                const SpinRange s = rangeOf(r);
+                return FieldRange{s.min, s.max};
+            };
+        };
+        auto rate = [](const char* name, uint8_t AmpSettings::*member) {
+            return RecordField{
+                name,
+                FieldKind::Choice,
+                {0, static_cast<int>(kRateChoices.size()) - 1},
+                [member](AmpSettingRecord& r) { return RateSelection(r.*member); },
+                [member](AmpSettingRecord& r, int v) { r.*member = RateForSelection(v); }};
+        };
+        FieldTable t;
+        RecordField controlType = PositionField("ID_VOLCTRLTYPE", &AmpSettings::volumeControlType,
+                                                static_cast<int>(kVolumeControlNames.size()));
+        controlType.showsAgain = true;
+        t.push_back(controlType);
+        t.push_back({"ID_VOLUMETYPE",
+                     FieldKind::Choice,
+                     {0, static_cast<int>(kVolumeChipNames.size()) - 1},
+                     [](AmpSettingRecord& r) { return static_cast<int>(r.volumeChip); },
+                     [](AmpSettingRecord& r, int v) {
+                         r.volumeChip = static_cast<uint8_t>(v);
+                         ApplyChipPreset(r, v);
+                     }});
+        t.back().showsAgain = true;
+        t.push_back({"ID_VOLAMXLEVEL",
+                     FieldKind::Spin,
+                     {kMaxLevelFloorDb, 31},
+                     [](AmpSettingRecord& r) { return MaxLevelRange(r).value; },
+                     [](AmpSettingRecord& r, int v) { r.volumeMaxLevel = LevelFromSpin(v); }});
+        t.back().rangeFor = levelRange(&MaxLevelRange);
+        t.push_back({"ID_VOLMINLEVEL",
+                     FieldKind::Spin,
+                     {-120, kMinLevelCeilingDb},
+                     [](AmpSettingRecord& r) { return MinLevelRange(r).value; },
+                     [](AmpSettingRecord& r, int v) { r.volumeMinLevel = LevelFromSpin(v); }});
+        t.back().rangeFor = levelRange(&MinLevelRange);
+        t.push_back(NumberField("ID_CHIPADDRESS", &AmpSettings::chipAddress, {0, 15}));
+        t.push_back(NumberField("ID_HEADPHONEADJUST", &AmpSettings::headphoneGain, {-20, 20}));
+        t.push_back(NumberField("ID_ANALOGADJUST", &AmpSettings::analogGain, {-20, 20}));
+        const int eeproms = static_cast<int>(kEepromNames.size());
+        t.push_back(PositionField("ID_EEPROM1SEL", &AmpSettings::eeprom1Type, eeproms));
+        t.push_back(PositionField("ID_EEPROM2SEL", &AmpSettings::eeprom2Type, eeproms));
+        t.push_back(FlagField("ID_POWERENABLE", &AmpSettings::powerControlEnable));
+        t.push_back(FlagField("ID_POWERPOLEHIGH", &AmpSettings::powerSavePolarity));
+        t.push_back(FlagField("ID_CSDPOLHIGH", &AmpSettings::csdPolarity));
+        t.push_back(FlagField("ID_SHUTDOWNPOLHIGH", &AmpSettings::shutdownPolarity));
+        t.push_back(FlagField("ID_SHOWSTARTUPDISPLAY", &AmpSettings::showStartupDisplay));
+        t.push_back(FlagField("ID_SHOWUNTILEXPIRED", &AmpSettings::showUntilExpired));
+        t.push_back(FlagField("ID_SHOWSTATUSFLAG", &AmpSettings::showStatus));
+        t.push_back(rate("ID_VOLUMEROCUP", &AmpSettings::rateUp));
+        t.push_back(rate("ID_VOLUMEROCDOWN", &AmpSettings::rateDown));
+        t.push_back(
+            {"ID_CONTROLINTERVAL",
+             FieldKind::Choice,
+             {0, static_cast<int>(kIntervalChoices.size()) - 1},
+             [](AmpSettingRecord& r) { return NormaliseInterval(r.controlInterval); },
+             [](AmpSettingRecord& r, int v) { r.controlInterval = IntervalForSelection(v); }});
+        return t;
+    }();
+    return table;
+}
+
+const RecordField& HardwareField(const char* name) {
+    return FieldNamed(HardwareFields(), name);
+}
+
 } // namespace varnel

@@ -1,13 +1,14 @@
 // What the hardware page decides without a window: the texts of its choices,
 // how a choice's position maps to the value the record keeps and back, the
 // level presets of each volume chip, the limits of the two level spins and
-// which rows are shown.
+// which rows are shown; and the page's field table.
 //
 // The record may hold anything a definition file carried, so every mapping
 // back to a choice position lands on an existing entry.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
+#include "ampedit/record_field.h"
 #include "common/translatable.h"
 
 #include <array>
@@ -99,5 +100,13 @@ SpinRange MinLevelRange(const AmpSettingRecord& record);
 constexpr int32_t LevelFromSpin(int db) {
     return db * 1000;
 }
+
+// Every control of the page that edits one field, by its window name: the
+// choices, the spins, the boxes and the HIGH/LOW pairs (by HIGH's name).
+// Choosing a chip sets its levels, and choosing a control type shows or hides
+// the smooth group: both rows show the page again.
+const FieldTable& HardwareFields();
+// The row of `name`; every name the page binds is there.
+const RecordField& HardwareField(const char* name);
 
 } // namespace varnel

@@ -10,6 +10,7 @@
 #include "ampedit/ui/display_layout_page.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/startup_display_setting.h"
+#include "ampedit/ui/volume_setting.h"
 #include "scratch_dir.h"
 #include "working_directory.h"
 
@@ -375,6 +376,42 @@ TEST_F(AmpSettingPages, CheckerShowsOnScreenWhatTheCoreDraws) {
     // One dot per pixel, as the X server shows it.
     auto differing = [&] { return DotsDiffering(checker, expected); };
     EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
+}
+
+// A place typed into the operation page's box redraws the checker beside it
+// at once, with no tab change; the checkers of the pages not shown follow the
+// same edit, so each is already right when its page comes up.
+TEST_F(AmpSettingPages, ATypedPlaceRedrawsEveryCheckerWithoutATabChange) {
+    ConvertAllPictures(record);
+    Open();
+    auto* page = static_cast<DisplayLayoutPage*>(Showing(AmpPage::OperationDisplay));
+    DisplayChecker* checker = Operation()->Checker();
+    auto* hidden = static_cast<VolumeSetting*>(dialog->Page(AmpPage::VolumeFont))->Checker();
+    ASSERT_FALSE(hidden->IsShownOnScreen());
+    wxSpinCtrl* place = page->PositionSpin(PositionRow::Input, true);
+    ASSERT_EQ(record.operationItems[kItemInput].shown, 1) << "the input indicator is drawn";
+    const int before = record.operationItems[kItemInput].x;
+    const int after = before == 40 ? 60 : 40;
+    DisplayBuffer stale;
+    DrawScreen(stale, record, false, checker->State());
+
+    ClickWithPointer(place);
+    TypeKey('A', wxMOD_CONTROL);
+    TypeText(std::to_string(after).c_str());
+    TypeKey(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return record.operationItems[kItemInput].x == after; }))
+        << "the box holds " << place->GetValue();
+    EXPECT_EQ(record.modified, 1);
+
+    DisplayBuffer expected;
+    DrawScreen(expected, record, false, checker->State());
+    ASSERT_FALSE(stale.Dots() == expected.Dots()) << "the place must show on the screen";
+    auto differing = [&] { return DotsDiffering(checker, expected); };
+    EXPECT_TRUE(WaitFor([&] { return differing() == 0; }, 3000)) << differing() << " pixels differ";
+
+    DisplayBuffer hiddenExpected;
+    DrawCheckerFrame(hiddenExpected, record, CheckerMode::UserChoice, true, false, hidden->State());
+    EXPECT_TRUE(hidden->View()->Buffer().Dots() == hiddenExpected.Dots());
 }
 
 // The bar width lives on the volume-change page and shows on the operation

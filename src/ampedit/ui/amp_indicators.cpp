@@ -77,20 +77,13 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     CheckerLayout layout = BeginCheckerLayout(this, _("INDICATORS"));
     wxBoxSizer* left = layout.left;
 
-    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    select_ = MakeButton(this, _("SELECT"), "ID_SELECTINDDIR", kSelectButtonSize);
-    labelRow->Add(MakeLabel(this, _("Indicators Directory")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                  8);
-    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(labelRow, 0, wxALL, kGap);
-    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
-    directory_ = MakeText(this, "ID_INDICATORDIR", kFileFieldSize);
-    suffix_ = MakeSuffixChoice(this, "ID_INDSUFFIX");
-    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
-    note_ = MakePictureNote(this, "ID_INDNOTE");
-    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    const PictureFolderRows folder =
+        AddPictureFolderRows(this, left, _("Indicators Directory"),
+                             {"ID_SELECTINDDIR", "ID_INDICATORDIR", "ID_INDSUFFIX", "ID_INDNOTE"});
+    select_ = folder.select;
+    directory_ = folder.field;
+    suffix_ = folder.suffix;
+    note_ = folder.note;
 
     book_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
     frequency_ = new FreqIndicator(book_);
@@ -101,17 +94,18 @@ AmpIndicators::AmpIndicators(wxWindow* parent) : AmpSettingPage(parent, "AmpIndi
     left->Add(book_, 0, wxEXPAND | wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
-    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
-    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
-    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
-    frequency_->SpaceSpin()->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSpace(); });
+    BindPictureFolder(directory_, select_, suffix_, _("Select directory"),
+                      &AmpSettings::indicatorDirectory, &AmpSettings::indicatorSuffix,
+                      RecordPart::Icons, [this] { ReloadIcons(); });
+    BindField(frequency_->SpaceSpin(), NumberField("ID_FREQSPACE", &AmpSettings::freqSpace,
+                                                   {0, kFreqSpaceMax}, RecordPart::Screens));
 }
 
-void AmpIndicators::SetRecord(AmpSettingRecord* record) {
-    AmpSettingPage::SetRecord(record);
+void AmpIndicators::SetModel(RecordModel* model) {
+    AmpSettingPage::SetModel(model);
     for (IndicatorPage* group : groups_)
-        group->SetRecord(record);
-    checker_->SetModeAndRecord(CheckerMode::UserChoice, record);
+        group->SetRecord(record_);
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
 }
 
 DisplayView* AmpIndicators::IconView(int slot) const {
@@ -130,45 +124,10 @@ void AmpIndicators::ReloadIcons() {
     ShowPictureNote(note_, report);
 }
 
-void AmpIndicators::Repaint() {
-    for (IndicatorPage* group : groups_)
-        group->Redraw();
-    checker_->Redraw();
-}
-
-void AmpIndicators::OnDirectoryText() {
-    if (!Editing())
-        return;
-    TakePicturePath(directory_, record_->indicatorDirectory);
-    ReloadIcons();
-    MarkModified();
-    Repaint();
-}
-
-void AmpIndicators::OnDirectorySelect() {
-    if (!Editing() ||
-        !AskPictureDirectory(this, _("Select directory"), record_->indicatorDirectory, directory_))
-        return;
-    ReloadIcons();
-    MarkModified();
-    Repaint();
-}
-
-void AmpIndicators::OnSuffix() {
-    if (!Editing())
-        return;
-    record_->indicatorSuffix = suffix_->GetSelection();
-    ReloadIcons();
-    MarkModified();
-    Repaint();
-}
-
-void AmpIndicators::OnSpace() {
-    if (!Editing())
-        return;
-    record_->freqSpace = frequency_->SpaceSpin()->GetValue();
-    MarkModified();
-    checker_->Redraw();
+void AmpIndicators::RecordChanged(RecordPart part) {
+    if (PicturesOf(RecordPart::Icons, part))
+        for (IndicatorPage* group : groups_)
+            group->Redraw();
 }
 
 void AmpIndicators::LoadFromRecord() {
@@ -180,9 +139,9 @@ void AmpIndicators::LoadFromRecord() {
     ShowPicturePath(directory_, r.indicatorDirectory);
     ReloadIcons();
     suffix_->SetSelection(SuffixSelection(r.indicatorSuffix));
-    frequency_->SpaceSpin()->SetValue(r.freqSpace);
+    ShowFields();
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    Repaint();
+    RecordChanged(RecordPart::Icons);
 }
 
 } // namespace varnel

@@ -72,7 +72,7 @@ class AmpIndicators : public AmpSettingPage {
 public:
     explicit AmpIndicators(wxWindow* parent);
 
-    void SetRecord(AmpSettingRecord* record) override;
+    void SetModel(RecordModel* model) override;
     void LoadFromRecord() override;
 
     wxTextCtrl* DirectoryText() const { return directory_; }
@@ -87,11 +87,7 @@ public:
 
 private:
     void ReloadIcons();
-    void Repaint();
-    void OnDirectoryText();
-    void OnDirectorySelect();
-    void OnSuffix();
-    void OnSpace();
+    void RecordChanged(RecordPart part) override;
 
     wxTextCtrl* directory_ = nullptr;
     wxButton* select_ = nullptr;

@@ -3,7 +3,6 @@
 
 #include "ampconf/picture_convert.h"
 #include "ampedit/ui/amp_indicators.h"
-#include "ampedit/ui/display_checker.h"
 #include "ampedit/ui/hardware_setting.h"
 #include "ampedit/ui/jacket_list.h"
 #include "ampedit/ui/level_meter_setting.h"
@@ -103,12 +102,6 @@ AmpSetting::AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook 
     TakeKeyboardWhenShown(this);
 
     Bind(wxEVT_INIT_DIALOG, &AmpSetting::OnInitDialog, this);
-    // Both levels of tabs report here; the new page is shown once the
-    // toolkit is done switching.
-    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-        event.Skip();
-        CallAfter(&AmpSetting::RedrawShownCheckers);
-    });
     Bind(wxEVT_CLOSE_WINDOW, &AmpSetting::OnCloseWindow, this);
     load_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnLoad(); });
     save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
@@ -153,29 +146,25 @@ void AmpSetting::BuildNotebooks() {
         wxSize(std::max(kNotebookMinWidth, best.x), std::max(kNotebookMinHeight, best.y)));
 }
 
+AmpSetting::~AmpSetting() = default;
+
 void AmpSetting::SetRecord(AmpSettingRecord* record) {
     record_ = record;
+    std::unique_ptr<RecordModel> model = record ? std::make_unique<RecordModel>(*record) : nullptr;
     for (AmpSettingPage* page : pages_)
         if (page)
-            page->SetRecord(record);
+            page->SetModel(model.get());
+    model_ = std::move(model);
 }
 
 void AmpSetting::RefreshPages() {
     for (AmpSettingPage* page : pages_)
         if (page)
             page->LoadFromRecord();
-}
-
-void AmpSetting::RedrawShownCheckers() {
-    std::function<void(wxWindow*)> visit = [&](wxWindow* window) {
-        if (auto* checker = dynamic_cast<DisplayChecker*>(window))
-            checker->Redraw();
-        for (wxWindow* child : window->GetChildren())
-            visit(child);
-    };
-    for (AmpSettingPage* page : pages_)
-        if (page && page->IsShownOnScreen())
-            visit(page);
+    // A later page's showing may convert pictures an earlier page's previews
+    // draw (the meter bars, the icons): they all draw the record as it is now.
+    if (model_)
+        model_->Tell(RecordPart::Everything);
 }
 
 void AmpSetting::ShowStatus(const std::string& text) {

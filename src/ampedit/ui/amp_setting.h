@@ -12,11 +12,13 @@
 
 #include "ampconf/amp_setting_record.h"
 #include "ampedit/amp_setting_logic.h"
+#include "ampedit/record_model.h"
 
 #include <wx/dialog.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class wxButton;
 class wxNotebook;
@@ -34,8 +36,10 @@ public:
     using DownloadHook = std::function<void(AmpSettingRecord&)>;
 
     AmpSetting(wxWindow* parent, AmpSettingRecord& record, DownloadHook download = {});
+    ~AmpSetting() override;
 
-    // Hands the record (not owned) to the dialog and every page.
+    // Hands the record (not owned) to the dialog and, through the model that
+    // tells every page of each edit, to every page.
     void SetRecord(AmpSettingRecord* record);
     // Every page shows the record again, in the fixed order of the pages.
     void RefreshPages();
@@ -58,9 +62,6 @@ private:
     void BuildNotebooks();
     void ShowStatus(const std::string& text);
     void CentreOnPrimaryDisplay();
-    // The display checkers of the page the user now sees draw the record as
-    // it is: another page may have changed it since they last drew.
-    void RedrawShownCheckers();
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnLoad();
@@ -72,6 +73,7 @@ private:
     void CloseProcedure();
 
     AmpSettingRecord* record_ = nullptr;
+    std::unique_ptr<RecordModel> model_;
     DownloadHook downloadHook_;
     wxNotebook* outer_ = nullptr;
     wxNotebook* displays_ = nullptr;

@@ -99,6 +99,16 @@ void DisplayChecker::SetModeAndRecord(CheckerMode mode, const AmpSettingRecord* 
     Redraw();
 }
 
+void DisplayChecker::Follow(RecordModel* model) {
+    subscription_ = model ? model->Follow([this](RecordPart part) {
+        if (ScreensShow(part))
+            Redraw();
+    })
+                          : RecordModel::Subscription();
+    if (model)
+        record_ = &model->Record();
+}
+
 void DisplayChecker::Redraw() {
     view_->Redraw();
 }

@@ -1,11 +1,13 @@
 // The display checker: the operation or volume-change screen at actual size,
 // drawn by the core's rendering from the record, for a volume level and
-// indicator states picked on the checker itself. It never changes the record.
+// indicator states picked on the checker itself. It never changes the record;
+// following the record's model, it draws again on every edit it shows.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/display_renderer.h"
 #include "ampedit/display_checker_logic.h"
+#include "ampedit/record_model.h"
 
 #include <wx/panel.h>
 
@@ -28,6 +30,9 @@ public:
     // Operation, the volume-change page with VolumeChange, the parts pages
     // with UserChoice (only then are the two "Show" boxes there).
     void SetModeAndRecord(CheckerMode mode, const AmpSettingRecord* record);
+    // Draws the model's record from now on, and again whenever an edit
+    // changes what the screens show; null stops following.
+    void Follow(RecordModel* model);
     // Draws the screen again from the record, after an edit it shows.
     void Redraw();
 
@@ -44,6 +49,7 @@ private:
 
     CheckerMode mode_ = CheckerMode::UserChoice;
     const AmpSettingRecord* record_ = nullptr;
+    RecordModel::Subscription subscription_;
     DisplayState state_;
     DisplayView* view_ = nullptr;
     wxPanel* selectionPanel_ = nullptr;

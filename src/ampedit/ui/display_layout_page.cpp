@@ -44,19 +44,6 @@ struct RowLayout {
 
 } // namespace
 
-template <typename Store> void DisplayLayoutPage::Edit(Store store, bool repaint) {
-    if (!Editing())
-        return;
-    store(*record_);
-    Edited(repaint);
-}
-
-void DisplayLayoutPage::Edited(bool repaint) {
-    MarkModified();
-    if (repaint)
-        Repaint();
-}
-
 DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     : AmpSettingPage(parent, traits.pageName), traits_(traits),
       background_(this, {"ID_SOLIDCOLOUR", "ID_SOLIDCOLOURCHECKER", traits.colourButtonName,
@@ -130,11 +117,15 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
 
     if (traits.volumeChange) {
         Group g = MakeGroup(this, "");
-        expressionEnable_ = MakeCheck(g.panel, _("Expression Enable"), "ID_EXPRESSENABLE");
+        expressionEnable_ =
+            FieldBox(g.panel, _("Expression Enable"),
+                     FlagField("ID_EXPRESSENABLE", &AmpSettings::changeDisplayEnable));
         g.body->Add(expressionEnable_, 0, wxALL, kGap);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        expressionTime_ =
-            MakeSpin(g.panel, "ID_EXPRESSTIME", kExpressionTimeMin, kExpressionTimeMax, 0);
+        expressionTime_ = FieldSpin(g.panel,
+                                    NumberField("ID_EXPRESSTIME", &AmpSettings::changeDisplayTime,
+                                                {kExpressionTimeMin, kExpressionTimeMax}),
+                                    0);
         row->Add(MakeLabel(g.panel, _("Exp. Time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         row->Add(expressionTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         row->Add(MakeLabel(g.panel, _("sec.")), 0, wxALIGN_CENTER_VERTICAL);
@@ -156,16 +147,18 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
                            8);
             for (int b = 0; b < row.boxCount; ++b) {
                 const BoxLayout& box = row.boxes[b];
-                wxCheckBox* check = MakeCheck(g.panel, _(box.label), box.name);
+                wxCheckBox* check = FieldBox(g.panel, _(box.label),
+                                             ItemShownField(box.name, traits.fields, box.item));
                 itemBoxes_[static_cast<std::size_t>(box.item)] = check;
-                const int item = box.item;
-                check->Bind(wxEVT_CHECKBOX, [this, item](wxCommandEvent&) { OnItemBox(item); });
                 first->Add(check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
             }
             grid->Add(first, 0, wxALIGN_CENTER_VERTICAL);
             if (!row.hasPosition) {
                 auto* width = new wxBoxSizer(wxHORIZONTAL);
-                barWidth_ = MakeSpin(g.panel, "ID_BARWIDTH", 1, 32, 8, kWidthSpin);
+                barWidth_ = FieldSpin(g.panel,
+                                      NumberField("ID_BARWIDTH", &AmpSettings::meterBarWidth,
+                                                  {1, 32}, RecordPart::Screens),
+                                      8, kWidthSpin);
                 width->Add(MakeLabel(g.panel, _("Width")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
                 width->Add(barWidth_, 0, wxALIGN_CENTER_VERTICAL);
                 grid->Add(width, 0, wxALIGN_CENTER_VERTICAL);
@@ -174,8 +167,10 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
             }
             PositionSpins& spins = positions_[next++];
             spins.row = row.row;
-            spins.x = MakeSpin(g.panel, row.xName, 0, kDisplayWidth - 1, 0, kPositionSpin);
-            spins.y = MakeSpin(g.panel, row.yName, 0, kDisplayHeight - 1, 0, kPositionSpin);
+            spins.x = FieldSpin(g.panel, RowPositionField(row.xName, traits.fields, row.row, true),
+                                0, kPositionSpin);
+            spins.y = FieldSpin(g.panel, RowPositionField(row.yName, traits.fields, row.row, false),
+                                0, kPositionSpin);
             grid->Add(spins.x, 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(spins.y, 0, wxALIGN_CENTER_VERTICAL);
         }
@@ -192,32 +187,20 @@ DisplayLayoutPage::DisplayLayoutPage(wxWindow* parent, const Traits& traits)
     fileDialog_ = std::make_unique<wxFileDialog>(this, _("Select file"), "", "", "*.*",
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
-    if (expressionEnable_) {
-        expressionEnable_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-            Edit(
-                [this](AmpSettingRecord& r) {
-                    r.changeDisplayEnable = expressionEnable_->GetValue() ? 1 : 0;
-                },
-                false);
-        });
-        expressionTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-            Edit([this](AmpSettingRecord& r) { r.changeDisplayTime = expressionTime_->GetValue(); },
-                 false);
-        });
-    }
     background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
     background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
     background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnFileText(); });
-    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFileSelect(); });
-    barWidth_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-        Edit([this](AmpSettingRecord& r) { r.meterBarWidth = barWidth_->GetValue(); }, true);
-    });
-    for (const PositionSpins& spins : positions_) {
-        const PositionSpins* p = &spins;
-        spins.x->Bind(wxEVT_SPINCTRL, [this, p](wxSpinEvent&) { OnPosition(*p, true); });
-        spins.y->Bind(wxEVT_SPINCTRL, [this, p](wxSpinEvent&) { OnPosition(*p, false); });
-    }
+    // A typed name converts the operation screen's picture only; a chosen
+    // file converts either.
+    BindPictureFile(
+        background_.fileField, background_.fileSelect, fileDialog_.get(), RecordPart::Screens,
+        [fields = traits.fields](AmpSettingRecord& r) -> std::string& {
+            return fields(r).imageFile;
+        },
+        [this](bool chosen) {
+            if (chosen || !traits_.volumeChange)
+                ConvertPicture();
+        });
 }
 
 DisplayLayoutPage::~DisplayLayoutPage() = default;
@@ -229,69 +212,15 @@ wxSpinCtrl* DisplayLayoutPage::PositionSpin(PositionRow row, bool horizontal) co
     return nullptr;
 }
 
-void DisplayLayoutPage::Repaint() {
-    checker_->Redraw();
-}
-
 void DisplayLayoutPage::ConvertPicture() {
     LoadBackground(*record_, traits_.volumeChange ? kSourceChange : kSourceOperation);
-}
-
-void DisplayLayoutPage::ShowItemBoxes() {
-    const DisplayItems& items = Fields().items;
-    for (std::size_t i = 0; i < itemBoxes_.size(); ++i)
-        itemBoxes_[i]->SetValue(items[i].shown != 0);
-}
-
-void DisplayLayoutPage::OnItemBox(int item) {
-    if (!Editing())
-        return;
-    const bool ticked = itemBoxes_[static_cast<std::size_t>(item)]->GetValue();
-    Edit(
-        [&](AmpSettingRecord& r) {
-            DisplayItems& items = traits_.fields(r).items;
-            switch (item) {
-            case kItemLargeVolume:
-            case kItemSmallVolume:
-                ToggleVolumeFigure(items, item == kItemLargeVolume, ticked);
-                break;
-            case kItemMeterLeft:
-            case kItemMeterRight:
-                ToggleMeterType(items, item == kItemMeterLeft, ticked);
-                break;
-            case kItemOverCurrentLeft:
-            case kItemOverCurrentRight:
-                items[kItemOverCurrentLeft].shown = itemBoxes_[kItemOverCurrentLeft]->GetValue();
-                items[kItemOverCurrentRight].shown = itemBoxes_[kItemOverCurrentRight]->GetValue();
-                break;
-            default:
-                items[static_cast<std::size_t>(item)].shown = ticked ? 1 : 0;
-                break;
-            }
-        },
-        false);
-    ShowItemBoxes();
-    Repaint();
-}
-
-void DisplayLayoutPage::OnPosition(const PositionSpins& spins, bool horizontal) {
-    if (!Editing())
-        return;
-    const int value = (horizontal ? spins.x : spins.y)->GetValue();
-    Edit(
-        [&](AmpSettingRecord& r) {
-            SetRowPosition(traits_.fields(r).items, spins.row, horizontal, value);
-        },
-        false);
-    if (PositionChangeRepaints(Fields().items, spins.row))
-        Repaint();
 }
 
 void DisplayLayoutPage::OnBackgroundBox(bool image) {
     if (!Editing())
         return;
     const int32_t kind = background_.Toggled(image);
-    Edit([&](AmpSettingRecord& r) { traits_.fields(r).background = kind; }, true);
+    Edit(RecordPart::Screens, [&](AmpSettingRecord& r) { traits_.fields(r).background = kind; });
 }
 
 void DisplayLayoutPage::OnColourSelect() {
@@ -304,28 +233,7 @@ void DisplayLayoutPage::OnColourSelect() {
         return;
     const Colour chosen = FromWxColour(dialog.GetColourData().GetColour());
     background_.ShowColour(chosen);
-    Edit([&](AmpSettingRecord& r) { traits_.fields(r).colour = chosen; }, true);
-}
-
-void DisplayLayoutPage::OnFileText() {
-    if (!Editing())
-        return;
-    TakePicturePath(background_.fileField, Fields().imageFile);
-    if (!traits_.volumeChange)
-        ConvertPicture();
-    Edited(true);
-}
-
-void DisplayLayoutPage::OnFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*fileDialog_, Fields().imageFile);
-    if (fileDialog_->ShowModal() != wxID_OK)
-        return;
-    Fields().imageFile = ToUtf8(fileDialog_->GetPath());
-    background_.fileField->ChangeValue(fileDialog_->GetPath());
-    ConvertPicture();
-    Edited(true);
+    Edit(RecordPart::Screens, [&](AmpSettingRecord& r) { traits_.fields(r).colour = chosen; });
 }
 
 void DisplayLayoutPage::LoadFromRecord() {
@@ -333,24 +241,13 @@ void DisplayLayoutPage::LoadFromRecord() {
         return;
     Loading loading(*this);
     DisplayFields f = Fields();
-    if (traits_.volumeChange) {
-        expressionEnable_->SetValue(record_->changeDisplayEnable != 0);
-        expressionTime_->SetValue(record_->changeDisplayTime);
-    }
     background_.Show(f.background, f.colour, f.imageFile);
     // The operation screen's picture follows its file name; the volume-change
     // screen keeps what its slot holds until a file is chosen.
     if (!traits_.volumeChange)
         ConvertPicture();
-    ShowItemBoxes();
-    for (const PositionSpins& spins : positions_) {
-        const std::size_t item = static_cast<std::size_t>(PositionItem(spins.row));
-        spins.x->SetValue(f.items[item].x);
-        spins.y->SetValue(f.items[item].y);
-    }
-    barWidth_->SetValue(record_->meterBarWidth);
+    ShowFields();
     checker_->SetModeAndRecord(traits_.checkerMode, record_);
-    Repaint();
 }
 
 } // namespace varnel

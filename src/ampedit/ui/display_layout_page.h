@@ -60,20 +60,10 @@ private:
     };
 
     DisplayFields Fields() const { return traits_.fields(*record_); }
-    void ShowItemBoxes();
-    void Repaint();
     void ConvertPicture();
-    // Writes a user's edit, marks the record modified and, when the checker
-    // shows it, repaints.
-    template <typename Store> void Edit(Store store, bool repaint);
-    void Edited(bool repaint);
 
     void OnBackgroundBox(bool image);
     void OnColourSelect();
-    void OnFileText();
-    void OnFileSelect();
-    void OnItemBox(int item);
-    void OnPosition(const PositionSpins& spins, bool horizontal);
 
     Traits traits_;
     wxCheckBox* expressionEnable_ = nullptr;

@@ -1,15 +1,15 @@
 // The "Hardware" tab: how the amplifier changes its volume, which volume chip
 // it has and the levels that go with it, gains, EEPROM types, control
-// polarities and what it shows while starting. Each control writes its field
-// into the record as soon as it changes.
+// polarities and what it shows while starting. Each control is a row of the
+// page's field table and writes its field into the record as soon as it
+// changes.
 #pragma once
 
 #include "ampedit/ui/amp_setting_page.h"
 
-class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
-class wxSizer;
+class wxFlexGridSizer;
 class wxSpinCtrl;
 class wxTextCtrl;
 
@@ -31,21 +31,18 @@ public:
     wxPanel* SmoothGroup() const { return smoothGroup_; }
 
 private:
-    struct Polarity {
-        wxRadioButton* high = nullptr;
-        wxRadioButton* low = nullptr;
-        uint8_t AmpSettingRecord::*field = nullptr;
-    };
-    Polarity MakePolarity(wxWindow* parent, wxSizer* body, const wxString& label,
-                          const char* highName, const char* lowName,
-                          uint8_t AmpSettingRecord::*field);
+    wxPanel* MakeVolumeGroup();
+    wxPanel* MakeSmoothGroup();
+    // A choice of `labels` (shown through the catalogue when `translated`),
+    // bound to the row `name`.
+    template <typename Labels>
+    wxChoice* FieldChoice(wxWindow* parent, const char* name, const Labels& labels,
+                          bool translated = true);
+    // A HIGH/LOW pair with its label in `grid`, bound to the row `highName`.
+    void AddPolarity(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label,
+                     const char* highName, const char* lowName);
     void ShowRows();
-
-    void OnControlType();
-    void OnChip();
-    void OnPolarity(const Polarity& p);
-    // Stores `value` through `store` when the user made the change.
-    template <typename Store> void Edit(Store store);
+    void ShowAgain() override { LoadFromRecord(); }
 
     wxChoice* controlType_ = nullptr;
     wxChoice* chip_ = nullptr;
@@ -54,22 +51,7 @@ private:
     wxTextCtrl* lowerLimit_ = nullptr;
     wxSpinCtrl* minLevel_ = nullptr;
     wxPanel* chipAddressRow_ = nullptr;
-    wxSpinCtrl* chipAddress_ = nullptr;
-    wxSpinCtrl* headphoneGain_ = nullptr;
-    wxSpinCtrl* analogGain_ = nullptr;
-    wxChoice* eeprom1_ = nullptr;
-    wxChoice* eeprom2_ = nullptr;
-    wxCheckBox* powerEnable_ = nullptr;
-    Polarity powerSave_;
-    Polarity csd_;
-    Polarity shutdown_;
-    wxCheckBox* showStartup_ = nullptr;
-    wxCheckBox* showUntilExpired_ = nullptr;
-    wxCheckBox* showStatus_ = nullptr;
     wxPanel* smoothGroup_ = nullptr;
-    wxChoice* rateUp_ = nullptr;
-    wxChoice* rateDown_ = nullptr;
-    wxChoice* interval_ = nullptr;
 };
 
 } // namespace varnel

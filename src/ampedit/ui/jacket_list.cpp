@@ -25,8 +25,14 @@ JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") 
 
     Group g = MakeGroup(this, _("Display Size"));
     auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
-    width_ = MakeSpin(g.panel, "ID_JACKETWIDTH", 1, kDisplayWidth, 64);
-    height_ = MakeSpin(g.panel, "ID_JACKETHEIGHT", 1, kDisplayHeight, 64);
+    width_ = FieldSpin(g.panel,
+                       NumberField("ID_JACKETWIDTH", &AmpSettings::jacketWidth, {1, kDisplayWidth},
+                                   RecordPart::Screens),
+                       64);
+    height_ = FieldSpin(g.panel,
+                        NumberField("ID_JACKETHEIGHT", &AmpSettings::jacketHeight,
+                                    {1, kDisplayHeight}, RecordPart::Screens),
+                        64);
     sizeRow->Add(MakeLabel(g.panel, _("Width")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     sizeRow->Add(width_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);
     sizeRow->Add(MakeLabel(g.panel, _("Height")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
@@ -48,9 +54,6 @@ JacketList::JacketList(wxWindow* parent) : AmpSettingPage(parent, "JacketList") 
     }
     left->Add(grid, 0, wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
-
-    width_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(true); });
-    height_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnSize(false); });
 }
 
 void JacketList::UpdatePlaces() {
@@ -65,24 +68,18 @@ void JacketList::UpdatePlaces() {
     count_->SetLabel(wxString::Format(_("Jackets: %d"), count));
 }
 
-void JacketList::OnSize(bool width) {
-    if (!Editing())
-        return;
-    (width ? record_->jacketWidth : record_->jacketHeight) = (width ? width_ : height_)->GetValue();
-    MarkModified();
-    UpdatePlaces();
-    checker_->Redraw();
+void JacketList::RecordChanged(RecordPart part) {
+    if (ScreensShow(part))
+        UpdatePlaces();
 }
 
 void JacketList::LoadFromRecord() {
     if (!record_)
         return;
     Loading loading(*this);
-    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    width_->SetValue(record_->jacketWidth);
-    height_->SetValue(record_->jacketHeight);
+    ShowFields();
     UpdatePlaces();
-    checker_->Redraw();
+    checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
 }
 
 } // namespace varnel

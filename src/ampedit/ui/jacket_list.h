@@ -29,7 +29,7 @@ public:
 
 private:
     void UpdatePlaces();
-    void OnSize(bool width);
+    void RecordChanged(RecordPart part) override;
 
     wxSpinCtrl* width_ = nullptr;
     wxSpinCtrl* height_ = nullptr;

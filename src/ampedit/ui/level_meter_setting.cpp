@@ -61,7 +61,11 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
         const BarLayout& shape = kBars[b];
         Bar& bar = bars_[Index(b)];
         auto* head = new wxBoxSizer(wxHORIZONTAL);
-        bar.enable = MakeCheck(this, _(shape.label), shape.enableName);
+        bar.enable = FieldBox(
+            this, _(shape.label),
+            FlagField(shape.enableName,
+                      b == 0 ? &AmpSettings::meterBarHEnable : &AmpSettings::meterBarVEnable,
+                      RecordPart::MeterBars));
         bar.select = MakeButton(this, _("SELECT"), shape.selectName, kSelectButtonSize);
         head->Add(bar.enable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         head->Add(bar.select, 0, wxALIGN_CENTER_VERTICAL);
@@ -108,9 +112,12 @@ LevelMeterSetting::LevelMeterSetting(wxWindow* parent)
                                                  wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     for (int b = 0; b < 2; ++b) {
         Bar& bar = bars_[Index(b)];
-        bar.enable->Bind(wxEVT_CHECKBOX, [this, b](wxCommandEvent&) { OnEnable(b); });
-        bar.file->Bind(wxEVT_TEXT, [this, b](wxCommandEvent&) { OnFileText(b); });
-        bar.select->Bind(wxEVT_BUTTON, [this, b](wxCommandEvent&) { OnFileSelect(b); });
+        BindPictureFile(
+            bar.file, bar.select, fileDialog_.get(), RecordPart::MeterBars,
+            [b](AmpSettingRecord& r) -> std::string& {
+                return b == 0 ? r.meterBarHFile : r.meterBarVFile;
+            },
+            [this, b](bool) { LoadBar(b); });
     }
 }
 
@@ -126,56 +133,24 @@ void LevelMeterSetting::LoadBar(int bar) {
     ShowPictureNote(bars_[Index(bar)].note, report);
 }
 
-void LevelMeterSetting::Repaint() {
-    for (Bar& bar : bars_)
-        bar.preview->Redraw();
-    checker_->Redraw();
-}
-
-void LevelMeterSetting::OnEnable(int bar) {
-    if (!Editing())
-        return;
-    (bar == 0 ? record_->meterBarHEnable : record_->meterBarVEnable) =
-        bars_[Index(bar)].enable->GetValue() ? 1 : 0;
-    MarkModified();
-    Repaint();
-}
-
-void LevelMeterSetting::OnFileText(int bar) {
-    if (!Editing())
-        return;
-    TakePicturePath(bars_[Index(bar)].file, FileName(bar));
-    LoadBar(bar);
-    MarkModified();
-    Repaint();
-}
-
-void LevelMeterSetting::OnFileSelect(int bar) {
-    if (!Editing())
-        return;
-    PointAtFile(*fileDialog_, FileName(bar));
-    if (fileDialog_->ShowModal() != wxID_OK)
-        return;
-    FileName(bar) = ToUtf8(fileDialog_->GetPath());
-    bars_[Index(bar)].file->ChangeValue(fileDialog_->GetPath());
-    LoadBar(bar);
-    MarkModified();
-    Repaint();
+void LevelMeterSetting::RecordChanged(RecordPart part) {
+    if (PicturesOf(RecordPart::MeterBars, part))
+        for (Bar& bar : bars_)
+            bar.preview->Redraw();
 }
 
 void LevelMeterSetting::LoadFromRecord() {
     if (!record_)
         return;
     Loading loading(*this);
-    bars_[0].enable->SetValue(record_->meterBarHEnable != 0);
-    bars_[1].enable->SetValue(record_->meterBarVEnable != 0);
+    ShowFields();
     // Showing a name converts its bar again, as an edit of it would.
     for (int b = 0; b < 2; ++b) {
         ShowPicturePath(bars_[Index(b)].file, FileName(b));
         LoadBar(b);
     }
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    Repaint();
+    RecordChanged(RecordPart::MeterBars);
 }
 
 } // namespace varnel

@@ -45,10 +45,7 @@ private:
     static std::size_t Index(int bar) { return bar == 0 ? 0 : 1; }
     std::string& FileName(int bar) const;
     void LoadBar(int bar);
-    void Repaint();
-    void OnEnable(int bar);
-    void OnFileText(int bar);
-    void OnFileSelect(int bar);
+    void RecordChanged(RecordPart part) override;
 
     std::array<Bar, 2> bars_{};
     DisplayChecker* checker_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "ampconf/picture_path.h"
 #include "ampedit/ui/display_checker.h"
+#include "ampedit/ui/picture_note.h"
 #include "common/utf8_text.h"
 
 #include <algorithm>
@@ -144,6 +145,30 @@ bool AskPictureDirectory(wxWindow* parent, const wxString& title, std::string& d
     directory = ToUtf8(dialog.GetPath());
     field->ChangeValue(dialog.GetPath());
     return true;
+}
+
+PictureFolderRows AddPictureFolderRows(wxWindow* parent, wxSizer* column, const wxString& label,
+                                       const PictureFolderNames& names, wxSize labelSize) {
+    constexpr int kGap = 4;
+    PictureFolderRows rows;
+    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
+    wxStaticText* text = MakeLabel(parent, label);
+    if (labelSize != wxDefaultSize)
+        GrowToBest(text, labelSize);
+    rows.select = MakeButton(parent, _("SELECT"), names.select, kSelectButtonSize);
+    labelRow->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    labelRow->Add(rows.select, 0, wxALIGN_CENTER_VERTICAL);
+    column->Add(labelRow, 0, wxALL, kGap);
+
+    auto* fieldRow = new wxBoxSizer(wxHORIZONTAL);
+    rows.field = MakeText(parent, names.field, kFileFieldSize);
+    rows.suffix = MakeSuffixChoice(parent, names.suffix);
+    fieldRow->Add(rows.field, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+    fieldRow->Add(rows.suffix, 0, wxALIGN_CENTER_VERTICAL);
+    column->Add(fieldRow, 0, wxEXPAND | wxALL, kGap);
+    rows.note = MakePictureNote(parent, names.note);
+    column->Add(rows.note, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    return rows;
 }
 
 wxChoice* MakeSuffixChoice(wxWindow* parent, const char* name) {

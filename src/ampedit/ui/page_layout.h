@@ -93,6 +93,25 @@ DisplayChecker* FinishCheckerLayout(wxWindow* parent, const CheckerLayout& layou
 bool AskPictureDirectory(wxWindow* parent, const wxString& title, std::string& directory,
                          wxTextCtrl* field);
 
+// The rows of a picture folder in a page's column: its label with "SELECT"
+// beside it, the folder's field with its extension choice, and the note on
+// the pictures read from it. A label size given is the least it gets.
+struct PictureFolderNames {
+    const char* select;
+    const char* field;
+    const char* suffix;
+    const char* note;
+};
+struct PictureFolderRows {
+    wxButton* select;
+    wxTextCtrl* field;
+    wxChoice* suffix;
+    wxStaticText* note;
+};
+PictureFolderRows AddPictureFolderRows(wxWindow* parent, wxSizer* column, const wxString& label,
+                                       const PictureFolderNames& names,
+                                       wxSize labelSize = wxDefaultSize);
+
 // The extension choice of a picture folder, and its selection for a stored
 // extension index (none for an index out of range).
 wxChoice* MakeSuffixChoice(wxWindow* parent, const char* name);

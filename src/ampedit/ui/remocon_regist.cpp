@@ -118,8 +118,9 @@ void RemoConRegist::OnFunction(int n) {
     const std::size_t k = Index(n);
     if (record_->remoteCodes[k] == 0)
         return;
-    record_->remoteFunctions[k] = RemoteFunctionCode(keys_[k].function->GetSelection());
-    MarkModified();
+    Edit(RecordPart::Undrawn, [this, k](AmpSettingRecord& r) {
+        r.remoteFunctions[k] = RemoteFunctionCode(keys_[k].function->GetSelection());
+    });
 }
 
 void RemoConRegist::OnConf() {

@@ -30,21 +30,13 @@ namespace {
 constexpr int kGap = 4;
 constexpr int kPreviewTickMs = 100;
 
+const RecordField& Row(const char* name) {
+    return FieldNamed(StartupFields(), name);
+}
+
 } // namespace
 
 int StartupDisplaySetting::previewStep_ = 0;
-
-template <typename Store> void StartupDisplaySetting::Edit(Store store) {
-    if (!Editing())
-        return;
-    store(*record_);
-    Edited();
-}
-
-void StartupDisplaySetting::Edited() {
-    MarkModified();
-    DrawPreview();
-}
 
 StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     : AmpSettingPage(parent, "StartupDisplaySetting"),
@@ -60,9 +52,9 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        startupTime_ = MakeSpin(g.panel, "ID_STARTUPTIME", 3, 100, 5);
+        wxSpinCtrl* startupTime = FieldSpin(g.panel, Row("ID_STARTUPTIME"), 5);
         row->Add(MakeLabel(g.panel, _("Startup time")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        row->Add(startupTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
+        row->Add(startupTime, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         row->Add(MakeLabel(g.panel, _("sec")), 0, wxALIGN_CENTER_VERTICAL);
         g.body->Add(row, 0, wxALL, kGap);
         left->Add(g.panel, 0, wxEXPAND | wxALL, kGap);
@@ -76,12 +68,12 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     {
         Group g = MakeGroup(this, "");
         auto* accentRow = new wxBoxSizer(wxHORIZONTAL);
-        accentEnable_ = MakeCheck(g.panel, _("One Point Accent"), "ID_USEONEPOINT");
+        wxCheckBox* accentEnable = FieldBox(g.panel, _("One Point Accent"), Row("ID_USEONEPOINT"));
         accentView_ = new DisplayView(g.panel, kAccentMaxSide, kAccentMaxSide, wxBORDER_SUNKEN,
                                       "ID_CIRCLEFILEVIEW");
         accentSize_ = new wxStaticText(g.panel, wxID_ANY, FromUtf8(AccentSizeText(24, 24)),
                                        wxDefaultPosition, wxDefaultSize, 0, "ID_CIrcleSize");
-        accentRow->Add(accentEnable_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        accentRow->Add(accentEnable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentView_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         accentRow->Add(accentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
         accentRow->Add(MakeLabel(g.panel, _("(max. 24 x 24 dots)")), 0, wxALIGN_CENTER_VERTICAL);
@@ -106,28 +98,29 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
         const char* const topNames[] = {"ID_CIRCLE1TOP", "ID_CIRCLE2TOP", "ID_CIRCLE3TOP"};
         for (std::size_t k = 0; k < 3; ++k) {
             pointEnabled_[k] =
-                MakeCheck(g.panel, wxString::Format("%d", int(k + 1)), enableNames[k]);
-            pointLeft_[k] = MakeSpin(g.panel, leftNames[k], 0, kDisplayWidth - 1, 0);
-            pointTop_[k] = MakeSpin(g.panel, topNames[k], 0, kDisplayHeight - 1, 0);
+                FieldBox(g.panel, wxString::Format("%d", int(k + 1)), Row(enableNames[k]));
+            wxSpinCtrl* pointLeft = FieldSpin(g.panel, Row(leftNames[k]), 0);
+            wxSpinCtrl* pointTop = FieldSpin(g.panel, Row(topNames[k]), 0);
             grid->Add(pointEnabled_[k], 0, wxALIGN_CENTER_VERTICAL);
-            grid->Add(pointLeft_[k], 0, wxALIGN_CENTER_VERTICAL);
-            grid->Add(pointTop_[k], 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointLeft, 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(pointTop, 0, wxALIGN_CENTER_VERTICAL);
         }
         pointsRow->Add(grid, 0, wxALIGN_TOP);
         AddVerticalRule(g.panel, pointsRow);
 
         auto* blink = new wxFlexGridSizer(2, kGap, 8);
-        blinkType_ =
-            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")});
-        blinkType_->SetSelection(0);
-        blinkHigh_ = MakeSpin(g.panel, "ID_BLINKCYCLEHIGH", 0, 100, 0);
-        blinkLow_ = MakeSpin(g.panel, "ID_BLINKCYCLELOW", 0, 100, 0);
-        blinkOffset_ = MakeSpin(g.panel, "ID_BLINKCYCLEOFFSET", 0, 100, 0);
+        wxChoice* blinkType = BindField(
+            MakeChoice(g.panel, "ID_BLINKTYPE", {N_("none"), N_("BLINK"), N_("GRADUALLY")}),
+            Row("ID_BLINKTYPE"));
+        blinkType->SetSelection(0);
+        wxSpinCtrl* blinkHigh = FieldSpin(g.panel, Row("ID_BLINKCYCLEHIGH"), 0);
+        wxSpinCtrl* blinkLow = FieldSpin(g.panel, Row("ID_BLINKCYCLELOW"), 0);
+        wxSpinCtrl* blinkOffset = FieldSpin(g.panel, Row("ID_BLINKCYCLEOFFSET"), 0);
         const std::pair<wxString, wxWindow*> blinkRows[] = {
-            {_("Blink Type"), blinkType_},
-            {_("Blink Cycle (HIGH)"), blinkHigh_},
-            {_("Blink Cycle (LOW)"), blinkLow_},
-            {_("Blink Cycle Offset"), blinkOffset_},
+            {_("Blink Type"), blinkType},
+            {_("Blink Cycle (HIGH)"), blinkHigh},
+            {_("Blink Cycle (LOW)"), blinkLow},
+            {_("Blink Cycle Offset"), blinkOffset},
         };
         for (const auto& [label, control] : blinkRows) {
             blink->Add(MakeLabel(g.panel, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -164,28 +157,14 @@ StartupDisplaySetting::StartupDisplaySetting(wxWindow* parent)
     background_.solidBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(false); });
     background_.imageBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBackgroundBox(true); });
     background_.colourSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnColourSelect(); });
-    background_.fileField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnStartupFileText(); });
-    background_.fileSelect->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartupFileSelect(); });
-    startupTime_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
-        Edit([this](AmpSettingRecord& r) { r.startupTime = startupTime_->GetValue(); });
-    });
-    accentEnable_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        Edit([this](AmpSettingRecord& r) { r.accentEnable = accentEnable_->GetValue() ? 1 : 0; });
-    });
-    accentFile_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnAccentFileText(); });
-    accentSelect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAccentFileSelect(); });
-    for (std::size_t k = 0; k < 3; ++k) {
-        pointEnabled_[k]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { StorePoints(); });
-        pointLeft_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
-        pointTop_[k]->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StorePoints(); });
-    }
-    blinkType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        Edit([this](AmpSettingRecord& r) {
-            r.blinkType = static_cast<uint8_t>(std::max(blinkType_->GetSelection(), 0));
-        });
-    });
-    for (wxSpinCtrl* spin : {blinkHigh_, blinkLow_, blinkOffset_})
-        spin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { StoreBlink(); });
+    BindPictureFile(
+        background_.fileField, background_.fileSelect, startupFileDialog_.get(),
+        RecordPart::Startup, [](AmpSettingRecord& r) -> std::string& { return r.startupImageFile; },
+        [this](bool) { ConvertStartupPicture(); });
+    BindPictureFile(
+        accentFile_, accentSelect_, accentFileDialog_.get(), RecordPart::Accent,
+        [](AmpSettingRecord& r) -> std::string& { return r.accentImageFile; },
+        [this](bool) { ConvertAccentPicture(); });
 
     timer_.SetOwner(this);
     Bind(
@@ -217,14 +196,20 @@ void StartupDisplaySetting::ConvertAccentPicture() {
     if (LoadAccent(*record_, record_->accentImageFile))
         accentSize_->SetLabel(
             FromUtf8(AccentSizeText(record_->accentWidth, record_->accentHeight)));
-    accentView_->Redraw();
+}
+
+void StartupDisplaySetting::RecordChanged(RecordPart part) {
+    if (PicturesOf(RecordPart::Accent, part))
+        accentView_->Redraw();
+    if (StartupShows(part))
+        DrawPreview();
 }
 
 void StartupDisplaySetting::OnBackgroundBox(bool image) {
     if (!Editing())
         return;
     const int32_t kind = background_.Toggled(image);
-    Edit([kind](AmpSettingRecord& r) { r.startupBackground = kind; });
+    Edit(RecordPart::Startup, [kind](AmpSettingRecord& r) { r.startupBackground = kind; });
 }
 
 void StartupDisplaySetting::OnColourSelect() {
@@ -235,65 +220,7 @@ void StartupDisplaySetting::OnColourSelect() {
         return;
     const Colour chosen = FromWxColour(colourDialog_->GetColourData().GetColour());
     background_.ShowColour(chosen);
-    Edit([&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
-}
-
-void StartupDisplaySetting::OnStartupFileText() {
-    if (!Editing())
-        return;
-    TakePicturePath(background_.fileField, record_->startupImageFile);
-    ConvertStartupPicture();
-    Edited();
-}
-
-void StartupDisplaySetting::OnStartupFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*startupFileDialog_, record_->startupImageFile);
-    if (startupFileDialog_->ShowModal() != wxID_OK)
-        return;
-    record_->startupImageFile = ToUtf8(startupFileDialog_->GetPath());
-    background_.fileField->ChangeValue(startupFileDialog_->GetPath());
-    ConvertStartupPicture();
-    Edited();
-}
-
-void StartupDisplaySetting::OnAccentFileText() {
-    if (!Editing())
-        return;
-    TakePicturePath(accentFile_, record_->accentImageFile);
-    ConvertAccentPicture();
-    Edited();
-}
-
-void StartupDisplaySetting::OnAccentFileSelect() {
-    if (!Editing())
-        return;
-    PointAtFile(*accentFileDialog_, record_->accentImageFile);
-    if (accentFileDialog_->ShowModal() != wxID_OK)
-        return;
-    record_->accentImageFile = ToUtf8(accentFileDialog_->GetPath());
-    accentFile_->ChangeValue(accentFileDialog_->GetPath());
-    ConvertAccentPicture();
-    Edited();
-}
-
-void StartupDisplaySetting::StorePoints() {
-    Edit([this](AmpSettingRecord& r) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            r.accentPoints[k].enabled = pointEnabled_[k]->GetValue() ? 1 : 0;
-            r.accentPoints[k].left = pointLeft_[k]->GetValue();
-            r.accentPoints[k].top = pointTop_[k]->GetValue();
-        }
-    });
-}
-
-void StartupDisplaySetting::StoreBlink() {
-    Edit([this](AmpSettingRecord& r) {
-        r.blinkHigh = static_cast<int16_t>(blinkHigh_->GetValue());
-        r.blinkLow = static_cast<int16_t>(blinkLow_->GetValue());
-        r.blinkOffset = static_cast<uint8_t>(blinkOffset_->GetValue());
-    });
+    Edit(RecordPart::Startup, [&chosen](AmpSettingRecord& r) { r.startupColour = chosen; });
 }
 
 void StartupDisplaySetting::LoadFromRecord() {
@@ -304,21 +231,10 @@ void StartupDisplaySetting::LoadFromRecord() {
     // Showing the name converts the picture again, as an edit of it would.
     background_.Show(r.startupBackground, r.startupColour, r.startupImageFile);
     ConvertStartupPicture();
-    startupTime_->SetValue(r.startupTime);
-    accentEnable_->SetValue(r.accentEnable != 0);
     ShowPicturePath(accentFile_, r.accentImageFile);
     ConvertAccentPicture();
-    blinkType_->SetSelection(r.blinkType < blinkType_->GetCount() ? static_cast<int>(r.blinkType)
-                                                                  : wxNOT_FOUND);
-    blinkHigh_->SetValue(r.blinkHigh);
-    blinkLow_->SetValue(r.blinkLow);
-    blinkOffset_->SetValue(r.blinkOffset);
+    ShowFields();
     accentSize_->SetLabel(FromUtf8(AccentSizeText(r.accentWidth, r.accentHeight)));
-    for (std::size_t k = 0; k < 3; ++k) {
-        pointEnabled_[k]->SetValue(r.accentPoints[k].enabled != 0);
-        pointLeft_[k]->SetValue(r.accentPoints[k].left);
-        pointTop_[k]->SetValue(r.accentPoints[k].top);
-    }
     Layout();
     accentView_->Redraw();
     DrawPreview();

@@ -58,33 +58,17 @@ private:
     void ConvertAccentPicture();
     void OnBackgroundBox(bool image);
     void OnColourSelect();
-    void OnStartupFileText();
-    void OnStartupFileSelect();
-    void OnAccentFileText();
-    void OnAccentFileSelect();
-    void StorePoints();
-    void StoreBlink();
-    // Writes a user's edit, marks the record modified and repaints.
-    template <typename Store> void Edit(Store store);
-    void Edited();
+    void RecordChanged(RecordPart part) override;
 
     static int previewStep_;
 
     BackgroundGroup background_;
-    wxSpinCtrl* startupTime_ = nullptr;
     DisplayView* preview_ = nullptr;
-    wxCheckBox* accentEnable_ = nullptr;
     DisplayView* accentView_ = nullptr;
     wxStaticText* accentSize_ = nullptr;
     wxTextCtrl* accentFile_ = nullptr;
     wxButton* accentSelect_ = nullptr;
     std::array<wxCheckBox*, 3> pointEnabled_{};
-    std::array<wxSpinCtrl*, 3> pointLeft_{};
-    std::array<wxSpinCtrl*, 3> pointTop_{};
-    wxChoice* blinkType_ = nullptr;
-    wxSpinCtrl* blinkHigh_ = nullptr;
-    wxSpinCtrl* blinkLow_ = nullptr;
-    wxSpinCtrl* blinkOffset_ = nullptr;
 
     std::unique_ptr<wxFileDialog> startupFileDialog_;
     std::unique_ptr<wxFileDialog> accentFileDialog_;

@@ -50,22 +50,13 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     CheckerLayout layout = BeginCheckerLayout(this, _("VOLUME FONT"));
     wxBoxSizer* left = layout.left;
 
-    auto* labelRow = new wxBoxSizer(wxHORIZONTAL);
-    wxStaticText* label = MakeLabel(this, _("Volume Font Directory"));
-    GrowToBest(label, kDirectoryLabelSize);
-    select_ = MakeButton(this, _("SELECT"), "ID_DIRSELECT", kSelectButtonSize);
-    labelRow->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    labelRow->Add(select_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(labelRow, 0, wxALL, kGap);
-
-    auto* dirRow = new wxBoxSizer(wxHORIZONTAL);
-    directory_ = MakeText(this, "ID_VOLFONTDIR", kFileFieldSize);
-    suffix_ = MakeSuffixChoice(this, "ID_FONTSUFFIX");
-    dirRow->Add(directory_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    dirRow->Add(suffix_, 0, wxALIGN_CENTER_VERTICAL);
-    left->Add(dirRow, 0, wxEXPAND | wxALL, kGap);
-    note_ = MakePictureNote(this, "ID_FONTNOTE");
-    left->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    const PictureFolderRows folder = AddPictureFolderRows(
+        this, left, _("Volume Font Directory"),
+        {"ID_DIRSELECT", "ID_VOLFONTDIR", "ID_FONTSUFFIX", "ID_FONTNOTE"}, kDirectoryLabelSize);
+    select_ = folder.select;
+    directory_ = folder.field;
+    suffix_ = folder.suffix;
+    note_ = folder.note;
 
     auto* book =
         new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "ID_NOTEBOOK1");
@@ -74,11 +65,9 @@ VolumeSetting::VolumeSetting(wxWindow* parent) : AmpSettingPage(parent, "VolumeS
     left->Add(book, 0, wxALL, kGap);
     checker_ = FinishCheckerLayout(this, layout);
 
-    directory_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnDirectoryText(); });
-    select_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDirectorySelect(); });
-    suffix_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSuffix(); });
-    smallSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(false); });
-    largeSpace_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { OnDigitSpace(true); });
+    BindPictureFolder(directory_, select_, suffix_, _("Select FONT directory"),
+                      &AmpSettings::fontDirectory, &AmpSettings::fontSuffix, RecordPart::Glyphs,
+                      [this] { ReloadGlyphs(); });
 }
 
 wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
@@ -100,7 +89,11 @@ wxWindow* VolumeSetting::MakeGlyphTab(wxNotebook* book, bool large) {
     // 0 1 2 / 3 4 5 / 6 7 8 / 9 - dB infinity, and the digit space
     auto* spaceRow = new wxBoxSizer(wxHORIZONTAL);
     wxSpinCtrl* space =
-        MakeSpin(tab, large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES", 0, 20, 4, kSpaceSpinSize);
+        FieldSpin(tab,
+                  NumberField(large ? "ID_DIGITSPACEL" : "ID_DIGITSPACES",
+                              large ? &AmpSettings::largeDigitSpace : &AmpSettings::smallDigitSpace,
+                              {0, 20}, RecordPart::Screens),
+                  4, kSpaceSpinSize);
     spaceRow->Add(MakeLabel(tab, _("Digit Space")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     spaceRow->Add(space, 0, wxALIGN_CENTER_VERTICAL);
     (large ? largeSpace_ : smallSpace_) = space;
@@ -126,49 +119,14 @@ void VolumeSetting::ReloadGlyphs() {
     ShowPictureNote(note_, report);
 }
 
-void VolumeSetting::Repaint() {
+void VolumeSetting::RecordChanged(RecordPart part) {
+    // A digit space moves the figures on the screen, not the glyphs.
+    if (!PicturesOf(RecordPart::Glyphs, part))
+        return;
     for (DisplayView* view : small_)
         view->Redraw();
     for (DisplayView* view : large_)
         view->Redraw();
-    checker_->Redraw();
-}
-
-void VolumeSetting::OnDirectoryText() {
-    if (!Editing())
-        return;
-    TakePicturePath(directory_, record_->fontDirectory);
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
-}
-
-void VolumeSetting::OnDirectorySelect() {
-    if (!Editing() ||
-        !AskPictureDirectory(this, _("Select FONT directory"), record_->fontDirectory, directory_))
-        return;
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
-}
-
-void VolumeSetting::OnSuffix() {
-    if (!Editing())
-        return;
-    record_->fontSuffix = suffix_->GetSelection();
-    ReloadGlyphs();
-    MarkModified();
-    Repaint();
-}
-
-void VolumeSetting::OnDigitSpace(bool large) {
-    if (!Editing())
-        return;
-    (large ? record_->largeDigitSpace : record_->smallDigitSpace) =
-        DigitSpaceSpin(large)->GetValue();
-    MarkModified();
-    // The glyphs themselves do not move; only the screen does.
-    checker_->Redraw();
 }
 
 void VolumeSetting::LoadFromRecord() {
@@ -182,10 +140,9 @@ void VolumeSetting::LoadFromRecord() {
     suffix_->SetSelection(SuffixSelection(r.fontSuffix));
     ShowPicturePath(directory_, r.fontDirectory);
     ReloadGlyphs();
-    smallSpace_->SetValue(r.smallDigitSpace);
-    largeSpace_->SetValue(r.largeDigitSpace);
+    ShowFields();
     checker_->SetModeAndRecord(CheckerMode::UserChoice, record_);
-    Repaint();
+    RecordChanged(RecordPart::Glyphs);
 }
 
 } // namespace varnel

@@ -39,11 +39,7 @@ public:
 private:
     wxWindow* MakeGlyphTab(wxNotebook* book, bool large);
     void ReloadGlyphs();
-    void Repaint();
-    void OnDirectoryText();
-    void OnDirectorySelect();
-    void OnSuffix();
-    void OnDigitSpace(bool large);
+    void RecordChanged(RecordPart part) override;
 
     wxTextCtrl* directory_ = nullptr;
     wxButton* select_ = nullptr;
