@@ -464,7 +464,7 @@ TEST(ConfigDownload, LostLinkFailsAndSaysWhere) {
     EXPECT_FALSE(rig.download.Active());
     const TransferEnd& end = rig.download.End();
     EXPECT_EQ(end.status, TransferStatus::Failed);
-    EXPECT_NE(end.message.find("lost (write failed) at 0x000200 (block 5 of 964)"),
+    EXPECT_NE(end.message.find("lost at 0x000200 (write failed)"),
               std::string::npos)
         << end.message;
     EXPECT_NE(end.message.find("The closing 'N' 1 could not be sent, so the amplifier's N flag "

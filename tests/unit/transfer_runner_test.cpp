@@ -391,8 +391,9 @@ TEST(TransferRunner, ABackupThatFailsOrCannotBeKeptEndsTheRunWithNothingWritten)
         rig.silent = c.silent;
         const std::string path = c.badPath ? dir.File("plain/backup.bin") : dir.File("b.bin");
         ASSERT_TRUE(rig.runner.StartDownload(*rig.image, rig.Options(path), rig.nowMs));
-        if (c.cancel)
+        if (c.cancel) {
             ASSERT_TRUE(rig.runner.Cancel(rig.nowMs));
+        }
         rig.Run();
         ASSERT_EQ(rig.listener.ends.size(), 1u);
         const TransferEnd& end = rig.listener.ends[0];

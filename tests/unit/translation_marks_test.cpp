@@ -165,8 +165,8 @@ const std::set<std::string>& Untranslated() {
         "VALUE",
         "VOLUME",
         "ZERO",
-        // The main window never shows its caption.
-        "wxWidgets app",
+        // The window class the desktop entry names (not a text shown).
+        "Varnel",
         // A key the code compares a table's English text with.
         "Displays",
         // The environment variable that asks for paint counts on stderr.
