@@ -3,6 +3,7 @@
 #include "panel/ui/panel_widgets.h"
 #include "panel/volume_grid.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/spinbutt.h>
@@ -48,16 +49,26 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
     Bind(wxEVT_PAINT, &VolRoundDialog::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &VolRoundDialog::OnLeftDown, this);
     Bind(wxEVT_MOUSEWHEEL, &VolRoundDialog::OnWheel, this);
-    // The wheel reaches the window that has the focus.
+    // The pointer brings the keyboard along only while the user already
+    // works in this program: taking it from another program would let the
+    // keys typed there press MUTE here. (The wheel reaches the window under
+    // the pointer without the focus.)
     Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
         event.Skip();
-        SetFocus();
+        if (wxTheApp->IsActive())
+            SetFocus();
     });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pc.ToggleMute(); });
     zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
 
     ShowValue(pc.Volume());
+    LinkChanged(pc.Linked());
     watch = pc.Observe(*this);
+}
+
+void VolRoundDialog::LinkChanged(bool linked) {
+    ShowLinkState(this, {muteButton, zeroButton, spin->Button()}, linked);
+    Refresh(); // the knob
 }
 
 void VolRoundDialog::ShowValue(int value) {
@@ -104,7 +115,8 @@ void VolRoundDialog::OnPaint(wxPaintEvent&) {
     dc.Clear();
     // The press test uses the window's centre: draw the knob there.
     const wxSize client = GetClientSize();
-    DrawRoundKnob(dc, wxPoint(client.x / 2, client.y / 2), knobRadius, GetBackgroundColour());
+    DrawRoundKnob(dc, wxPoint(client.x / 2, client.y / 2), knobRadius, GetBackgroundColour(),
+                  pc.Linked());
 }
 
 void VolRoundDialog::OnLeftDown(wxMouseEvent& event) {
