@@ -33,8 +33,8 @@ struct FaceLayout {
     Point powerSwitch{102, 141};
     Point volumeHigh{858, 27}; // top of the knob track: loudest
     Point volumeLow{858, 139};
-    Point mute{924, 141}; // reference point of the mute button
-    Point linkLamp{924, 92}; // lit in the picture: dark while no link is up
+    Point mute{924, 141};                 // reference point of the mute button
+    Point linkLamp{924, 92};              // lit in the picture: dark while no link is up
     PanelRect display{282, 28, 236, 142}; // the amplifier's own display window
 };
 

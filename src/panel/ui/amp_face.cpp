@@ -27,9 +27,12 @@ wxRect ToRect(const PanelRect& r) {
 
 } // namespace
 
+// The close box cannot show on a borderless window, but without it GTK tells
+// the window manager that the panel may not be closed, and Alt+F4 would do
+// nothing.
 AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& volume)
-    : FloatingPanel(parent, "ID_AMPFACE", wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
-                    wxSize(193, 58)),
+    : FloatingPanel(parent, "ID_AMPFACE",
+                    wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED | wxCLOSE_BOX, wxSize(193, 58)),
       ampRecord(record), pc(volume) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
     canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
@@ -53,9 +56,7 @@ AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& vol
         if (event.GetActive())
             canvas->SetFocus();
     });
-    noLinkNote.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
-    });
+    noLinkNote.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideNoLinkNote(); });
     watch = pc.Observe(*this);
 }
 
@@ -114,15 +115,22 @@ void AmpFace::MuteChanged(bool) {
 void AmpFace::LinkChanged(bool linked) {
     canvas->RefreshRect(ToRect(LinkLampArea(state.Layout())), false);
     // Back on the link: what the note said no longer holds.
-    if (linked && noLinkNote.IsRunning()) {
-        noLinkNote.Stop();
-        canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
-    }
+    if (linked)
+        HideNoLinkNote();
 }
 
 void AmpFace::CommandRefused() {
     // Each refused step keeps the note up a little longer.
     noLinkNote.StartOnce(kNoLinkNoteMs);
+    noteShown = true;
+    canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
+}
+
+void AmpFace::HideNoLinkNote() {
+    noLinkNote.Stop();
+    if (!noteShown)
+        return;
+    noteShown = false;
     canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
 }
 
@@ -133,8 +141,7 @@ void AmpFace::DrawNoLinkNote(wxDC& dc) {
     dc.DrawRectangle(area);
     dc.SetTextForeground(wxColour(255, 176, 64));
     dc.SetFont(GetFont());
-    dc.DrawLabel(_("No link to the amplifier:\nthe volume stays as it is."), area,
-                 wxALIGN_CENTRE);
+    dc.DrawLabel(_("No link to the amplifier:\nthe volume stays as it is."), area, wxALIGN_CENTRE);
 }
 
 void AmpFace::Stale(const std::vector<RepaintRequest>& rects) {
@@ -182,7 +189,7 @@ void AmpFace::Render(wxDC& dc) {
         dc.SetBrush(wxBrush(kLampDark));
         dc.DrawCircle(layout.linkLamp.x, layout.linkLamp.y, 3);
     }
-    if (noLinkNote.IsRunning())
+    if (noteShown)
         DrawNoLinkNote(dc);
 }
 

@@ -54,7 +54,7 @@ public:
     // Draws the panel as a paint does (tests read it back from a memory DC).
     void Render(wxDC& dc);
     // The note that a command had no link to go out on is up.
-    bool ShowsNoLinkNote() const { return noLinkNote.IsRunning(); }
+    bool ShowsNoLinkNote() const { return noteShown; }
     // How long that note stays.
     static constexpr int kNoLinkNoteMs = 2500;
 
@@ -65,6 +65,7 @@ private:
     void LinkChanged(bool linked) override;
     void CommandRefused() override;
     void DrawNoLinkNote(wxDC& dc);
+    void HideNoLinkNote();
 
     void LoadPictures();
     void Stale(const std::vector<RepaintRequest>& rects);
@@ -86,7 +87,8 @@ private:
     wxWindow* canvas = nullptr;
     FaceState state;
     std::function<void()> onPowerPress;
-    wxTimer noLinkNote; // runs while the note is shown
+    wxTimer noLinkNote; // takes the note down
+    bool noteShown = false;
 
     wxBitmap base; // desktop colour with the main picture over it
     wxRegion outline;

@@ -96,10 +96,9 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
 }
 
 void VolSlideDialog::LinkChanged(bool linked) {
-    ShowLinkState(this,
-                  {left.slider, left.spin, left.zero, right.slider, right.spin, right.zero,
-                   muteButton},
-                  linked);
+    ShowLinkState(
+        this, {left.slider, left.spin, left.zero, right.slider, right.spin, right.zero, muteButton},
+        linked);
 }
 
 int VolSlideDialog::LeftVolume() const {
