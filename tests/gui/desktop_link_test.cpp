@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/spinbutt.h>
 #include <wx/uiaction.h>
 
 #include <X11/Xatom.h>

@@ -27,12 +27,9 @@ wxRect ToRect(const PanelRect& r) {
 
 } // namespace
 
-// The close box cannot show on a borderless window, but without it GTK tells
-// the window manager that the panel may not be closed, and Alt+F4 would do
-// nothing.
 AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& volume)
-    : FloatingPanel(parent, "ID_AMPFACE",
-                    wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED | wxCLOSE_BOX, wxSize(193, 58)),
+    : FloatingPanel(parent, "ID_AMPFACE", wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
+                    wxSize(193, 58)),
       ampRecord(record), pc(volume) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
     canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
