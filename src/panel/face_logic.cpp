@@ -57,7 +57,9 @@ PanelRect LinkLampArea(const FaceLayout& layout) {
 
 PanelRect NoLinkNoteArea(const FaceLayout& layout) {
     const PanelRect& d = layout.display;
-    return {d.x + 12, d.y + d.height / 2 - 22, d.width - 24, 44};
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 44;
+    return {d.x + (d.width - kWidth) / 2, d.y + (d.height - kHeight) / 2, kWidth, kHeight};
 }
 
 PanelRect FocusFrame(const FaceLayout& layout) {

@@ -35,7 +35,7 @@ struct FaceLayout {
     Point volumeLow{858, 139};
     Point mute{924, 141};                 // reference point of the mute button
     Point linkLamp{924, 92};              // lit in the picture: dark while no link is up
-    PanelRect display{282, 28, 236, 142}; // the amplifier's own display window
+    PanelRect display{280, 30, 465, 142}; // the amplifier's own display window
 };
 
 // Hundredths of a dB. The track reaches one dB below the record's minimum.
