@@ -300,6 +300,9 @@ TEST(DesktopLink, HoverOverTheRoundWindowLeavesAnotherProgramsKeyboardAlone) {
     // along as before, so that the wheel and keys reach the round window.
     ASSERT_TRUE(ActivateThroughWindowManager(w.window->FrontPanel()));
     ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(w.window->FrontPanel()); }));
+    // Out of the round window, and in again.
+    pointer.MouseMove(w.window->FrontPanel()->GetScreenRect().GetTopLeft() + wxPoint(500, 20));
+    PumpEvents(200);
     pointer.MouseMove(round->GetScreenRect().GetTopLeft() + wxPoint(5, 60));
     EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(round); }))
         << "the hover no longer gives the round window the keyboard";

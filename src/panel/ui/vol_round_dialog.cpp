@@ -3,11 +3,11 @@
 #include "panel/ui/panel_widgets.h"
 #include "panel/volume_grid.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/window.h>
 
 #include <algorithm>
 
@@ -50,12 +50,13 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
     Bind(wxEVT_LEFT_DOWN, &VolRoundDialog::OnLeftDown, this);
     Bind(wxEVT_MOUSEWHEEL, &VolRoundDialog::OnWheel, this);
     // The pointer brings the keyboard along only while the user already
-    // works in this program: taking it from another program would let the
-    // keys typed there press MUTE here. (The wheel reaches the window under
-    // the pointer without the focus.)
+    // works in this program (one of its windows is the active one): taking
+    // it from another program would let the keys typed there press MUTE
+    // here. The wheel reaches the window under the pointer without the
+    // focus. (wxApp::IsActive stays true on GTK whoever is active.)
     Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
         event.Skip();
-        if (wxTheApp->IsActive())
+        if (wxGetActiveWindow())
             SetFocus();
     });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pc.ToggleMute(); });
