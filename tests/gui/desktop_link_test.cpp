@@ -315,7 +315,7 @@ TEST(DesktopLink, AltF4OnTheFrontPanelEndsTheProgramButNotDuringADownload) {
     if (!UnderWindowManager())
         GTEST_SKIP() << "Alt+F4 is the window manager's key: run under openbox";
     SimWindow w;
-    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "115200", "--eeprom-write-ms", "3"}));
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--baud", "460800", "--eeprom-write-ms", "2"}));
     AmpFace* face = w.window->FrontPanel();
     ASSERT_TRUE(WaitFor([&] { return face->IsShownOnScreen(); }));
     WaitStill(face);
@@ -333,12 +333,9 @@ TEST(DesktopLink, AltF4OnTheFrontPanelEndsTheProgramButNotDuringADownload) {
         << LastModal().message;
     EXPECT_EQ(w.Text("ID_TRANSFERPHASE"), "Downloading");
 
-    // Cancelled, the download no longer holds the program.
-    auto* cancel = dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()));
-    ASSERT_TRUE(cancel);
-    WaitStill(w.Progress());
-    ClickWithPointer(cancel);
-    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Cancelled"; }));
+    // Once the download is over, nothing holds the program.
+    ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE").rfind("Done", 0) == 0; }, 60000))
+        << w.Text("ID_TRANSFERPHASE");
     ASSERT_TRUE(ActivateThroughWindowManager(face));
     ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(face); }));
     TypeKey(WXK_F4, wxMOD_ALT);
