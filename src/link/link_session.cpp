@@ -9,6 +9,12 @@ namespace varnel {
 
 LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {
     ports.linkPort.SetAmpFraming(true);
+    volume.SetLinked(false);
+}
+
+void LinkSession::Enter(LinkState next) {
+    state = next;
+    volume.SetLinked(state == LinkState::Linked);
 }
 
 Result LinkSession::MayChangePort() const {
@@ -29,7 +35,7 @@ Result LinkSession::OpenPort(const std::string& name, int baud) {
         return held;
     Result opened = ports.linkPort.Open(name, static_cast<unsigned>(baud));
     if (opened)
-        state = LinkState::Closed;
+        Enter(LinkState::Closed);
     return opened;
 }
 
@@ -37,7 +43,7 @@ Result LinkSession::ClosePort() {
     if (Result held = MayChangePort(); !held)
         return held;
     ports.linkPort.Close();
-    state = LinkState::Closed;
+    Enter(LinkState::Closed);
     closeSaid = true;
     return Result::Success();
 }
@@ -68,12 +74,12 @@ void LinkSession::TickOpen() {
         seenGeneration = generation;
         closeSaid = false;
         silentTicks = 0;
-        state = LinkState::Closed;
+        Enter(LinkState::Closed);
     }
     if (state == LinkState::Closed) {
         if (SentAndLogged(
                 ports.SendCommand(frameBuffer, cmd::StatusRequest, arg::StatusOpensLink))) {
-            state = LinkState::AwaitingStatus;
+            Enter(LinkState::AwaitingStatus);
             handshakeCountdown = kHandshakeTicks;
         }
         return;
@@ -84,7 +90,7 @@ void LinkSession::TickOpen() {
     if (state == LinkState::Linked && !SendChanges())
         return;
     if (state == LinkState::AwaitingStatus && handshakeCountdown <= 0)
-        state = LinkState::Closed;
+        Enter(LinkState::Closed);
     if (silentTicks == kFirstKeepAlive || silentTicks == kSecondKeepAlive) {
         // Keep-alives are not logged: they would bury the monitor in silence.
         uint8_t keepAlive[kShortFrameLength];
@@ -96,6 +102,7 @@ void LinkSession::TickOpen() {
     if (silentTicks > kSilentLimit) {
         ports.linkPort.Close();
         ClosedLine();
+        Enter(LinkState::Closed);
     }
 }
 
@@ -106,7 +113,7 @@ bool LinkSession::CloseIfLost() {
         return false;
     ports.linkPort.Close();
     ClosedLine();
-    state = LinkState::Closed;
+    Enter(LinkState::Closed);
     return true;
 }
 
@@ -126,7 +133,7 @@ bool LinkSession::SendChanges() {
 }
 
 void LinkSession::TickClosed() {
-    state = LinkState::Closed;
+    Enter(LinkState::Closed);
     // Closed by a write that failed elsewhere (a transfer's): the monitor
     // and the log say so as for any other loss of the port.
     if (!closeSaid) {
@@ -293,7 +300,7 @@ void LinkSession::HandleStatus(std::size_t count) {
     }
     if (state != LinkState::Linked && report.nFlag == 0)
         SentAndLogged(ports.SendNFlag(true, frameBuffer));
-    state = LinkState::Linked;
+    Enter(LinkState::Linked);
 }
 
 void LinkSession::HandleMeter(std::size_t count) {

@@ -40,7 +40,8 @@ public:
 
 // Closed: no link, whether or not the port is open (an open port asks for the
 // status on the next tick). AwaitingStatus: the request is out. Linked: the
-// status came; volume and mute changes go out as they happen.
+// status came; volume and mute changes go out as they happen. Only while
+// linked does the PC's volume take the user's commands.
 enum class LinkState { Closed, AwaitingStatus, Linked };
 
 class LinkSession {
@@ -125,6 +126,9 @@ public:
     int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
 
 private:
+    // Every change of state goes through here: the PC's volume takes user
+    // commands only while linked.
+    void Enter(LinkState next);
     void TickOpen();
     void TickClosed();
     // Closes a port whose device went away; true when it did.

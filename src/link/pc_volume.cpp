@@ -12,8 +12,18 @@ template <typename Call> void PcVolume::Notify(Call call) {
             call(*o);
 }
 
-void PcVolume::SetVolume(int32_t hundredthsDb) {
+bool PcVolume::MayCommand() {
+    if (linked)
+        return true;
+    Notify([](PcVolumeObserver& o) { o.CommandRefused(); });
+    return false;
+}
+
+bool PcVolume::SetVolume(int32_t hundredthsDb) {
+    if (!MayCommand())
+        return false;
     Take(std::min(hundredthsDb, upperBound));
+    return true;
 }
 
 void PcVolume::Take(int32_t hundredthsDb) {
@@ -23,19 +33,33 @@ void PcVolume::Take(int32_t hundredthsDb) {
     Notify([&](PcVolumeObserver& o) { o.VolumeChanged(volume); });
 }
 
-void PcVolume::StepVolume(int32_t step, const StepRule& rule) {
-    SetVolume(rule(volume, step));
+bool PcVolume::StepVolume(int32_t step, const StepRule& rule) {
+    return SetVolume(rule(volume, step));
 }
 
-void PcVolume::SetMute(bool on) {
+bool PcVolume::SetMute(bool on) {
+    if (!MayCommand())
+        return false;
+    TakeMute(on);
+    return true;
+}
+
+void PcVolume::TakeMute(bool on) {
     if (on == muted)
         return;
     muted = on;
     Notify([&](PcVolumeObserver& o) { o.MuteChanged(muted); });
 }
 
-void PcVolume::ToggleMute() {
-    SetMute(!muted);
+bool PcVolume::ToggleMute() {
+    return SetMute(!muted);
+}
+
+void PcVolume::SetLinked(bool on) {
+    if (on == linked)
+        return;
+    linked = on;
+    Notify([&](PcVolumeObserver& o) { o.LinkChanged(linked); });
 }
 
 void PcVolume::SetMeterGain(int tenthsDb) {
@@ -59,7 +83,7 @@ void PcVolume::VolumeFromAmp(int32_t hundredthsDb) {
 
 void PcVolume::MuteFromAmp(bool on) {
     sentMute = on;
-    SetMute(on);
+    TakeMute(on);
 }
 
 std::optional<int32_t> PcVolume::VolumeDue() const {

@@ -6,6 +6,10 @@
 // burst of steps never queues frames. A value the amplifier reported is taken
 // as already sent and is never echoed back. The user's maximum level bounds
 // every command, whichever window it comes from: no window can send more.
+// While no link is up the user's volume and mute commands are refused, and
+// the observers hear of each refusal: the amplifier cannot hear the change,
+// and a value shown but not sent would only snap back to the amplifier's own
+// when the link returns. What is shown stays the amplifier's last word.
 // Nothing here knows about windows, the port or the amp settings record.
 #pragma once
 
@@ -29,6 +33,10 @@ public:
     // The highest volume a command may set changed: a window whose range
     // ends there follows it.
     virtual void UpperBoundChanged(int32_t hundredthsDb) { (void)hundredthsDb; }
+    // The link to the amplifier came up or went down.
+    virtual void LinkChanged(bool linked) { (void)linked; }
+    // A user's volume or mute command was refused for want of a link.
+    virtual void CommandRefused() {}
 };
 
 class PcVolume {
@@ -47,11 +55,19 @@ public:
 
     // Commands from the user, through any window; each change goes out on
     // the next tick. A volume above the upper bound becomes the bound; the
-    // floor is the window's own rule.
-    void SetVolume(int32_t hundredthsDb);
-    void StepVolume(int32_t step, const StepRule& rule);
-    void SetMute(bool muted);
-    void ToggleMute();
+    // floor is the window's own rule. False, with nothing changed and the
+    // observers told, while no link is up.
+    bool SetVolume(int32_t hundredthsDb);
+    bool StepVolume(int32_t step, const StepRule& rule);
+    bool SetMute(bool muted);
+    bool ToggleMute();
+    // The program's own fresh start of the volume when it opens a port (sent
+    // if the amplifier turns out to know none); taken with or without a link.
+    void StartVolume(int32_t hundredthsDb) { Take(hundredthsDb); }
+    // Said by the link as it comes up and goes down. A PcVolume no link owns
+    // takes every command.
+    void SetLinked(bool linked);
+    bool Linked() const { return linked; }
     // The gain the meter readings get before they become needle levels.
     void SetMeterGain(int tenthsDb);
     // The user's maximum level. Bounds the commands from here on; the volume
@@ -104,6 +120,9 @@ public:
 private:
     template <typename Call> void Notify(Call call);
     void Take(int32_t hundredthsDb);
+    void TakeMute(bool muted);
+    // False, and the observers told, while no link is up.
+    bool MayCommand();
 
     int32_t volume = kStartVolume;
     std::optional<int32_t> sentVolume; // none: the amplifier has no volume from the PC
@@ -111,6 +130,7 @@ private:
     bool sentMute = false;
     int meterGainTenthsDb = 0;
     int32_t upperBound = kNoUpperBound;
+    bool linked = true;
     std::shared_ptr<Watch::List> observers = std::make_shared<Watch::List>();
 };
 

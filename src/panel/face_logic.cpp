@@ -51,6 +51,17 @@ PanelRect PowerArea(const FaceLayout& layout) {
     return {layout.powerSwitch.x - 21, layout.powerSwitch.y - 37, 43, 75};
 }
 
+PanelRect LinkLampArea(const FaceLayout& layout) {
+    return {layout.linkLamp.x - 4, layout.linkLamp.y - 4, 9, 9};
+}
+
+PanelRect NoLinkNoteArea(const FaceLayout& layout) {
+    const PanelRect& d = layout.display;
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 44;
+    return {d.x + (d.width - kWidth) / 2, d.y + (d.height - kHeight) / 2, kWidth, kHeight};
+}
+
 PanelRect FocusFrame(const FaceLayout& layout) {
     // Corners (low.x - 20, high.y) and (low.x + 20, low.y + 36).
     return {layout.volumeLow.x - 20, layout.volumeHigh.y, 40,

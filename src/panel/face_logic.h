@@ -33,7 +33,9 @@ struct FaceLayout {
     Point powerSwitch{102, 141};
     Point volumeHigh{858, 27}; // top of the knob track: loudest
     Point volumeLow{858, 139};
-    Point mute{924, 141}; // reference point of the mute button
+    Point mute{924, 141};                 // reference point of the mute button
+    Point linkLamp{924, 92};              // lit in the picture: dark while no link is up
+    PanelRect display{280, 30, 465, 142}; // the amplifier's own display window
 };
 
 // Hundredths of a dB. The track reaches one dB below the record's minimum.
@@ -54,6 +56,11 @@ Point MuteButtonTopLeft(const FaceLayout& layout, Size button);
 PanelRect VolumeArea(const FaceLayout& layout, int margin);
 PanelRect MuteArea(const FaceLayout& layout);
 PanelRect PowerArea(const FaceLayout& layout);
+// The link lamp with the ring of the picture's bezel round it.
+PanelRect LinkLampArea(const FaceLayout& layout);
+// Where the panel says that a volume command had no link to go out on: the
+// middle of the display window.
+PanelRect NoLinkNoteArea(const FaceLayout& layout);
 
 // Dotted highlights: the focus frame round the track, the mute box, and the
 // bounding square of the circle round the power switch.

@@ -103,6 +103,11 @@ TEST(PanelScreenshots, EachWindow) {
     face->Move(40, 40);
     pc.VolumeFromAmp(-2000);
     Shoot(dir, "front_panel.png", {face->Canvas()});
+    // No link: the lamp is dark, and a refused step says why.
+    pc.SetLinked(false);
+    pc.SetVolume(0);
+    Shoot(dir, "front_panel_no_link.png", {face->Canvas()});
+    pc.SetLinked(true);
 
     auto* round = new VolRoundDialog(nullptr, pc);
     round->Move(40, 300);
@@ -113,6 +118,9 @@ TEST(PanelScreenshots, EachWindow) {
     slide->Move(260, 300);
     pc.VolumeFromAmp(-2500);
     Shoot(dir, "volume_slide.png", {slide});
+    pc.SetLinked(false);
+    Shoot(dir, "volume_windows_no_link.png", {round, slide});
+    pc.SetLinked(true);
 
     auto* selector = new SelectorDialog(nullptr);
     selector->Move(800, 300);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Told : PcVolumeObserver {
     void MuteChanged(bool m) override { calls.push_back(m ? "M1" : "M0"); }
     void MeterGainChanged(int g) override { calls.push_back("G" + std::to_string(g)); }
     void UpperBoundChanged(int32_t b) override { calls.push_back("B" + std::to_string(b)); }
+    void LinkChanged(bool up) override { calls.push_back(up ? "L1" : "L0"); }
+    void CommandRefused() override { calls.push_back("R"); }
 };
 
 Bytes VolumeFrame(int32_t hundredths) {
@@ -180,6 +183,90 @@ TEST_F(PcVolumeLink, AmplifierValuesReachTheObserversAsTheyArrive) {
     EXPECT_EQ(told.calls.size(), 2u) << "a status repeating what is shown tells nobody";
     link.Tick();
     EXPECT_TRUE(Sent().empty());
+}
+
+// A volume key pressed during a hang-up must neither move what is shown (it
+// would snap back on return) nor reach the amplifier later.
+TEST_F(PcVolumeLink, WhileTheLinkIsDownUserCommandsAreRefusedAndNothingIsSentOnReturn) {
+    Told told;
+    const PcVolume::Watch watch = link.Volume().Observe(told);
+    for (int i = 0; i <= LinkSession::kSilentLimit; ++i)
+        link.Tick();
+    ASSERT_FALSE(link.IsPortOpen()) << "the silent amplifier is declared lost";
+    EXPECT_NE(link.State(), LinkState::Linked);
+    EXPECT_FALSE(link.Volume().Linked());
+    EXPECT_EQ(told.calls, (std::vector<std::string>{"L0"}));
+
+    told.calls.clear();
+    EXPECT_FALSE(link.Volume().StepVolume(-400, GridStep));
+    EXPECT_FALSE(link.Volume().SetVolume(0));
+    EXPECT_FALSE(link.Volume().ToggleMute());
+    EXPECT_EQ(told.calls, (std::vector<std::string>{"R", "R", "R"}));
+    EXPECT_EQ(link.CurrentVolume(), -3000);
+    EXPECT_FALSE(link.CurrentMute());
+
+    Sent();
+    ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
+    link.Tick(); // the status request
+    EXPECT_FALSE(link.Volume().SetVolume(0)) << "still waiting for the status";
+    Deliver(Status(-25000, false));
+    link.Tick();
+    link.Tick();
+    ASSERT_EQ(link.State(), LinkState::Linked);
+    EXPECT_TRUE(link.Volume().Linked());
+    EXPECT_EQ(link.CurrentVolume(), -2500) << "the amplifier's own volume, as it reports it";
+    told.calls.clear();
+    Sent();
+    EXPECT_TRUE(link.Volume().StepVolume(100, GridStep));
+    link.Tick();
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{VolumeFrame(-2400)}));
+}
+
+TEST(PcVolume, UserCommandsNeedTheLinkTheAmplifiersValuesAndAFreshStartDoNot) {
+    using Command = std::function<bool(PcVolume&)>;
+    struct Case {
+        const char* what;
+        Command command;
+        int32_t volumeAfter; // once linked
+        bool mutedAfter;
+    };
+    const Case cases[] = {
+        {"set", [](PcVolume& v) { return v.SetVolume(-2000); }, -2000, false},
+        {"step", [](PcVolume& v) { return v.StepVolume(300, GridStep); }, -2700, false},
+        {"mute on", [](PcVolume& v) { return v.SetMute(true); }, -3000, true},
+        {"toggle mute", [](PcVolume& v) { return v.ToggleMute(); }, -3000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PcVolume volume;
+        volume.VolumeFromAmp(-3000);
+        Told told;
+        const PcVolume::Watch watch = volume.Observe(told);
+        volume.SetLinked(false);
+        EXPECT_FALSE(c.command(volume));
+        EXPECT_EQ(volume.Volume(), -3000);
+        EXPECT_FALSE(volume.Muted());
+        EXPECT_FALSE(volume.VolumeDue().has_value());
+        EXPECT_FALSE(volume.MuteDue().has_value());
+        volume.SetLinked(true);
+        EXPECT_TRUE(c.command(volume));
+        EXPECT_EQ(volume.Volume(), c.volumeAfter);
+        EXPECT_EQ(volume.Muted(), c.mutedAfter);
+        EXPECT_EQ(told.calls.front(), "L0");
+        EXPECT_EQ(told.calls[1], "R");
+        EXPECT_EQ(told.calls[2], "L1");
+    }
+
+    // The amplifier's word and the program's own fresh start are taken
+    // without a link: they are not the user's commands.
+    PcVolume volume;
+    volume.SetLinked(false);
+    volume.VolumeFromAmp(-2000);
+    volume.MuteFromAmp(true);
+    EXPECT_EQ(volume.Volume(), -2000);
+    EXPECT_TRUE(volume.Muted());
+    volume.StartVolume(PcVolume::kStartVolume);
+    EXPECT_EQ(volume.Volume(), PcVolume::kStartVolume);
 }
 
 TEST(PcVolume, ObserversHearOfChangesOnlyAndWatchForAsLongAsTheirWatchLives) {

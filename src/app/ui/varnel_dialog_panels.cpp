@@ -59,6 +59,8 @@ void VarnelDialog::BuildFloatingPanels() {
     // The input selector shows the docked state of the others as lamps.
     panelManager.SetRepaintSlot(kSelectorSlot);
     frontPanel->SetPowerPressHandler([this] { OpenPowerDialog(); });
+    // The window manager's Close on the front panel is "EXIT Appl.", with its checks.
+    frontPanel->SetCloseRequestHandler([this] { Close(); });
 }
 
 void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open) {

@@ -167,7 +167,7 @@ void PowerSwith::OnOpen(wxCommandEvent&) {
     // retried until it is.
     link.SetAutoRecovery(true);
     // -130 dB until the amplifier reports its own.
-    link.Volume().SetVolume(PcVolume::kStartVolume);
+    link.Volume().StartVolume(PcVolume::kStartVolume);
     if (name.empty()) {
         ShowStatus(_("No port chosen: press \"New List\" and pick one."));
     } else {

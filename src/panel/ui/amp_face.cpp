@@ -1,6 +1,7 @@
 #include "panel/ui/amp_face.h"
 
 #include "ampconf/amp_setting_record.h"
+#include "common/ui/translation.h"
 #include "panel/keyed_picture.h"
 
 #include <wx/dcbuffer.h>
@@ -10,6 +11,9 @@
 namespace varnel {
 
 namespace {
+
+// The lamp's glass with no light behind it.
+const wxColour kLampDark(30, 40, 52);
 
 wxBitmap MaskedBitmap(const KeyedPicture& keyed) {
     wxImage image = keyed.picture.Copy();
@@ -49,6 +53,7 @@ AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& vol
         if (event.GetActive())
             canvas->SetFocus();
     });
+    noLinkNote.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideNoLinkNote(); });
     watch = pc.Observe(*this);
 }
 
@@ -104,6 +109,38 @@ void AmpFace::MuteChanged(bool) {
     canvas->RefreshRect(ToRect(MuteArea(state.Layout())), false);
 }
 
+void AmpFace::LinkChanged(bool linked) {
+    canvas->RefreshRect(ToRect(LinkLampArea(state.Layout())), false);
+    // Back on the link: what the note said no longer holds.
+    if (linked)
+        HideNoLinkNote();
+}
+
+void AmpFace::CommandRefused() {
+    // Each refused step keeps the note up a little longer.
+    noLinkNote.StartOnce(kNoLinkNoteMs);
+    noteShown = true;
+    canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
+}
+
+void AmpFace::HideNoLinkNote() {
+    noLinkNote.Stop();
+    if (!noteShown)
+        return;
+    noteShown = false;
+    canvas->RefreshRect(ToRect(NoLinkNoteArea(state.Layout())), false);
+}
+
+void AmpFace::DrawNoLinkNote(wxDC& dc) {
+    const wxRect area = ToRect(NoLinkNoteArea(state.Layout()));
+    dc.SetPen(wxPen(wxColour(255, 176, 64), 1));
+    dc.SetBrush(wxBrush(wxColour(8, 8, 10)));
+    dc.DrawRectangle(area);
+    dc.SetTextForeground(wxColour(255, 176, 64));
+    dc.SetFont(GetFont());
+    dc.DrawLabel(_("No link to the amplifier:\nthe volume stays as it is."), area, wxALIGN_CENTRE);
+}
+
 void AmpFace::Stale(const std::vector<RepaintRequest>& rects) {
     for (const RepaintRequest& r : rects)
         canvas->RefreshRect(ToRect(r.rect), r.erase);
@@ -143,6 +180,14 @@ void AmpFace::Render(wxDC& dc) {
         const PanelRect square = PowerHoverSquare(layout);
         dc.DrawEllipse(ToRect(square));
     }
+    // The picture shows the lamp lit.
+    if (base.IsOk() && !pc.Linked()) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(kLampDark));
+        dc.DrawCircle(layout.linkLamp.x, layout.linkLamp.y, 3);
+    }
+    if (noteShown)
+        DrawNoLinkNote(dc);
 }
 
 void AmpFace::OnPaint(wxPaintEvent&) {

@@ -1,9 +1,11 @@
 // The front panel window: a photograph of the amplifier with its volume cap
 // sliding on the fader track and its mute button, a view of the PC's volume
 // and mute. Keys and the wheel command them, and a change from anywhere moves
-// the cap and lights the button; the power switch and mute button light up
-// under the pointer; a left press asks for the power dialog. The rules live
-// in panel/face_logic.h.
+// the cap and lights the button; the LINK lamp is lit only while the link to
+// the amplifier is up, and a key or wheel step refused for want of it says so
+// in the display window for a moment; the power switch and mute button light
+// up under the pointer; a left press asks for the power dialog. The rules
+// live in panel/face_logic.h.
 #pragma once
 
 #include "panel/face_logic.h"
@@ -11,6 +13,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 
 #include <functional>
 
@@ -50,11 +53,19 @@ public:
     const wxRegion& Outline() const { return outline; }
     // Draws the panel as a paint does (tests read it back from a memory DC).
     void Render(wxDC& dc);
+    // The note that a command had no link to go out on is up.
+    bool ShowsNoLinkNote() const { return noteShown; }
+    // How long that note stays.
+    static constexpr int kNoLinkNoteMs = 2500;
 
 private:
     // PcVolumeObserver: each repaints only what it changed.
     void VolumeChanged(int32_t hundredthsDb) override;
     void MuteChanged(bool muted) override;
+    void LinkChanged(bool linked) override;
+    void CommandRefused() override;
+    void DrawNoLinkNote(wxDC& dc);
+    void HideNoLinkNote();
 
     void LoadPictures();
     void Stale(const std::vector<RepaintRequest>& rects);
@@ -76,6 +87,8 @@ private:
     wxWindow* canvas = nullptr;
     FaceState state;
     std::function<void()> onPowerPress;
+    wxTimer noLinkNote; // takes the note down
+    bool noteShown = false;
 
     wxBitmap base; // desktop colour with the main picture over it
     wxRegion outline;

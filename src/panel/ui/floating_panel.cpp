@@ -155,11 +155,18 @@ wxPoint FloatingPanel::MenuPoint() const {
 
 void FloatingPanel::OnClose(wxCloseEvent& event) {
     // Panels open and close through the manager; a window manager's close
-    // request would leave its open flag wrong.
-    if (event.CanVeto())
-        event.Veto();
-    else
+    // request would leave its open flag wrong. The owner may give the request
+    // a meaning of its own, run once this event is done with.
+    if (!event.CanVeto()) {
         event.Skip();
+        return;
+    }
+    event.Veto();
+    if (onCloseRequest)
+        CallAfter([this] {
+            if (onCloseRequest)
+                onCloseRequest();
+        });
 }
 
 } // namespace varnel

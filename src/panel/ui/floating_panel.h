@@ -28,6 +28,11 @@ public:
     int Slot() const { return slot; }
     // Shows the main window's pop-up menu at a screen position.
     void SetMenuHandler(std::function<void(wxPoint)> handler) { showMenu = std::move(handler); }
+    // What the window manager's close request (Alt+F4, a close box) means for
+    // this panel; without a handler the request is refused.
+    void SetCloseRequestHandler(std::function<void()> handler) {
+        onCloseRequest = std::move(handler);
+    }
 
     // PanelWindow
     Point ScreenPosition() const override;
@@ -70,6 +75,7 @@ private:
     DlgManager* manager = nullptr;
     int slot = -1;
     std::function<void(wxPoint)> showMenu;
+    std::function<void()> onCloseRequest;
     bool dragging = false;
     wxPoint dragStartWindow;
     wxPoint dragStartPointer;

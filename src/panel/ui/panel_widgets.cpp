@@ -1,5 +1,6 @@
 #include "panel/ui/panel_widgets.h"
 
+#include "common/ui/translation.h"
 #include "panel/volume_grid.h"
 
 #include <wx/dc.h>
@@ -11,7 +12,7 @@
 
 namespace varnel {
 
-void DrawRoundKnob(wxDC& dc, wxPoint c, int r, const wxColour& background) {
+void DrawRoundKnob(wxDC& dc, wxPoint c, int r, const wxColour& background, bool enabled) {
     dc.SetPen(wxPen(wxColour(192, 192, 192), 2));
     dc.SetBrush(wxBrush(background));
     dc.DrawEllipse(c.x + 1 - r, c.y + 1 - r, 2 * r, 2 * r);
@@ -20,6 +21,22 @@ void DrawRoundKnob(wxDC& dc, wxPoint c, int r, const wxColour& background) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawEllipticArc(c.x + 1 - r, c.y + 1 - r, 2 * r - 3, 2 * r - 3, 40, 230);
     dc.DrawEllipticArc(c.x + 2 - r, c.y + 2 - r, 2 * r - 4, 2 * r - 4, 45, 225);
+    if (!enabled) {
+        // Hatched, as a control greyed out.
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(160, 160, 160), wxBRUSHSTYLE_BDIAGONAL_HATCH));
+        dc.DrawEllipse(c.x + 3 - r, c.y + 3 - r, 2 * r - 6, 2 * r - 6);
+    }
+}
+
+void ShowLinkState(wxWindow* window, const std::vector<wxWindow*>& controls, bool linked) {
+    for (wxWindow* control : controls)
+        control->Enable(linked);
+    if (linked)
+        window->UnsetToolTip();
+    else
+        window->SetToolTip(
+            _("No link to the amplifier: the volume cannot change until the link is back."));
 }
 
 wxSize PlaceRows(const std::vector<std::vector<Placed>>& rows, wxSize minimum) {

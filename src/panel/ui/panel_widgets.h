@@ -1,6 +1,7 @@
 // Pieces the small floating panels share: the drawn round knob, placing
 // controls at fixed points while letting each take the size its theme needs,
-// and a spin button that steps a volume on the grid.
+// a spin button that steps a volume on the grid, and the look of volume
+// controls while no link to the amplifier is up.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -19,7 +20,12 @@ namespace varnel {
 
 // The knob body (centred at (80, 120) in a window of the designed size): a grey ring with a
 // one-pixel shadow to the lower right and a white highlight on the upper left rim.
-void DrawRoundKnob(wxDC& dc, wxPoint centre, int radius, const wxColour& background);
+void DrawRoundKnob(wxDC& dc, wxPoint centre, int radius, const wxColour& background,
+                   bool enabled = true);
+
+// Volume controls take no command while no link is up: they are disabled,
+// and the window's tip says why.
+void ShowLinkState(wxWindow* window, const std::vector<wxWindow*>& controls, bool linked);
 
 // A control and the rectangle it was designed for; a row is laid out left to
 // right, each control at least its designed size and its best size, pushed

@@ -7,6 +7,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/window.h>
 
 #include <algorithm>
 
@@ -47,16 +48,27 @@ VolRoundDialog::VolRoundDialog(wxWindow* parent, PcVolume& volume)
     Bind(wxEVT_PAINT, &VolRoundDialog::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &VolRoundDialog::OnLeftDown, this);
     Bind(wxEVT_MOUSEWHEEL, &VolRoundDialog::OnWheel, this);
-    // The wheel reaches the window that has the focus.
+    // The pointer brings the keyboard along only while the user already
+    // works in this program (one of its windows is the active one): taking
+    // it from another program would let the keys typed there press MUTE
+    // here. The wheel reaches the window under the pointer without the
+    // focus. (wxApp::IsActive stays true on GTK whoever is active.)
     Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
         event.Skip();
-        SetFocus();
+        if (wxGetActiveWindow())
+            SetFocus();
     });
     muteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pc.ToggleMute(); });
     zeroButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetVolume(0); });
 
     ShowValue(pc.Volume());
+    LinkChanged(pc.Linked());
     watch = pc.Observe(*this);
+}
+
+void VolRoundDialog::LinkChanged(bool linked) {
+    ShowLinkState(this, {muteButton, zeroButton, spin->Button()}, linked);
+    Refresh(); // the knob
 }
 
 void VolRoundDialog::ShowValue(int value) {
@@ -103,7 +115,8 @@ void VolRoundDialog::OnPaint(wxPaintEvent&) {
     dc.Clear();
     // The press test uses the window's centre: draw the knob there.
     const wxSize client = GetClientSize();
-    DrawRoundKnob(dc, wxPoint(client.x / 2, client.y / 2), knobRadius, GetBackgroundColour());
+    DrawRoundKnob(dc, wxPoint(client.x / 2, client.y / 2), knobRadius, GetBackgroundColour(),
+                  pc.Linked());
 }
 
 void VolRoundDialog::OnLeftDown(wxMouseEvent& event) {

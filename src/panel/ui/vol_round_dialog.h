@@ -3,7 +3,8 @@
 // (3 dB a step), a spin button, a value box and the MUTE and "0 dB" buttons.
 // Its controls command the volume on the 0.25 dB grid of
 // panel/volume_grid.h up to the user's maximum level, and show whatever
-// volume the PC has, however it came.
+// volume the PC has, however it came. While no link is up they are disabled
+// and the knob greyed: the amplifier could not hear them.
 #pragma once
 
 #include "link/pc_volume.h"
@@ -37,6 +38,7 @@ private:
     void VolumeChanged(int32_t hundredthsDb) override { ShowValue(hundredthsDb); }
     void MuteChanged(bool) override { ColourMute(); }
     void UpperBoundChanged(int32_t hundredthsDb) override;
+    void LinkChanged(bool linked) override;
 
     // What the window's own controls do: the grid rule.
     void SetVolume(int requested);

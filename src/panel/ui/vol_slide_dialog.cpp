@@ -91,7 +91,14 @@ VolSlideDialog::VolSlideDialog(wxWindow* parent, PcVolume& volume)
 
     ShowVolume(pc.Volume());
     MuteChanged(pc.Muted());
+    LinkChanged(pc.Linked());
     watch = pc.Observe(*this);
+}
+
+void VolSlideDialog::LinkChanged(bool linked) {
+    ShowLinkState(
+        this, {left.slider, left.spin, left.zero, right.slider, right.spin, right.zero, muteButton},
+        linked);
 }
 
 int VolSlideDialog::LeftVolume() const {

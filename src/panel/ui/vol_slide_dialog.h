@@ -4,7 +4,8 @@
 // the user's maximum level. The amplifier has one volume and reports one, so
 // the PC can never know a right channel apart from the left: both channels
 // show that one volume and either commands it, and "Sync" stays checked and
-// disabled, honest about channels that cannot part.
+// disabled, honest about channels that cannot part. While no link is up the
+// volume controls are disabled: the amplifier could not hear them.
 #pragma once
 
 #include "link/pc_volume.h"
@@ -46,6 +47,7 @@ private:
     void VolumeChanged(int32_t hundredthsDb) override;
     void MuteChanged(bool muted) override;
     void UpperBoundChanged(int32_t hundredthsDb) override;
+    void LinkChanged(bool linked) override;
 
     // What the window's own controls do: the grid rule.
     void SetVolume(int requested);
