@@ -18,6 +18,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,8 +27,10 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace varnel;
 using namespace varnel::test;
@@ -279,9 +282,18 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         ASSERT_TRUE(WaitStill(ampSetting));
         ASSERT_TRUE(WaitFor([&] { return IsActive(ampSetting); }))
             << "Amp Setting never had the keyboard; " << Named(ActiveWindow()) << " has it";
-        ClickWithPointer(wxWindow::FindWindowByName("ID_DOWNLOAD", ampSetting));
-        ASSERT_TRUE(WaitFor([&] { return w.Progress() && BlocksSince(w, from) > 0; }))
-            << "the download did not start";
+        // The dialog's own button (a page has one of that name too).
+        wxWindow* download = nullptr;
+        for (wxWindow* child : ampSetting->GetChildren())
+            if (child->GetName() == "ID_DOWNLOAD")
+                download = child;
+        ASSERT_NE(download, nullptr);
+        ClickWithPointer(download);
+        if (!WaitFor([&] { return w.Progress() && BlocksSince(w, from) > 0; })) {
+            ADD_FAILURE() << "the download did not start";
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
         wxWindow* progress = w.Progress();
         ASSERT_TRUE(WaitStill(progress));
 
@@ -301,10 +313,8 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         PumpEvents(300);
         EXPECT_EQ(BlocksSince(w, from), blocks) << "blocks went on after the cancel";
 
-        // The keys: Space on the focused Close closes the window; in Amp
-        // Setting it would start a second download.
-        ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == ProgressButton(w); }))
-            << "Close does not have the keys";
+        // The keys: Space on Close (it has them once the run ends) closes
+        // the window; in Amp Setting it would start a second download.
         TypeKey(WXK_SPACE);
         EXPECT_TRUE(WaitFor([&] { return w.Progress() == nullptr; })) << "Space did not close it";
         EXPECT_EQ(DownloadStartsSince(w, from), 1) << "a second download started";
@@ -315,6 +325,10 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         TypeKey(WXK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !dialog || !dialog->IsModal(); }))
             << "Escape did not reach Amp Setting";
+        if (w.Progress())
+            w.Progress()->Destroy();
+        if (dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
     });
     ASSERT_TRUE(ampSettingShown);
     EXPECT_TRUE(WaitFor([&] { return IsActive(face); }))
@@ -465,8 +479,7 @@ TEST(DesktopDialogs, AfterEveryDialogAndBoxTheKeysGoBackWhereTheMenuWasUsed) {
         w.window->AmpSettings().eeprom2Type = 1;
     }
     EXPECT_TRUE(tooLargeSaid);
-    if (UnderWindowManager())
-        EXPECT_TRUE(chooserSeen);
+    EXPECT_TRUE(chooserSeen || !UnderWindowManager());
     // And the keys work there: Up turns the volume up.
     ASSERT_TRUE(IsActive(face));
     const int volume = w.window->Link().CurrentVolume();

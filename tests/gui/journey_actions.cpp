@@ -43,8 +43,9 @@ void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
     AmpFace* face = w.window->FrontPanel();
     ASSERT_TRUE(WaitFor([&] { return w.window->StartupDone() && face->IsShownOnScreen(); }));
     ASSERT_TRUE(WaitStill(face));
-    if (panel)
+    if (panel) {
         ASSERT_TRUE(WaitStill(panel));
+    }
     wxMenu* menu = w.window->GetPopupMenu();
     int downs = 0;
     bool found = false;

@@ -1,5 +1,6 @@
 #include "common/ui/dialog_home.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/modalhook.h>
@@ -11,11 +12,23 @@
 
 namespace varnel {
 
-// The window a dialog or box was made over has the keyboard back once it has
-// closed (a dialog answered without being shown changes nothing).
+// A dialog or box takes the keyboard once it shows (a window manager gives
+// it a new dialog, but without one the keys would stay where they were), and
+// the window it was made over has the keyboard back once it has closed. A
+// dialog answered without being shown changes nothing.
 class DialogHome::KeyboardBack : public wxModalDialogHook {
 protected:
-    int Enter(wxDialog*) override { return wxID_NONE; }
+    int Enter(wxDialog* dialog) override {
+        // The toolkit's own boxes and choosers are GTK windows that wx shows
+        // no event for: asked once their loop runs.
+        wxWeakRef<wxDialog> shown(dialog);
+        wxTheApp->CallAfter([shown] {
+            GtkWidget* widget = shown ? shown->GetHandle() : nullptr;
+            if (widget && GTK_IS_WINDOW(widget) && gtk_widget_get_visible(widget))
+                gtk_window_present(GTK_WINDOW(widget));
+        });
+        return wxID_NONE;
+    }
     void Exit(wxDialog* dialog) override {
         if (dialog)
             GiveKeyboardTo(dialog->GetParent());
@@ -63,6 +76,11 @@ GtkWindow* GtkWindowOf(wxWindow* window) {
 }
 
 } // namespace
+
+bool HasTheKeyboard(wxTopLevelWindow* window) {
+    GtkWindow* gtk = GtkWindowOf(window);
+    return gtk && gtk_window_is_active(gtk);
+}
 
 void ShowOver(wxTopLevelWindow* window, wxWindow* opener) {
     wxWindow* top = opener ? wxGetTopLevelParent(opener) : nullptr;

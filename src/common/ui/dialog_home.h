@@ -12,14 +12,12 @@
 // made with the window it comes from as its parent: DialogHome::Window().
 #pragma once
 
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
-#include <wx/window.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class wxTopLevelWindow;
 
 namespace varnel {
 
@@ -27,8 +25,8 @@ class DialogHome {
 public:
     // `base` names the window dialogs open over while none of them runs.
     // While it lives, every modal dialog and box the program runs (its own,
-    // the toolkit's file choosers, message boxes) gives the keyboard back to
-    // its parent as it closes.
+    // the toolkit's file choosers, message boxes) takes the keyboard as it
+    // shows and gives it back to its parent as it closes.
     explicit DialogHome(std::function<wxWindow*()> base);
     ~DialogHome();
     DialogHome(const DialogHome&) = delete;
@@ -65,6 +63,11 @@ private:
     // Gives the keyboard back as each modal dialog and box closes.
     std::unique_ptr<KeyboardBack> keyboardBack;
 };
+
+// The window manager (or, without one, the X server) has given `window` the
+// keyboard: the toolkit's own view, which a focus lost to a control disabled
+// under it does not blur.
+bool HasTheKeyboard(wxTopLevelWindow* window);
 
 // Shows `window`, a modeless window a command opened from `opener`, over
 // that opener: the window manager keeps it above it. Where the opener is a

@@ -1,6 +1,7 @@
 #include "transfer/ui/transfer_progress_dialog.h"
 
 #include "common/line_breaks.h"
+#include "common/ui/dialog_focus.h"
 #include "common/ui/dialog_home.h"
 #include "common/utf8_text.h"
 #include "transfer/progress_view.h"
@@ -55,6 +56,8 @@ TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::stri
       kind(kind), handlers(std::move(handlers)), phaseSeen(std::chrono::steady_clock::now()) {
     SetName("ID_TRANSFERPROGRESS");
     Build(title, detail, checks);
+    // Opened by the user's command, it has the keys: Escape cancels.
+    TakeKeyboardWhenShown(this);
     Bind(wxEVT_BUTTON, &TransferProgressDialog::OnButton, this, button->GetId());
     // Escape does what the button does: Cancel while running, Close after.
     SetEscapeId(button->GetId());
@@ -269,7 +272,7 @@ void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
     button->Enable();
     // The keys go to Close only where the user already works in this window;
     // elsewhere the window asks for attention (its owner's choice).
-    if (IsActive())
+    if (HasTheKeyboard(this))
         button->SetFocus();
     Fit();
 }
