@@ -147,8 +147,8 @@ wxSize ServerSize(wxWindow* topLevel) {
 wxPoint ServerOrigin(wxWindow* topLevel) {
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(Server(), XWindowOf(topLevel), DefaultRootWindow(Server()), 0, 0, &x,
-                          &y, &child);
+    XTranslateCoordinates(Server(), XWindowOf(topLevel), DefaultRootWindow(Server()), 0, 0, &x, &y,
+                          &child);
     return {x, y};
 }
 
@@ -333,9 +333,8 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
     ASSERT_TRUE(ampSettingShown);
     EXPECT_TRUE(WaitFor([&] { return IsActive(face); }))
         << Named(ActiveWindow()) << " has the keyboard, not the front panel";
-    EXPECT_TRUE(WaitFor([&] {
-        return FocusedWindow() && FocusedWindow()->GetName() == "ID_FACECANVAS";
-    }));
+    EXPECT_TRUE(
+        WaitFor([&] { return FocusedWindow() && FocusedWindow()->GetName() == "ID_FACECANVAS"; }));
 }
 
 // "Amp Configuration" chosen while the last run's window still shows its
@@ -351,6 +350,10 @@ TEST(DesktopDialogs, AmpConfigurationAgainClosesTheFinishedWindowAndStartsANewRu
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
     wxWeakRef<wxWindow> finished(w.Progress());
     const std::size_t from = w.Received().size();
+    // The end raised it (the program was the active one): the menu comes
+    // once the window manager has done so, as a user's click would.
+    ASSERT_TRUE(WaitFor([&] { return IsActive(finished.get()); }));
+    ASSERT_TRUE(WaitStill(finished.get()));
 
     PickFromMenuWithKeys(w, "Amp Configuration");
     ASSERT_TRUE(WaitFor([&] { return DownloadStartsSince(w, from) == 1; }))
@@ -367,10 +370,13 @@ TEST(DesktopDialogs, AmpConfigurationAgainClosesTheFinishedWindowAndStartsANewRu
         << Named(ActiveWindow()) << " has the keyboard, not the new window";
     // Escape cancels the run through the window that has the keys.
     TypeKey(WXK_ESCAPE);
-    EXPECT_TRUE(WaitFor([&] {
-        const std::string phase = w.Text("ID_TRANSFERPHASE");
-        return phase == "Cancelled" || phase == "Done, verified";
-    }, 20000)) << w.Text("ID_TRANSFERPHASE");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string phase = w.Text("ID_TRANSFERPHASE");
+            return phase == "Cancelled" || phase == "Done, verified";
+        },
+        20000))
+        << w.Text("ID_TRANSFERPHASE");
 }
 
 // The backup box's note has its room from the start: ticking it grows

@@ -219,10 +219,9 @@ void TransferControl::Verify() {
 }
 
 void TransferControl::ReadBack() {
-    Start(TransferKind::ReadBack,
-          [&] {
-              return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs(), false);
-          });
+    Start(TransferKind::ReadBack, [&] {
+        return runner.StartReadBack(0, varnel::ReadBack::kMenuReadBytes, NowMs(), false);
+    });
 }
 
 void TransferControl::Refresh() {
@@ -256,8 +255,7 @@ void TransferControl::Restore(const std::string& imagePath) {
     const TransferKind running = runner.Running();
     bool force = false;
     const std::string oddHeader = RestoreHeaderProblem(*image);
-    if (!oddHeader.empty() &&
-        (running == TransferKind::None || running == TransferKind::Restore)) {
+    if (!oddHeader.empty() && (running == TransferKind::None || running == TransferKind::Restore)) {
         wxMessageDialog odd(home.Window(), FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
                             _(kRestoreCaption),
                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
