@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -27,6 +29,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -253,6 +256,22 @@ wxButton* ProgressButton(SimWindow& w) {
                         : nullptr;
 }
 
+// With VARNEL_SCREENSHOT_DIR set, the whole screen as the X server shows it
+// (the stacking of the windows is what is shown).
+void SaveScreen(const std::string& name) {
+    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    PumpEvents(300);
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    shot.SaveFile(std::string(dir) + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
 // The settings of one test in a folder of its own (the backup box writes them).
 struct PrivateSettings {
     ScratchDir config;
@@ -302,6 +321,8 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
             << "the progress window is under Amp Setting";
         EXPECT_TRUE(WaitFor([&] { return IsActive(progress); }))
             << Named(ActiveWindow()) << " has the keyboard, not the progress window";
+
+        SaveScreen("desktop_progress_over_amp_setting.png");
 
         // The pointer: Cancel stops it as from the menu.
         ClickWithPointer(ProgressButton(w));
