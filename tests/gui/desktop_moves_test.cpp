@@ -192,8 +192,9 @@ TEST_F(DesktopMoves, AllSixPanelsFitTheWorkAreaOfTheirMonitor) {
         const wxRect r = X(panel);
         EXPECT_TRUE(work.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
         for (const wxTopLevelWindow* other : all) {
-            if (other != panel)
-                EXPECT_FALSE(r.Intersects(X(other))) << "over " << other->GetName();
+            if (other == panel)
+                continue;
+            EXPECT_FALSE(r.Intersects(X(other))) << "over " << other->GetName();
         }
     }
     EXPECT_GT(X(Main().FrontPanel()).x, work.x) << "the front panel was pushed to the edge";

@@ -39,10 +39,13 @@ void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks)
 }
 
 void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
-                          std::function<void(wxDialog*)> dialogDriver) {
+                          std::function<void(wxDialog*)> dialogDriver, wxWindow* panel) {
     AmpFace* face = w.window->FrontPanel();
     ASSERT_TRUE(WaitFor([&] { return w.window->StartupDone() && face->IsShownOnScreen(); }));
     ASSERT_TRUE(WaitStill(face));
+    if (panel) {
+        ASSERT_TRUE(WaitStill(panel));
+    }
     wxMenu* menu = w.window->GetPopupMenu();
     int downs = 0;
     bool found = false;
@@ -79,7 +82,8 @@ void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
             250);
     // Near the panel's left end, beside the power switch: a progress window
     // centred on the screen may stand over the middle of the panel.
-    RightClickAt(face->GetScreenPosition() + wxPoint(160, 141));
+    RightClickAt(panel ? panel->GetScreenPosition() + panel->GetSize() / 2
+                       : face->GetScreenPosition() + wxPoint(160, 141));
     const bool done = WaitFor([&] { return *picked; }, 10000);
     menu->Unbind(wxEVT_MENU_OPEN, onOpen);
     ASSERT_TRUE(*opened) << "the menu did not open";
@@ -112,6 +116,27 @@ std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string
             shown->EndModal(wxID_CANCEL);
         }
     };
+}
+
+void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps) {
+    auto driven = std::make_shared<bool>(false);
+    DriveNextModal([steps, driven](wxDialog* dialog) {
+        wxWeakRef<wxDialog> shown(dialog);
+        WaitStill(dialog); // the user clicks it where it stands
+        steps(dialog);
+        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            shown->EndModal(wxID_CANCEL);
+        }
+        *driven = true;
+    });
+    action();
+    // A press opens its dialog a moment later, once the press is handled.
+    if (!WaitFor([&] { return *driven; }, 10000)) {
+        ADD_FAILURE() << "no dialog opened";
+        DriveNextModal(nullptr);
+    }
+    PumpEvents(50);
 }
 
 } // namespace varnel::test

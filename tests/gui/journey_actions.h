@@ -18,15 +18,22 @@ namespace varnel::test {
 // own loop, say), looking every 20 ms; gives up after `looks` looks.
 void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks);
 
-// Opens the pop-up menu over the front panel with the right button and picks
-// `label` with the arrow keys once the menu is up; `dialogDriver` drives the
-// modal dialog the entry opens, if any (nullptr: answered as usual).
+// Opens the pop-up menu over the front panel (or over `panel`, at its
+// middle) with the right button and picks `label` with the arrow keys once
+// the menu is up; `dialogDriver` drives the modal dialog the entry opens, if
+// any (nullptr: answered as usual).
 void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
-                          std::function<void(wxDialog*)> dialogDriver = nullptr);
+                          std::function<void(wxDialog*)> dialogDriver = nullptr,
+                          wxWindow* panel = nullptr);
 
 // A driver for the toolkit's file chooser: Ctrl+L, the path typed into the
 // location field, Return; `next` drives the modal dialog the choice opens.
 std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string& path,
                                             std::function<void(wxDialog*)> next = nullptr);
+
+// Runs `action` (which opens a modal dialog) with the dialog driven by
+// `steps`; a dialog still open when they are done fails the test and is
+// closed, so a key that does nothing cannot hang the suite.
+void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps);
 
 } // namespace varnel::test

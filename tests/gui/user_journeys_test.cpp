@@ -93,30 +93,6 @@ wxPoint ArrowOf(wxSpinButton* spin, int direction) {
     return {r.x + r.width / 2, direction > 0 ? r.y + r.height / 4 : r.GetBottom() - r.height / 4};
 }
 
-// Runs `action` (which opens a modal dialog) with the dialog driven by
-// `steps`; a dialog still open when they are done fails the test and is
-// closed, so a key that does nothing cannot hang the suite.
-void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps) {
-    auto driven = std::make_shared<bool>(false);
-    DriveNextModal([steps, driven](wxDialog* dialog) {
-        wxWeakRef<wxDialog> shown(dialog);
-        WaitStill(dialog); // the user clicks it where it stands
-        steps(dialog);
-        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
-            ADD_FAILURE() << "the dialog is still open";
-            shown->EndModal(wxID_CANCEL);
-        }
-        *driven = true;
-    });
-    action();
-    // A press opens its dialog a moment later, once the press is handled.
-    if (!WaitFor([&] { return *driven; }, 10000)) {
-        ADD_FAILURE() << "no dialog opened";
-        DriveNextModal(nullptr);
-    }
-    PumpEvents(50);
-}
-
 } // namespace
 
 TEST(UserJourneys, AfterThePowerDialogTheFrontPanelHasTheKeysAndTheWheel) {

@@ -12,6 +12,7 @@
 
 #include "ampconf/amp_setting_record.h"
 #include "app/app_options.h"
+#include "common/ui/dialog_home.h"
 #include "link/link_session.h"
 #include "link/monitor_log_file.h"
 #include "link/port_manager.h"
@@ -170,8 +171,14 @@ private:
     void KeepPanelsInPlace();
     void FollowAnchor();
     void PlaceAt(wxPoint screen);
-    wxWindow* DialogParent() const;
-    void GiveBackKeyboard();
+    // The window the menu was used from: dialogHome's base.
+    wxWindow* MenuHome() const;
+    wxWindow* DialogParent() const { return dialogHome.Window(); }
+    // Runs one of the menu's dialogs modally over the window the menu came
+    // from (the home of what it opens meanwhile), the monitor resting where
+    // `monitorRests` (it would stand over the dialog) and shown again after
+    // without taking the keyboard, which goes back to that window.
+    int RunDialog(wxDialog& dialog, bool monitorRests);
     void ShapeToPanels();
     void UpdateCreditPanelVisibility();
     void TakeScreenshot();
@@ -224,7 +231,7 @@ private:
     // "Restore Amp Configuration…": an image chosen among the backups, then
     // the transfer.
     void RestoreConfiguration();
-    // "FPGA Update": the file from mcsFileDialog, then the transfer.
+    // "FPGA Update": a file chosen, then the transfer.
     void UpdateFirmware();
     // Why closing the program is refused while a transfer runs.
     void ShowTransferRunningMessage();
@@ -234,6 +241,9 @@ private:
     PortManager portManager;
     PortHistory* portHistory = nullptr; // child window
     DlgManager panelManager;
+    // Where dialogs and boxes open and the keyboard returns; made before the
+    // transfers, which open theirs through it.
+    DialogHome dialogHome{[this] { return MenuHome(); }};
     std::unique_ptr<Credit> credit;
     LinkSession link;
     // The download, verify, read-back and firmware commands; made once the
@@ -250,7 +260,8 @@ private:
     std::vector<int> panelsBeforeCredit;
     wxMenuItem* showCreditItem = nullptr;
     wxMenuItem* commHistoryItem = nullptr;
-    std::unique_ptr<wxFileDialog> mcsFileDialog;
+    // The folder the last firmware file was chosen in; the chooser opens there.
+    wxString firmwareFolder;
     wxTimer timer;
     wxPanel* toolPanel = nullptr;
     wxPanel* creditPanel = nullptr;

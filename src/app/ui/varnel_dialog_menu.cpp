@@ -144,19 +144,22 @@ void VarnelDialog::OpenPowerDialog() {
     // progress window must take input (Cancel), which a modal dialog would
     // keep from it.
     bool writeFirmware = false;
-    PowerSwith* shown = nullptr;
-    // Over the panel the user pressed, which takes the keyboard back after.
-    PowerSwith dialog(frontPanel, portManager, link, [&] {
-        writeFirmware = true;
-        if (shown->IsModal())
-            shown->EndModal(wxID_CANCEL);
-        else
-            shown->Hide();
-    });
-    shown = &dialog;
-    dialog.CentreOnParent();
-    const int result = dialog.ShowModal();
-    frontPanel->TakeKeyboard();
+    int result = wxID_CANCEL;
+    {
+        // Over the panel the user pressed, which has the keyboard back after.
+        PowerSwith* shown = nullptr;
+        PowerSwith dialog(frontPanel, portManager, link, [&] {
+            writeFirmware = true;
+            if (shown->IsModal())
+                shown->EndModal(wxID_CANCEL);
+            else
+                shown->Hide();
+        });
+        shown = &dialog;
+        dialog.CentreOnParent();
+        DialogHome::Inside inside(dialogHome, &dialog);
+        result = dialog.ShowModal();
+    }
     // "EXIT Appl." ends the program.
     if (result == wxID_CLOSE)
         Close();
@@ -164,55 +167,46 @@ void VarnelDialog::OpenPowerDialog() {
         UpdateFirmware();
 }
 
-// The monitor would stand over the dialog: it rests while the dialog is up.
-// The dialog writes the settings file as it closes.
-void VarnelDialog::OpenPcSetting() {
-    const bool monitorShown = commHistoryItem->IsChecked();
-    ToggleCommHistory(false);
-    {
-        PcSetting dialog(DialogParent(), pcSettingRecord, portManager, DefaultPcSettingFile());
-        dialog.CentreOnParent();
-        dialog.ShowModal();
-    }
-    GiveBackKeyboard();
+int VarnelDialog::RunDialog(wxDialog& dialog, bool monitorRests) {
+    const bool monitorShown = monitorRests && portHistory->IsShown();
     if (monitorShown)
-        ToggleCommHistory(true);
+        portHistory->Hide();
+    int result = wxID_CANCEL;
+    {
+        DialogHome::Inside inside(dialogHome, &dialog);
+        result = dialog.ShowModal();
+    }
+    // Where the user left it, and without taking the keyboard, which goes
+    // back to the window the menu came from.
+    if (monitorShown)
+        portHistory->ShowWithoutActivating();
+    return result;
 }
 
-// The monitor rests while the settings dialog is up, as for the PC
-// settings. "Download" in the dialog starts the configuration download, which
-// builds its image from the record the dialog edits.
+// The dialog writes the settings file as it closes.
+void VarnelDialog::OpenPcSetting() {
+    PcSetting dialog(DialogParent(), pcSettingRecord, portManager, DefaultPcSettingFile());
+    dialog.CentreOnParent();
+    RunDialog(dialog, true);
+}
+
+// "Download" in the dialog starts the configuration download, which builds
+// its image from the record the dialog edits; its progress window opens over
+// the dialog.
 void VarnelDialog::OpenAmpSetting() {
-    const bool monitorShown = commHistoryItem->IsChecked();
-    ToggleCommHistory(false);
-    {
-        AmpSetting dialog(DialogParent(), ampSettingRecord,
-                          [this](AmpSettingRecord&) { transfers->Download(); });
-        dialog.ShowModal();
-    }
-    GiveBackKeyboard();
-    if (monitorShown)
-        ToggleCommHistory(true);
+    AmpSetting dialog(DialogParent(), ampSettingRecord,
+                      [this](AmpSettingRecord&) { transfers->Download(); });
+    RunDialog(dialog, true);
 }
 
 // Dialogs open over the panel whose menu opened them (the front panel when
 // that is gone), not over this window, which the user never sees.
-wxWindow* VarnelDialog::DialogParent() const {
+wxWindow* VarnelDialog::MenuHome() const {
     if (menuPanel && menuPanel->IsShown())
         return menuPanel;
-    if (frontPanel->IsShown())
+    if (frontPanel && frontPanel->IsShown())
         return frontPanel;
     return const_cast<VarnelDialog*>(this);
-}
-
-// Once a dialog has closed, the panel it opened over is active again, and
-// the front panel has the keyboard.
-void VarnelDialog::GiveBackKeyboard() {
-    wxWindow* parent = DialogParent();
-    if (parent == frontPanel)
-        frontPanel->TakeKeyboard();
-    else if (parent != this)
-        parent->Raise();
 }
 
 void VarnelDialog::SwitchCreditHeight() {
@@ -221,12 +215,9 @@ void VarnelDialog::SwitchCreditHeight() {
 }
 
 void VarnelDialog::OpenPortSetting() {
-    {
-        PortSetting dialog(DialogParent(), link);
-        dialog.CentreOnParent();
-        dialog.ShowModal();
-    }
-    GiveBackKeyboard();
+    PortSetting dialog(DialogParent(), link);
+    dialog.CentreOnParent();
+    RunDialog(dialog, false);
 }
 
 } // namespace varnel

@@ -37,7 +37,7 @@ void VarnelDialog::BuildTransfers() {
     backupChoice.isOn = [this] { return pcSettingRecord.backupBeforeDownload; };
     backupChoice.keep = [this](bool on) { KeepBackupChoice(on); };
     transfers = std::make_unique<TransferControl>(
-        this, portManager.linkPort, *portHistory, ampSettingRecord,
+        this, dialogHome, portManager.linkPort, *portHistory, ampSettingRecord,
         [this](bool lent) { link.LendToFirmware(lent); }, std::move(backupChoice));
     link.SetPortHolder([this] { return std::string(TransferTitle(transfers->Running())); });
 }
@@ -90,12 +90,12 @@ void VarnelDialog::ShowTransferRunningMessage() {
                                  "configuration half written; wait until it ends, or cancel it "
                                  "in its progress window."),
                                title);
-    wxMessageBox(why, title, wxOK | wxICON_WARNING | wxCENTRE, this);
+    wxMessageBox(why, title, wxOK | wxICON_WARNING | wxCENTRE, DialogParent());
 }
 
 void VarnelDialog::ShowNotConnectedMessage() {
     wxMessageBox(_("Please connect to Varnel."), _("Not Connected to Varnel."), wxOK | wxCENTRE,
-                 this);
+                 DialogParent());
 }
 
 void VarnelDialog::Minimised(bool minimised) {
@@ -138,17 +138,20 @@ void VarnelDialog::UpdateFirmware() {
         ShowNotConnectedMessage();
         return;
     }
-    // Made at first use and kept, so it opens where the last file was; a
-    // file chooser made at start would read its folder for nothing.
-    if (!mcsFileDialog) {
-        mcsFileDialog = std::make_unique<wxFileDialog>(
-            this, _("Select file"), wxEmptyString, wxEmptyString,
-            _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        LimitToScreen(mcsFileDialog.get());
+    std::string path;
+    {
+        // Made for each choice, over the window the menu came from; it
+        // opens where the last file was.
+        wxFileDialog chooser(DialogParent(), _("Select file"), firmwareFolder, wxEmptyString,
+                             _("MCS files (*.mcs)|*.mcs|All files (*.*)|*.*"),
+                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        LimitToScreen(&chooser);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        firmwareFolder = chooser.GetDirectory();
+        path = ToUtf8(chooser.GetPath());
     }
-    if (mcsFileDialog->ShowModal() != wxID_OK)
-        return;
-    if (const std::string path = ToUtf8(mcsFileDialog->GetPath()); !path.empty())
+    if (!path.empty())
         UpdateFirmwareFrom(path);
 }
 
@@ -168,12 +171,16 @@ void VarnelDialog::RestoreConfiguration() {
         else
             LogText("RESTORE:NO BACKUP FOLDER " + *backups + " " + ec.message(), "M", true);
     }
-    wxFileDialog chooser(DialogParent(), _(kRestoreCaption), FromUtf8(folder), wxEmptyString,
-                         _("EEPROM images (*.bin)|*.bin"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    LimitToScreen(&chooser);
-    if (chooser.ShowModal() != wxID_OK)
-        return;
-    if (const std::string path = ToUtf8(chooser.GetPath()); !path.empty())
+    std::string path;
+    {
+        wxFileDialog chooser(DialogParent(), _(kRestoreCaption), FromUtf8(folder), wxEmptyString,
+                             _("EEPROM images (*.bin)|*.bin"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        LimitToScreen(&chooser);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        path = ToUtf8(chooser.GetPath());
+    }
+    if (!path.empty())
         transfers->Restore(path);
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/ui/transfer_control.h"
 
 #include "ampconf/amp_down_data.h"
+#include "common/ui/dialog_home.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
 #include "transfer/mcs_file.h"
@@ -38,10 +39,10 @@ void ShowBox(wxWindow* parent, const std::string& caption, const std::string& me
 
 } // namespace
 
-TransferControl::TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
-                                 const AmpSettingRecord& record, std::function<void(bool)> lendLink,
-                                 BackupChoice backupChoice)
-    : owner(owner), sender(linkPort), monitor(monitor), record(record),
+TransferControl::TransferControl(wxWindow* owner, DialogHome& home, SerialPort& linkPort,
+                                 PortHistory& monitor, const AmpSettingRecord& record,
+                                 std::function<void(bool)> lendLink, BackupChoice backupChoice)
+    : owner(owner), home(home), sender(linkPort), monitor(monitor), record(record),
       lendLink(std::move(lendLink)), backupChoice(std::move(backupChoice)) {}
 
 TransferControl::~TransferControl() {
@@ -68,7 +69,7 @@ bool TransferControl::CheckConnected(TransferKind kind) {
     if (sender.IsOpen())
         return true;
     SayRefused(kind, kNotConnectedText);
-    ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
+    ShowBox(home.Window(), kNotConnectedCaption, kNotConnectedText, 0);
     return false;
 }
 
@@ -76,7 +77,7 @@ void TransferControl::ShowRefusal(TransferKind kind) {
     const TransferEnd& refusal = runner.Refusal();
     SayRefused(kind, refusal.message);
     const bool notConnected = refusal.caption == kNotConnectedCaption;
-    ShowBox(owner, refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
+    ShowBox(home.Window(), refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +144,7 @@ void TransferControl::ReadBack() {
 
 void TransferControl::Refresh() {
     if (runner.HoldsLink()) {
-        ShowBox(owner, N_("TEST2 RefreshConf"),
+        ShowBox(home.Window(), N_("TEST2 RefreshConf"),
                 ToUtf8(wxString::Format(_("%s is running; the amplifier takes no other request "
                                           "until it ends."),
                                         _(TransferTitle(runner.Running())))),
@@ -154,9 +155,9 @@ void TransferControl::Refresh() {
     if (sent)
         return;
     if (!sender.IsOpen())
-        ShowBox(owner, kNotConnectedCaption, kNotConnectedText, 0);
+        ShowBox(home.Window(), kNotConnectedCaption, kNotConnectedText, 0);
     else
-        ShowBox(owner, N_("TEST2 RefreshConf"), sent.Message(), wxICON_ERROR);
+        ShowBox(home.Window(), N_("TEST2 RefreshConf"), sent.Message(), wxICON_ERROR);
 }
 
 void TransferControl::Restore(const std::string& imagePath) {
@@ -165,7 +166,7 @@ void TransferControl::Restore(const std::string& imagePath) {
     ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(imagePath);
     if (!image) {
         monitor.LogText("RESTORE:REFUSED, NOTHING SENT " + image.Message(), "M", true);
-        ShowBox(owner, kRestoreCaption, image.Message(), wxICON_ERROR);
+        ShowBox(home.Window(), kRestoreCaption, image.Message(), wxICON_ERROR);
         return;
     }
     // While another kind runs, the start refuses it, naming what runs.
@@ -173,7 +174,7 @@ void TransferControl::Restore(const std::string& imagePath) {
     bool force = false;
     const std::string oddHeader = RestoreHeaderProblem(*image);
     if (!oddHeader.empty() && (running == TransferKind::None || running == TransferKind::Restore)) {
-        wxMessageDialog odd(owner, FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
+        wxMessageDialog odd(home.Window(), FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
                             _(kRestoreCaption),
                             wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
         odd.SetOKCancelLabels(_(kRestoreAnywayLabel), _("Cancel"));
@@ -186,7 +187,7 @@ void TransferControl::Restore(const std::string& imagePath) {
         force = true;
     }
     if (running == TransferKind::None || running == TransferKind::Restore) {
-        wxMessageDialog question(owner, FromUtf8(RestoreQuestion(imagePath, image->size())),
+        wxMessageDialog question(home.Window(), FromUtf8(RestoreQuestion(imagePath, image->size())),
                                  _(kRestoreCaption),
                                  wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
         question.SetOKCancelLabels(_(kOverwriteLabel), _("Cancel"));
@@ -238,7 +239,7 @@ bool TransferControl::ConfirmFirmwareWrite(const std::string& mcsPath) {
     const ResultOf<FirmwareImage> read = ReadMcsFile(mcsPath);
     if (!read)
         return true; // the start refuses it, with the line at fault
-    wxMessageDialog question(owner, FromUtf8(FirmwareWriteQuestion(mcsPath, *read)),
+    wxMessageDialog question(home.Window(), FromUtf8(FirmwareWriteQuestion(mcsPath, *read)),
                              _(kFirmwareQuestionCaption),
                              wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
     question.SetOKCancelLabels(_(kEraseAndWriteLabel), _("Cancel"));
@@ -265,11 +266,16 @@ void TransferControl::EraseFirmware() {
 }
 
 void TransferControl::JacketDownload() {
-    ImageDownloadDlg dialog(owner);
+    ImageDownloadDlg dialog(home.Window());
+    DialogHome::Inside inside(home, &dialog);
     dialog.ShowModal();
 }
 
-// A window left from an earlier run, or from the run this one replaces, goes.
+// A window left from an earlier run, or from the run this one replaces, goes:
+// the new one takes its place over the window the command came from. (A
+// finished window still open when the command comes again is closed, not
+// brought forward: the user asked for a new run, and the new window says how
+// it goes.)
 void TransferControl::OpenProgressWindow(TransferKind kind, const std::string& detail) {
     if (progressWindow)
         progressWindow->Destroy();
@@ -300,8 +306,7 @@ void TransferControl::OpenProgressWindow(TransferKind kind, const std::string& d
     lastCanCancel = true;
     if (!configuration)
         window->ShowCancelOffer(true, FirmwareCancelNote(kind == TransferKind::Erase, true));
-    window->CentreOnScreen();
-    window->Show();
+    window->ShowOver(home.Window());
 }
 
 void TransferControl::CancelRequested() {
@@ -353,7 +358,8 @@ void TransferControl::Warning(const std::string& caption, const std::string& tex
     CallAfter([this, caption, text] {
         if (runner.Running() == TransferKind::None)
             return;
-        wxWindow* parent = progressWindow ? static_cast<wxWindow*>(progressWindow.get()) : owner;
+        wxWindow* parent =
+            progressWindow ? static_cast<wxWindow*>(progressWindow.get()) : home.Window();
         wxMessageDialog question(parent, _(text), _(caption),
                                  wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
         question.SetOKCancelLabels(_(kDownloadAnywayLabel), _("Cancel"));
@@ -405,7 +411,7 @@ void TransferControl::ReportEnd(TransferKind kind, TransferEnd end) {
                                                "back."),
                                              ShownEnd(end), FromUtf8(BackupKeptText(backupPath))));
     }
-    wxWindow* parent = owner;
+    wxWindow* parent = home.Window();
     // A read-back leaves its bytes in the monitor and has no window.
     if (kind != TransferKind::ReadBack && progressWindow) {
         progressWindow->ShowEnd(end);

@@ -10,6 +10,10 @@
 // A firmware command borrows the link for its whole run (lendLink), so the
 // link supervision neither speaks nor takes its answers meanwhile.
 //
+// Its boxes and questions open over the window the command came from (the
+// DialogHome), which has the keyboard back once they close; its progress
+// window stands over that window too.
+//
 // With "back up first" chosen, the runner's download begins as a backup of
 // the amplifier's fitted EEPROM, shown in the same window; the runner writes
 // its file and only then starts the download.
@@ -34,6 +38,7 @@ class wxWindow;
 namespace varnel {
 
 class AmpDownData;
+class DialogHome;
 class AmpSettingRecord;
 class PortHistory;
 class SerialPort;
@@ -47,7 +52,9 @@ public:
         std::function<void(bool on)> keep;
     };
 
-    TransferControl(wxWindow* owner, SerialPort& linkPort, PortHistory& monitor,
+    // `owner` keeps the progress window for the program's run; `home`
+    // names the window the commands come from.
+    TransferControl(wxWindow* owner, DialogHome& home, SerialPort& linkPort, PortHistory& monitor,
                     const AmpSettingRecord& record, std::function<void(bool lent)> lendLink,
                     BackupChoice backupChoice = {});
     ~TransferControl() override;
@@ -106,6 +113,7 @@ private:
     void ReportEnd(TransferKind kind, TransferEnd end);
 
     wxWindow* owner;
+    DialogHome& home;
     SerialPortSender sender;
     PortHistory& monitor;
     const AmpSettingRecord& record;

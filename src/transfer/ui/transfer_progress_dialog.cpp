@@ -1,6 +1,8 @@
 #include "transfer/ui/transfer_progress_dialog.h"
 
 #include "common/line_breaks.h"
+#include "common/ui/dialog_focus.h"
+#include "common/ui/dialog_home.h"
 #include "common/utf8_text.h"
 #include "transfer/progress_view.h"
 
@@ -54,6 +56,8 @@ TransferProgressDialog::TransferProgressDialog(wxWindow* parent, const std::stri
       kind(kind), handlers(std::move(handlers)), phaseSeen(std::chrono::steady_clock::now()) {
     SetName("ID_TRANSFERPROGRESS");
     Build(title, detail, checks);
+    // Opened by the user's command, it has the keys: Escape cancels.
+    TakeKeyboardWhenShown(this);
     Bind(wxEVT_BUTTON, &TransferProgressDialog::OnButton, this, button->GetId());
     // Escape does what the button does: Cancel while running, Close after.
     SetEscapeId(button->GetId());
@@ -129,19 +133,33 @@ void TransferProgressDialog::Build(const std::string& title, const std::string& 
         backupCheck->SetToolTip(_("Before writing, read the amplifier's whole EEPROM into a file "
                                   "that \"Restore Amp Configuration\" can send back. The choice "
                                   "is kept for the downloads to come."));
-        backupCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
-            if (this->handlers.backupFirst)
-                this->handlers.backupFirst(e.IsChecked());
-            // The run under way keeps what it began with.
-            SetWrapped(backupNote, e.IsChecked() ? _("The next download backs up first.")
-                                                 : _("The next download does not back up."));
-            Fit();
-        });
         column->Add(backupCheck, 0, wxBOTTOM, 2);
         backupNote = Label(this, "", "ID_BACKUPNOTE");
         backupNote->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-        backupNote->Hide();
+        // The note's room is there from the start: a tick only writes it, so
+        // nothing under the box (the button the user reaches for next) moves.
+        const auto wrapped = [this](const wxString& text) {
+            return BreakIntoLines(text, kTextWidth, [this](const wxString& s) {
+                return backupNote->GetTextExtent(s).x;
+            });
+        };
+        const wxString notes[] = {_("The next download backs up first."),
+                                  _("The next download does not back up.")};
+        wxSize room;
+        for (const wxString& note : notes) {
+            int width = 0, height = 0;
+            backupNote->GetTextExtent(wrapped(note), &width, &height);
+            room.IncTo(wxSize(width, height));
+        }
+        backupNote->SetMinSize(room);
         column->Add(backupNote, 0, wxLEFT | wxBOTTOM, 8);
+        backupCheck->Bind(wxEVT_CHECKBOX, [this, wrapped](wxCommandEvent& e) {
+            if (this->handlers.backupFirst)
+                this->handlers.backupFirst(e.IsChecked());
+            // The run under way keeps what it began with.
+            backupNote->SetLabel(wrapped(e.IsChecked() ? _("The next download backs up first.")
+                                                       : _("The next download does not back up.")));
+        });
         column->AddSpacer(6);
     }
     noteText = Label(this, "", "ID_TRANSFERNOTE");
@@ -254,14 +272,26 @@ void TransferProgressDialog::ShowEnd(const TransferEnd& end) {
     button->Enable();
     // The keys go to Close only where the user already works in this window;
     // elsewhere the window asks for attention (its owner's choice).
-    if (IsActive())
+    if (HasTheKeyboard(this))
         button->SetFocus();
     Fit();
 }
 
+void TransferProgressDialog::ShowOver(wxWindow* from) {
+    opener = from;
+    varnel::ShowOver(this, from);
+}
+
+void TransferProgressDialog::CloseByUser() {
+    // Hidden first: a window that held the opener's input lets go of it.
+    Hide();
+    DialogHome::GiveKeyboardTo(opener.get());
+    Destroy();
+}
+
 void TransferProgressDialog::OnButton(wxCommandEvent&) {
     if (ended) {
-        Destroy();
+        CloseByUser();
         return;
     }
     if (handlers.cancel)
@@ -271,8 +301,12 @@ void TransferProgressDialog::OnButton(wxCommandEvent&) {
 // Closing a running transfer's window asks it to stop; the window stays to
 // show where it stopped.
 void TransferProgressDialog::OnClose(wxCloseEvent& event) {
-    if (ended || !event.CanVeto()) {
+    if (!event.CanVeto()) {
         Destroy();
+        return;
+    }
+    if (ended) {
+        CloseByUser();
         return;
     }
     event.Veto();

@@ -11,13 +11,15 @@
 // window names its file.
 //
 // It only shows what it is given; Cancel and the two checks go back to its
-// owner through the handlers.
+// owner through the handlers. It stands over the window it was opened from
+// (ShowOver), and once the user closes it that window has the keyboard back.
 #pragma once
 
 #include "transfer/transfer_listener.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <functional>
@@ -59,6 +61,10 @@ public:
                            const std::string& detail, const Checks& checks, Handlers handlers);
     ~TransferProgressDialog() override;
 
+    // Shows the window over `opener`, the window its command came from (a
+    // panel, or the amp settings dialog that stays open under it).
+    void ShowOver(wxWindow* opener);
+
     // The latest progress; the controls follow it a few times a second.
     void ShowProgress(const TransferProgress& progress);
     // The firmware command's Cancel: offered or not, and the reason.
@@ -77,6 +83,8 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnRedrawTimer(wxTimerEvent& event);
+    // The user closed it: the keyboard goes back where the command came from.
+    void CloseByUser();
 
     Kind kind;
     Handlers handlers;
@@ -87,6 +95,7 @@ private:
     std::chrono::steady_clock::time_point phaseSeen;
     TransferPhase shownPhase = TransferPhase::Idle;
     wxTimer redrawTimer;
+    wxWeakRef<wxWindow> opener;
 
     wxStaticText* phaseText = nullptr;
     wxGauge* gauge = nullptr;
