@@ -186,15 +186,11 @@ TEST(DesktopProgram, ItsWindowsAreItsOwnAndStayWhereTheUserMovesThem) {
     ClientWindow face;
     const auto findFace = [&] {
         const std::vector<ClientWindow> all = hands.WindowsOf(program.Pid());
-        const Window main = varnel::soak::MainWindowOf(all);
-        // (The smaller of the two so titled: the main window is never smaller
-        // than the group.)
+        // (The main window carries the same title; the panel is its own.)
         face = {};
         for (const ClientWindow& w : all)
-            if (w.mapped && w.title == "Varnel Control" &&
-                (!face.id || w.rect.width * w.rect.height < face.rect.width * face.rect.height))
+            if (w.mapped && w.title == "Varnel Control" && w.transientFor != 0)
                 face = w;
-        (void)main;
         return face.id != 0 && all.size() >= 2;
     };
     ASSERT_TRUE(WaitUntil(findFace, 15000)) << "the front panel never showed";
@@ -221,16 +217,17 @@ TEST(DesktopProgram, ItsWindowsAreItsOwnAndStayWhereTheUserMovesThem) {
         return std::abs(face.rect.x + face.rect.width / 2 - 640) <= 2;
     }, 5000)) << "not centred: x = " << face.rect.x;
 
-    // The user moves it with the window manager, up and to the right.
+    // The user moves it with the window manager, up and a little to the
+    // right (the group still inside the screen).
     const int startX = face.rect.x;
     const auto moved = [&] {
         face = hands.Refreshed(face.id);
-        return face.rect.x >= startX + 300 - 2;
+        return face.rect.x >= startX + 60 - 2 && face.rect.x <= startX + 60 + 2;
     };
     // As a user would, once more if the first drag did not take (the window
     // manager may still be busy with the windows the program just showed).
     for (int tries = 0; tries < 2 && !moved(); ++tries) {
-        AltDrag(d, face.rect.x + 40, face.rect.y + 20, 300, -400);
+        AltDrag(d, face.rect.x + 40, face.rect.y + 20, 60, -400);
         WaitUntil(moved, 3000);
     }
     ASSERT_TRUE(moved()) << "the window manager did not move it: x = " << face.rect.x << " " << [&] {
@@ -285,7 +282,10 @@ TEST(DesktopProgram, ItsWindowsAreItsOwnAndStayWhereTheUserMovesThem) {
         // (the slide window's client area, inside the border the window
         // manager draws round it)
         return std::abs(slide.rect.y - (face.rect.y + face.rect.height)) <= 2;
-    }, 5000)) << "the slide window is not docked under the front panel";
+    }, 5000)) << "the slide window is not docked under the front panel: the panel at "
+                << face.rect.x << "," << face.rect.y << " " << face.rect.width << "x"
+                << face.rect.height << ", the slide window at " << slide.rect.x << ","
+                << slide.rect.y;
     EXPECT_EQ(face.rect.x, movedTo.x) << "the group was pulled back";
     EXPECT_EQ(face.rect.y, movedTo.y);
     EXPECT_LE(slide.rect.x + slide.rect.width, 1280);

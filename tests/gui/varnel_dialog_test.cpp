@@ -66,9 +66,10 @@ struct MainWindow {
 
 } // namespace
 
-TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
+TEST(MainWindow, StartsBorderlessWithTheWholeMenuInOrder) {
     MainWindow w;
-    EXPECT_EQ(w->GetBackgroundColour(), wxColour(255, 0, 0));
+    // Never red: a pixel of it seen while a panel moves is dark.
+    EXPECT_EQ(w->GetBackgroundColour(), wxColour(0, 0, 0));
     EXPECT_TRUE(w->HasFlag(wxBORDER_NONE));
     EXPECT_EQ(wxTheApp->GetTopWindow(), w.window.get());
     EXPECT_FALSE(w->IsModal()) << "a modal main window takes the input of every other window";
@@ -84,6 +85,7 @@ TEST(MainWindow, StartsBorderlessRedWithTheWholeMenuInOrder) {
         {"Slider Volume", wxITEM_CHECK},
         {"Round Volume", wxITEM_CHECK},
         {"Input Selector", wxITEM_CHECK},
+        {"Always on Top", wxITEM_CHECK},
         {"Jacket Download", wxITEM_NORMAL},
         {"Show Credit", wxITEM_CHECK},
         {"Credit Height", wxITEM_NORMAL},

@@ -246,13 +246,6 @@ void AmpFace::OnLeftDown(wxMouseEvent& event) {
         });
 }
 
-void AmpFace::TakeKeyboard() {
-    if (!IsShown())
-        return;
-    Raise();
-    canvas->SetFocus();
-}
-
 void AmpFace::OnFocus(wxFocusEvent& event) {
     event.Skip();
     Stale(state.Focus(true));

@@ -40,9 +40,6 @@ public:
 
     // A left press anywhere on the panel.
     void SetPowerPressHandler(std::function<void()> handler) { onPowerPress = std::move(handler); }
-    // Brings the panel to the front, asks for its window to be the active
-    // one and gives its picture the keyboard: after a dialog it opened.
-    void TakeKeyboard();
 
     const FaceState& State() const { return state; }
     wxWindow* Canvas() const { return canvas; }
