@@ -55,7 +55,11 @@ TEST(AmpSettingMenu, OpensTheDialogWithTheMonitorResting) {
     ASSERT_TRUE(window);
     wxMenu* menu = window->GetPopupMenu();
     ASSERT_TRUE(ChooseMenuEntry(window, menu, "CommHistory"));
-    ASSERT_TRUE(WaitFor([&] { return window->Monitor()->IsShownOnScreen(); }));
+    // Up where the window manager puts it, as a user sees it before the next
+    // pick (hidden sooner, the toolkit would show it again once it heard it
+    // was mapped).
+    ASSERT_TRUE(varnel::test::WaitMapped(window->Monitor()));
+    ASSERT_TRUE(varnel::test::WaitStill(window->Monitor()));
 
     {
         const SeenWhileUp seen = OpenAndClose(window);

@@ -19,6 +19,8 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -263,6 +265,14 @@ bool WaitSettled(wxWindow* topLevel, const std::function<bool()>& also) {
 
 bool WaitPlaced(wxWindow* topLevel, wxPoint screen) {
     return WaitSettled(topLevel, [&] { return topLevel->GetScreenPosition() == screen; });
+}
+
+bool WaitMapped(wxWindow* topLevel) {
+    return WaitFor([topLevel] {
+        GtkWidget* widget = topLevel->GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+        return window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN);
+    });
 }
 
 bool WaitStill(wxWindow* topLevel) {

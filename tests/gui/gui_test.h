@@ -111,6 +111,10 @@ wxWindow* FocusedWindow();
 // until `topLevel` is at `screen` as the program knows it and stands still
 // there as the X server has it.
 bool WaitPlaced(wxWindow* topLevel, wxPoint screen);
+// Waits until the X server has mapped `topLevel` and the toolkit has heard
+// so: a window shown and hidden again before then is shown once more when
+// the news arrives, which no user is quick enough to see.
+bool WaitMapped(wxWindow* topLevel);
 // Waits until `topLevel` stands still, wherever that is (a window manager
 // may place a window it shows for the first time where it likes).
 bool WaitStill(wxWindow* topLevel);

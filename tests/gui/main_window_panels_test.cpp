@@ -560,6 +560,11 @@ TEST_F(MainWindowPanels, PcSettingsSurviveARestartAndOpenTheDefaultPort) {
     ASSERT_TRUE(amp.started);
     Start();
     ASSERT_TRUE(Choose("CommHistory"));
+    // Up where the window manager puts it, as a user sees it before the next
+    // pick (hidden sooner, the toolkit would show it again once it heard it
+    // was mapped).
+    ASSERT_TRUE(varnel::test::WaitMapped(window->Monitor()));
+    ASSERT_TRUE(varnel::test::WaitStill(window->Monitor()));
     bool monitorHidden = false;
     WithDialog([&] { ASSERT_TRUE(Choose("PC Setting")); },
                [&](wxDialog* d) {
