@@ -43,10 +43,14 @@ void Shoot(const char* name, std::initializer_list<wxWindow*> windows) {
         });
         wxGetTopLevelParent(w)->Show();
         w->Refresh();
-        area = area.IsEmpty() ? w->GetScreenRect() : area.Union(w->GetScreenRect());
     }
     for (const auto& seen : painted)
         ASSERT_TRUE(WaitFor([&] { return *seen; })) << name;
+    // Where the window manager puts them.
+    for (wxWindow* w : windows) {
+        varnel::test::WaitStill(wxGetTopLevelParent(w));
+        area = area.IsEmpty() ? w->GetScreenRect() : area.Union(w->GetScreenRect());
+    }
     area.Inflate(8);
     area.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
     varnel::test::SaveScreenArea(area, name); // once the controls have painted too

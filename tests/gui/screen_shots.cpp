@@ -3,6 +3,7 @@
 #include "gui_test.h"
 
 #include <gtest/gtest.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
@@ -102,6 +103,10 @@ void SaveScreenArea(const wxRect& area, const std::string& name) {
 }
 
 void SaveShot(wxWindow* window, const std::string& name) {
+    if (ScreenshotDir().empty())
+        return;
+    // Where the window manager puts it, before its place is read.
+    WaitStill(wxGetTopLevelParent(window));
     window->Update();
     SaveScreenArea(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()), name);
 }
