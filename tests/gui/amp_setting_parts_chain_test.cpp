@@ -11,6 +11,7 @@
 #include "gui_test.h"
 #include "scratch_dir.h"
 #include "sim_process.h"
+#include "sim_window.h"
 #include "text_helpers.h"
 #include "working_directory.h"
 
@@ -30,50 +31,6 @@
 using namespace varnel;
 using namespace varnel::test;
 
-namespace {
-
-// Shows the settings dialog as its modal run would (so it loads its pages),
-// presses "Save Definition" and "Download" as a user does, and closes it.
-class SaveAndDownload : public wxModalDialogHook {
-public:
-    SaveAndDownload() { Register(); }
-    ~SaveAndDownload() override { Unregister(); }
-    int seen = 0;
-    bool downloadEnabled = false;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* settings = dynamic_cast<AmpSetting*>(dialog);
-        if (!settings)
-            return wxID_NONE;
-        ++seen;
-        settings->Show();
-        // The default pictures need more than the first EEPROM: the user
-        // names the second, as the download's refusal asks.
-        auto* second =
-            dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_EEPROM2SEL", settings));
-        if (second)
-            Choose(second, 1);
-        Press(settings->SaveButton());
-        downloadEnabled = settings->DownloadButton()->IsEnabled();
-        Press(settings->DownloadButton());
-        settings->Hide();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-std::string ProgressText(VarnelDialog* window, const char* name) {
-    for (wxWindow* child : window->GetChildren())
-        if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
-            !child->IsBeingDeleted())
-            if (auto* label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, child)))
-                return label->GetLabel().utf8_string();
-    return {};
-}
-
-} // namespace
-
 TEST(AmpSettingChain, FreshInstallSaveThenDownloadPutsThatFileIntoTheAmplifier) {
     SimProcess sim;
     std::string error;
@@ -88,15 +45,24 @@ TEST(AmpSettingChain, FreshInstallSaveThenDownloadPutsThatFileIntoTheAmplifier) 
     wxWeakRef<VarnelDialog> window(VarnelApp::OpenMainWindow(*wxTheApp, options));
     ASSERT_TRUE(
         WaitFor([&] { return window && window->Link().State() == LinkState::Linked; }, 10000));
-    {
-        SaveAndDownload user;
-        ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), "Amp Setting"));
-        ASSERT_EQ(user.seen, 1);
-        ASSERT_TRUE(user.downloadEnabled);
-    }
-    ASSERT_TRUE(WaitFor([&] { return !ProgressText(window, "ID_TRANSFERPHASE").empty(); }))
-        << "no progress window; last question: " << LastModal().title << ": "
-        << LastModal().message;
+    // In the settings dialog, in its own loop: the default pictures need
+    // more than the first EEPROM, so the user names the second, as the
+    // download's refusal asks; then "Save Definition" and "Download", and
+    // the dialog closed once the download shows its progress.
+    WithDialog(
+        [&] { ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), "Amp Setting")); },
+        [&](wxDialog* dialog) {
+            auto* settings = dynamic_cast<AmpSetting*>(dialog);
+            ASSERT_NE(settings, nullptr) << dialog->GetTitle();
+            Choose(dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_EEPROM2SEL", settings)),
+                   1);
+            Press(settings->SaveButton());
+            Press(settings->DownloadButton());
+            EXPECT_TRUE(WaitFor([&] { return !ProgressText(window, "ID_TRANSFERPHASE").empty(); }))
+                << "no progress window; last question: " << LastModal().title << ": "
+                << LastModal().message;
+            Press(settings->CloseButton());
+        });
     ASSERT_TRUE(std::filesystem::exists(dir.File("varnelamp.cnf")));
     ASSERT_TRUE(WaitFor(
         [&] { return ProgressText(window, "ID_TRANSFERPHASE") == "Done, verified"; }, 90000))

@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/modalhook.h>
 #include <wx/weakref.h>
+
+#include <string>
 
 using namespace varnel;
 using varnel::test::ChooseMenuEntry;
@@ -21,34 +22,31 @@ using varnel::test::WaitFor;
 
 namespace {
 
-// Notes what the main window looks like while the settings dialog is up, and
-// closes it at once. Registered after the harness's hook, it is asked first.
-class SeeAmpSetting : public wxModalDialogHook {
-public:
-    explicit SeeAmpSetting(VarnelDialog* main) : main_(main) { Register(); }
-    ~SeeAmpSetting() override { Unregister(); }
-
+// What the main window looks like while the settings dialog is up.
+struct SeenWhileUp {
     int shown = 0;
-    bool monitorShownWhileUp = true;
+    bool monitorShown = true;
     bool downloadEnabled = false;
     std::string title;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* settings = dynamic_cast<AmpSetting*>(dialog);
-        if (!settings)
-            return wxID_NONE;
-        ++shown;
-        title = settings->GetTitle().utf8_string();
-        monitorShownWhileUp = main_->Monitor()->IsShown();
-        downloadEnabled = settings->DownloadButton()->IsEnabled();
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    VarnelDialog* main_;
 };
+
+// Opens the settings dialog from the menu, notes what the user sees while it
+// is up, and closes it with its Close button.
+SeenWhileUp OpenAndClose(VarnelDialog* window) {
+    SeenWhileUp seen;
+    varnel::test::WithDialog(
+        [&] { ASSERT_TRUE(ChooseMenuEntry(window, window->GetPopupMenu(), "Amp Setting")); },
+        [&](wxDialog* dialog) {
+            auto* settings = dynamic_cast<AmpSetting*>(dialog);
+            ASSERT_NE(settings, nullptr) << dialog->GetTitle();
+            ++seen.shown;
+            seen.title = settings->GetTitle().utf8_string();
+            seen.monitorShown = window->Monitor()->IsShown();
+            seen.downloadEnabled = settings->DownloadButton()->IsEnabled();
+            varnel::test::Press(settings->CloseButton());
+        });
+    return seen;
+}
 
 } // namespace
 
@@ -57,14 +55,17 @@ TEST(AmpSettingMenu, OpensTheDialogWithTheMonitorResting) {
     ASSERT_TRUE(window);
     wxMenu* menu = window->GetPopupMenu();
     ASSERT_TRUE(ChooseMenuEntry(window, menu, "CommHistory"));
-    ASSERT_TRUE(WaitFor([&] { return window->Monitor()->IsShownOnScreen(); }));
+    // Up where the window manager puts it, as a user sees it before the next
+    // pick (hidden sooner, the toolkit would show it again once it heard it
+    // was mapped).
+    ASSERT_TRUE(varnel::test::WaitMapped(window->Monitor()));
+    ASSERT_TRUE(varnel::test::WaitStill(window->Monitor()));
 
     {
-        SeeAmpSetting seen(window);
-        ASSERT_TRUE(ChooseMenuEntry(window, menu, "Amp Setting"));
+        const SeenWhileUp seen = OpenAndClose(window);
         EXPECT_EQ(seen.shown, 1);
         EXPECT_EQ(seen.title, "Varnel Amp Settings");
-        EXPECT_FALSE(seen.monitorShownWhileUp) << "the monitor rests while the dialog is up";
+        EXPECT_FALSE(seen.monitorShown) << "the monitor rests while the dialog is up";
         EXPECT_TRUE(seen.downloadEnabled) << "the download is there behind the button";
     }
     EXPECT_TRUE(window->Monitor()->IsShown());
@@ -72,11 +73,7 @@ TEST(AmpSettingMenu, OpensTheDialogWithTheMonitorResting) {
 
     // Without the monitor it stays hidden afterwards.
     ASSERT_TRUE(ChooseMenuEntry(window, menu, "CommHistory"));
-    {
-        SeeAmpSetting seen(window);
-        ASSERT_TRUE(ChooseMenuEntry(window, menu, "Amp Setting"));
-        EXPECT_EQ(seen.shown, 1);
-    }
+    EXPECT_EQ(OpenAndClose(window).shown, 1);
     EXPECT_FALSE(window->Monitor()->IsShown());
 
     window->Destroy();

@@ -25,21 +25,6 @@ using namespace varnel::test;
 
 namespace {
 
-std::string ScreenshotDir() {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    return dir ? dir : "";
-}
-
-void SaveShot(wxWindow* window, const std::string& name) {
-    const std::string dir = ScreenshotDir();
-    if (dir.empty())
-        return;
-    const wxSize size = window->GetClientSize();
-    ASSERT_TRUE(ScreenPixels(window, size.x, size.y)
-                    .SaveFile(wxString::FromUTF8(dir + "/" + name), wxBITMAP_TYPE_PNG))
-        << name;
-}
-
 class AmpSettingScreens : public AmpSettingWindowTest {};
 
 } // namespace
@@ -84,7 +69,8 @@ TEST_F(AmpSettingScreens, EveryPageShowsEveryControlWhole) {
                     ->SetSelection(tab.inner);
             AmpSettingPage* page = dialog->Page(tab.page);
             ASSERT_TRUE(WaitFor([&] { return page->IsShownOnScreen(); }));
-            PumpEvents(400); // the theme animates boxes for a moment after showing
+            // The theme animates boxes for a moment after showing.
+            ASSERT_TRUE(WaitLaidOut(dialog));
             EXPECT_EQ(ClippedControls(dialog), "");
             // The page fits inside its tab.
             const wxRect inTab = page->GetRect();
@@ -117,7 +103,7 @@ TEST_F(AmpSettingScreens, DisplayCheckerShowsItsBoxesOnlyWhenTheyChoose) {
     frame->Fit();
     frame->Show();
     ASSERT_TRUE(WaitFor([&] { return checker->IsShownOnScreen(); }));
-    PumpEvents(150);
+    ASSERT_TRUE(WaitLaidOut(frame));
     EXPECT_EQ(ClippedControls(frame), "");
     SaveShot(frame, "display_checker.png");
 

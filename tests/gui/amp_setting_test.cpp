@@ -197,10 +197,7 @@ protected:
 void PressEscape(AmpSetting* dialog) {
     wxWindow* focus = wxWindow::FindWindowByName("ID_VOLAMXLEVEL", dialog);
     ASSERT_NE(focus, nullptr);
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_ESCAPE;
-    key.SetEventObject(focus);
-    focus->ProcessWindowEvent(key);
+    SendKey(focus, WXK_ESCAPE, 0, wxEVT_CHAR_HOOK);
 }
 
 std::vector<std::string> Values(const std::vector<Shown>& rows) {

@@ -1,7 +1,8 @@
 // What the amp settings window tests share beyond the harness's Press and
-// Choose: a user's edits of boxes, radio buttons, spins and fields delivered
-// as the toolkit delivers them, Yes or No given to the dialog's questions, controls
-// found by the names the pages give them, and the pixels on the screen.
+// Choose: Yes or No given to the dialog's questions, controls found by the
+// names the pages give them, and a dialog over a record in a scratch folder.
+// The edits of boxes, radio buttons, spins and fields (synthetic_events.h)
+// and the pixels on the screen (screen_shots.h) come with it.
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
@@ -9,6 +10,8 @@
 #include "ampedit/ui/amp_setting_page.h"
 #include "gui_test.h"
 #include "scratch_dir.h"
+#include "screen_shots.h"
+#include "synthetic_events.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -67,43 +70,6 @@ template <typename T> T* Named(wxWindow* parent, const char* name) {
     EXPECT_NE(control, nullptr) << name;
     return control;
 }
-
-inline void SendCommand(wxWindow* control, wxEventType type, int value) {
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->ProcessWindowEvent(event);
-}
-
-inline void SetCheck(wxCheckBox* box, bool ticked) {
-    box->SetValue(ticked);
-    SendCommand(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
-}
-inline void PickRadio(wxRadioButton* radio) {
-    radio->SetValue(true);
-    SendCommand(radio, wxEVT_RADIOBUTTON, 1);
-}
-// What an arrow click or a typed value does: the value changes, then the
-// spin control reports it.
-inline void SetSpin(wxSpinCtrl* spin, int value) {
-    spin->SetValue(value);
-    wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
-    event.SetEventObject(spin);
-    event.SetPosition(spin->GetValue());
-    spin->ProcessWindowEvent(event);
-}
-// Sets the text as typing would leave it, every intermediate text reported
-// to the page; not a user's keys (TypeText in gui_test.h types through X).
-inline void SetText(wxTextCtrl* text, const std::string& typed) {
-    text->SetValue(wxEmptyString);
-    for (std::size_t n = 1; n <= typed.size(); ++n)
-        text->SetValue(wxString::FromUTF8(typed.substr(0, n)));
-}
-
-// What the X server shows in a window's client area (width x height from its
-// top-left), read from the screen itself: the toolkit's own screen copy may
-// lag behind what GTK has drawn.
-wxImage ScreenPixels(wxWindow* window, int width, int height);
 
 // A dialog over a record in a scratch working directory, where the
 // definition file and relative picture names are looked for.

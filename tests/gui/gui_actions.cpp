@@ -1,5 +1,6 @@
 // The user's actions shared by the window tests (see gui_test.h).
 #include "gui_test.h"
+#include "synthetic_events.h"
 
 #include "common/ui/translation.h"
 
@@ -18,24 +19,20 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace varnel::test {
 
 namespace {
-
-void Send(wxWindow* control, wxEventType type, int value) {
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->ProcessWindowEvent(event);
-}
 
 wxMenuItem* Entry(wxMenu* menu, const wxString& label) {
     const int id = menu->FindItem(label);
@@ -132,21 +129,21 @@ bool UserCanReach(wxWindow* control, const char* action) {
 
 void Press(wxButton* button) {
     if (UserCanReach(button, "Press"))
-        Send(button, wxEVT_BUTTON, 0);
+        SendCommand(button, wxEVT_BUTTON);
 }
 
 void Press(wxToggleButton* toggle) {
     if (!UserCanReach(toggle, "Press"))
         return;
     toggle->SetValue(!toggle->GetValue());
-    Send(toggle, wxEVT_TOGGLEBUTTON, toggle->GetValue());
+    SendCommand(toggle, wxEVT_TOGGLEBUTTON, toggle->GetValue());
 }
 
 void Choose(wxChoice* choice, int index) {
     if (!UserCanReach(choice, "Choose"))
         return;
     choice->SetSelection(index);
-    Send(choice, wxEVT_CHOICE, index);
+    SendCommand(choice, wxEVT_CHOICE, index);
 }
 
 bool ChooseMenuEntry(wxWindow* owner, wxMenu* menu, const wxString& label) {
@@ -270,6 +267,14 @@ bool WaitPlaced(wxWindow* topLevel, wxPoint screen) {
     return WaitSettled(topLevel, [&] { return topLevel->GetScreenPosition() == screen; });
 }
 
+bool WaitMapped(wxWindow* topLevel) {
+    return WaitFor([topLevel] {
+        GtkWidget* widget = topLevel->GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+        return window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN);
+    });
+}
+
 bool WaitStill(wxWindow* topLevel) {
     return WaitSettled(topLevel, [] { return true; });
 }
@@ -292,65 +297,96 @@ bool UnderWindowManager() {
     return found;
 }
 
-bool ActivateThroughWindowManager(wxWindow* topLevel) {
+std::vector<ProcessWindow> WindowsOfProcess(pid_t pid) {
+    std::vector<ProcessWindow> found;
     Display* display = OwnDisplay();
+    if (!display)
+        return found;
     const Window root = DefaultRootWindow(display);
-    // Bottom to top: of windows with the same area, the one the user sees
-    // is the last.
-    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    const Atom activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    if (clientsAtom == None || pidAtom == None)
-        return false;
+    if (pidAtom == None)
+        return found;
+    // The root's children, then the clients the window manager lists, each
+    // bottom to top.
+    std::vector<Window> candidates;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
+        candidates.assign(children, children + count);
+        XFree(children);
+    }
     Atom type;
     int format;
     unsigned long items = 0, left = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
-                           &items, &left, &data) != Success ||
-        !data) {
-        return false;
+    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
+    if (clientsAtom != None &&
+        XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &items, &left, &data) == Success &&
+        data && format == 32) {
+        const auto* clients = reinterpret_cast<const unsigned long*>(data);
+        candidates.insert(candidates.end(), clients, clients + items);
     }
+    if (data)
+        XFree(data);
+    for (const Window w : candidates) {
+        data = nullptr;
+        const bool ours = XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                             &format, &items, &left, &data) == Success &&
+                          data && items == 1 && format == 32 &&
+                          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data)
+            XFree(data);
+        XWindowAttributes a;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!ours || !XGetWindowAttributes(display, w, &a) ||
+            !XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child))
+            continue;
+        const bool listed = std::any_of(found.begin(), found.end(),
+                                        [w](const ProcessWindow& f) { return f.id == w; });
+        if (!listed)
+            found.push_back({w, wxRect(x, y, a.width, a.height), a.map_state == IsViewable});
+    }
+    return found;
+}
+
+bool WaitNoWindowShown() {
+    return WaitFor([] {
+        const std::vector<ProcessWindow> windows = WindowsOfProcess(getpid());
+        return std::none_of(windows.begin(), windows.end(),
+                            [](const ProcessWindow& w) { return w.viewable; });
+    });
+}
+
+bool ActivateThroughWindowManager(wxWindow* topLevel) {
+    if (!UnderWindowManager())
+        return false;
     // The client window of this program whose area is the window's: the
     // smallest that holds it, the topmost of equals (the main window lies
     // under the docked panels, as large as the front panel alone).
-    const wxPoint origin = topLevel->ClientToScreen(wxPoint(0, 0));
-    const wxSize size = topLevel->GetClientSize();
-    Window found = None;
+    const wxRect area(topLevel->ClientToScreen(wxPoint(0, 0)), topLevel->GetClientSize());
+    unsigned long found = 0;
     long foundArea = 0;
-    const auto* clients = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i < items; ++i) {
-        unsigned char* pid = nullptr;
-        unsigned long pidItems = 0;
-        if (XGetWindowProperty(display, clients[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &pidItems, &left, &pid) == Success &&
-            pid && pidItems == 1 &&
-            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(pid)) == getpid()) {
-            XWindowAttributes a;
-            int x = 0, y = 0;
-            Window child = 0;
-            if (XGetWindowAttributes(display, clients[i], &a) &&
-                XTranslateCoordinates(display, clients[i], root, 0, 0, &x, &y, &child) &&
-                wxRect(x, y, a.width, a.height).Contains(wxRect(origin, size)) &&
-                (found == None || long(a.width) * a.height <= foundArea)) {
-                found = clients[i];
-                foundArea = long(a.width) * a.height;
-            }
+    for (const ProcessWindow& w : WindowsOfProcess(getpid())) {
+        const long size = long(w.area.width) * w.area.height;
+        if (w.area.Contains(area) && (found == 0 || size <= foundArea)) {
+            found = w.id;
+            foundArea = size;
         }
-        if (pid)
-            XFree(pid);
     }
-    XFree(data);
-    if (found == None)
+    if (found == 0)
         return false;
+    Display* display = OwnDisplay();
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = found;
-    request.xclient.message_type = activeAtom;
+    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     request.xclient.format = 32;
     request.xclient.data.l[0] = 2; // from a pager or task bar: the user's own choice
     request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     return true;
 }
@@ -402,6 +438,39 @@ wxRect ActiveFrameOnScreen() {
 
 void RunLater(int ms, std::function<void()> step) {
     (new OneShot(std::move(step)))->StartOnce(ms);
+}
+
+namespace {
+// Where each shown control under `w` is, how large, and how large it asks
+// to be.
+std::string LayoutOf(wxWindow* w) {
+    std::string layout;
+    for (wxWindow* child : w->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        const wxRect r = child->GetRect();
+        const wxSize best = child->GetBestSize();
+        layout +=
+            wxString::Format("%d,%d,%d,%d,%d,%d(", r.x, r.y, r.width, r.height, best.x, best.y)
+                .utf8_string() +
+            LayoutOf(child) + ")";
+    }
+    return layout;
+}
+} // namespace
+
+bool WaitLaidOut(wxWindow* window) {
+    std::string last = LayoutOf(window);
+    int still = 0;
+    return WaitFor(
+        [&] {
+            PumpEvents(20);
+            const std::string now = LayoutOf(window);
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        },
+        5000);
 }
 
 std::string ClippedControls(wxWindow* w) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 class wxButton;
 class wxChoice;
@@ -26,7 +28,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 struct ModalSeen {
     int count = 0;
     std::string title;
-    std::string message; // for message boxes
+    std::string message;      // for message boxes
     bool fileChooser = false; // the toolkit's file chooser
 };
 ModalSeen& LastModal();
@@ -34,6 +36,11 @@ ModalSeen& LastModal();
 // being answered; `driver` runs inside its loop once it is up, and acts on it
 // as a user would (the functions below). Later ones are answered again.
 void DriveNextModal(std::function<void(wxDialog*)> driver);
+// Runs `action`, which opens a modal dialog, and has `steps` drive that
+// dialog inside its own loop once it is up and stands still; a dialog still
+// open when they are done fails the test and is closed, and so does an
+// action that opens none, so a step that does nothing cannot hang the suite.
+void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps);
 
 // How many critical messages the toolkit has logged since the tests began
 // (GTK's failed assertions: a control laid out smaller than it can be, say).
@@ -75,6 +82,20 @@ void TypeKey(int keyCode, int modifiers = 0);
 void TypeText(const char* text);
 // A window manager runs on the display.
 bool UnderWindowManager();
+// A top-level window as the X server has it: its id, its client area on the
+// screen, and whether it is shown.
+struct ProcessWindow {
+    unsigned long id = 0;
+    wxRect area;
+    bool viewable = false;
+};
+// The top-level windows of process `pid` (as their _NET_WM_PID says),
+// bottom to top: without a window manager the root's children, under one
+// the clients it lists (it puts each in a frame of its own).
+std::vector<ProcessWindow> WindowsOfProcess(pid_t pid);
+// Waits until the X server shows no window of this process any more (a
+// window manager lets a destroyed window go a moment later).
+bool WaitNoWindowShown();
 // Asks the window manager to make `topLevel` the active window, as a task
 // bar or Alt+Tab does; false when no window manager runs (or it does not
 // list the window).
@@ -90,12 +111,22 @@ wxWindow* FocusedWindow();
 // until `topLevel` is at `screen` as the program knows it and stands still
 // there as the X server has it.
 bool WaitPlaced(wxWindow* topLevel, wxPoint screen);
+// Waits until the X server has mapped `topLevel` and the toolkit has heard
+// so: a window shown and hidden again before then is shown once more when
+// the news arrives, which no user is quick enough to see.
+bool WaitMapped(wxWindow* topLevel);
 // Waits until `topLevel` stands still, wherever that is (a window manager
 // may place a window it shows for the first time where it likes).
 bool WaitStill(wxWindow* topLevel);
 // Runs `step` once, `ms` from now, from whatever loop is running then (a
 // pop-up menu's, a modal dialog's).
 void RunLater(int ms, std::function<void()> step);
+
+// Waits until every shown control under `window` has kept its place, its size
+// and the size it asks for over several looks: the theme styles a control a
+// moment after it shows, which may change what it needs. (Its pixels may
+// keep moving: a preview animates.)
+bool WaitLaidOut(wxWindow* window);
 
 // Controls under `window` that show text or take input, shown on screen, and
 // got less than their best size or reach outside their parent, one

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -102,6 +103,30 @@ int ToolkitCriticalCount() {
 
 void DriveNextModal(std::function<void(wxDialog*)> driver) {
     nextModalDriver = std::move(driver);
+}
+
+void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps) {
+    auto driven = std::make_shared<bool>(false);
+    DriveNextModal([steps, driven](wxDialog* dialog) {
+        wxWeakRef<wxDialog> shown(dialog);
+        WaitFor([&] { return !shown || shown->IsShownOnScreen(); });
+        if (shown)
+            WaitStill(dialog); // the user clicks it where it stands
+        if (shown)
+            steps(dialog);
+        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            shown->EndModal(wxID_CANCEL);
+        }
+        *driven = true;
+    });
+    action();
+    // A press opens its dialog a moment later, once the press is handled.
+    if (!WaitFor([&] { return *driven; }, 10000)) {
+        ADD_FAILURE() << "no dialog opened";
+        DriveNextModal(nullptr);
+    }
+    PumpEvents(50);
 }
 
 ModalSeen& LastModal() {

@@ -14,20 +14,41 @@ namespace varnel::test {
 
 namespace {
 
-// The chooser's own window, as GTK has it.
-GtkWindow* ChooserWindow(wxDialog* chooser) {
-    GtkWidget* widget = chooser ? chooser->GetHandle() : nullptr;
+// A dialog's own window, as GTK has it.
+GtkWindow* ToolkitWindow(wxDialog* dialog) {
+    GtkWidget* widget = dialog ? dialog->GetHandle() : nullptr;
     return widget && GTK_IS_WINDOW(widget) ? GTK_WINDOW(widget) : nullptr;
 }
 
 // The text entry that has the chooser's keyboard, if one has.
 GtkEntry* FocusedEntry(wxDialog* chooser) {
-    GtkWindow* window = ChooserWindow(chooser);
+    GtkWindow* window = ToolkitWindow(chooser);
     GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
     return focus && GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
 }
 
 } // namespace
+
+bool IsActiveDialog(wxDialog* dialog) {
+    GtkWindow* window = ToolkitWindow(dialog);
+    // GTK shows a message box itself, without telling wxWidgets.
+    return window && gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_is_active(window);
+}
+
+wxRect SettledActiveFrame() {
+    wxRect last = ActiveFrameOnScreen();
+    int still = 0;
+    WaitFor(
+        [&] {
+            PumpEvents(20);
+            const wxRect now = ActiveFrameOnScreen();
+            still = !now.IsEmpty() && now == last ? still + 1 : 0;
+            last = now;
+            return still >= 10;
+        },
+        5000);
+    return last;
+}
 
 void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks) {
     RunLater(20, [=] {
@@ -94,9 +115,9 @@ std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string
                                             std::function<void(wxDialog*)> next) {
     return [=](wxDialog* chooser) {
         *chooserSeen = true;
-        GtkWindow* window = ChooserWindow(chooser);
+        GtkWindow* window = ToolkitWindow(chooser);
         ASSERT_NE(window, nullptr) << "not the toolkit's chooser";
-        ASSERT_TRUE(WaitFor([&] { return chooser->IsShownOnScreen() && gtk_window_is_active(window); }))
+        ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(chooser); }))
             << "the chooser never had the keyboard";
         TypeKey('L', wxMOD_CONTROL);
         ASSERT_TRUE(WaitFor([&] { return FocusedEntry(chooser) != nullptr; }))

@@ -7,6 +7,7 @@
 #include "sim_window.h"
 
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -25,6 +26,15 @@ void RunWhen(std::function<bool()> ready, std::function<void()> step, int looks)
 void PickFromMenuWithKeys(SimWindow& w, const wxString& label,
                           std::function<void(wxDialog*)> dialogDriver = nullptr,
                           wxWindow* panel = nullptr);
+
+// A dialog the toolkit draws itself (its file chooser, a message box) is
+// the active window, the keys going to it.
+bool IsActiveDialog(wxDialog* dialog);
+
+// Waits until the window manager's frame round the active window has stood
+// still for a while (GTK sizes its chooser from its font after showing it),
+// and returns it; empty when no window manager says which window is active.
+wxRect SettledActiveFrame();
 
 // A driver for the toolkit's file chooser: Ctrl+L, the path typed into the
 // location field, Return; `next` drives the modal dialog the choice opens.

@@ -116,7 +116,8 @@ public:
 
     void Walk(wxWindow* top) {
         top_ = top;
-        varnel::test::PumpEvents(200);
+        varnel::test::WaitFor([top] { return top->IsShownOnScreen(); });
+        varnel::test::WaitLaidOut(top);
         WalkWithin(top, top->GetName().utf8_string());
     }
 
@@ -145,7 +146,8 @@ private:
             book->SetSelection(i);
             wxWindow* page = book->GetPage(i);
             varnel::test::WaitFor([page] { return page->IsShownOnScreen(); });
-            varnel::test::PumpEvents(300); // the theme styles a page's controls as it shows
+            // The theme styles a page's controls as it shows.
+            varnel::test::WaitLaidOut(top_);
             if (!HasShownControl(page))
                 faults_.push_back(where + " > " + tab + ": a page without a shown control");
             WalkWithin(page, where + " > " + tab);
@@ -188,14 +190,14 @@ protected:
         // the next test places its own.
         EXPECT_TRUE(varnel::test::WaitFor([] { return wxTopLevelWindows.IsEmpty(); }))
             << wxTopLevelWindows.GetFirst()->GetData()->GetName();
-        varnel::test::PumpEvents(500);
+        EXPECT_TRUE(varnel::test::WaitNoWindowShown());
     }
 
     // The dialog the next step opens, looked at from inside its own loop,
     // then closed.
     void LookAtNextDialog(std::vector<std::string>& texts) {
         varnel::test::DriveNextModal([&texts](wxDialog* dialog) {
-            varnel::test::PumpEvents(100);
+            varnel::test::WaitFor([&] { return dialog->IsShownOnScreen(); });
             CollectTexts(dialog, texts);
             dialog->EndModal(wxID_CANCEL);
         });
@@ -263,7 +265,7 @@ TEST_F(Languages, TheProgramStartsInTheDesktopsLanguage) {
         }
         window->Destroy();
         ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
-        varnel::test::PumpEvents(200); // the window manager lets the windows go
+        ASSERT_TRUE(varnel::test::WaitNoWindowShown());
     }
 }
 
@@ -304,7 +306,7 @@ TEST_F(Languages, EveryPageIsWholeInBothLanguages) {
         window->OpenPowerDialog();
         window->Destroy();
         ASSERT_TRUE(varnel::test::WaitFor([&] { return !window; }));
-        varnel::test::PumpEvents(200);
+        ASSERT_TRUE(varnel::test::WaitNoWindowShown());
     }
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;

@@ -5,8 +5,8 @@
 // settings kept between runs and the program's exit from the power dialog.
 // The PC settings live in a scratch configuration folder.
 #include "amp_setting_test_support.h"
-#include "app/ui/varnel_app.h"
 #include "ampedit/amp_setting_logic.h"
+#include "app/ui/varnel_app.h"
 #include "app/ui/varnel_dialog.h"
 #include "gui_test.h"
 #include "link/frame_codec.h"
@@ -26,7 +26,9 @@
 #include "pty_pair.h"
 #include "scoped_env.h"
 #include "scratch_dir.h"
+#include "synthetic_events.h"
 #include "varnel_simulator.h"
+#include "volume_frames.h"
 #include "x_facts.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +46,6 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -70,6 +69,7 @@ using varnel::test::PumpEvents;
 using varnel::test::ScopedEnv;
 using varnel::test::WaitFor;
 using varnel::test::XGeometryOf;
+using varnel::test::WithDialog;
 
 namespace {
 
@@ -80,15 +80,7 @@ public:
     std::string Port() const { return sim.SlavePath(); }
 
     // The volumes (hundredths of a dB) and mutes the PC has sent, oldest first.
-    std::vector<int32_t> Volumes() const {
-        std::vector<int32_t> volumes;
-        for (const auto& f : sim.ReceivedFrames()) {
-            int32_t v;
-            if (f.size() > 1 && f[1] == cmd::Volume && DecodeVolumeFrame(f.data(), f.size(), &v))
-                volumes.push_back(v);
-        }
-        return volumes;
-    }
+    std::vector<int32_t> Volumes() const { return varnel::test::VolumesIn(sim.ReceivedFrames()); }
     std::vector<bool> Mutes() const {
         std::vector<bool> mutes;
         for (const auto& f : sim.ReceivedFrames()) {
@@ -114,54 +106,22 @@ template <typename T> std::vector<T> After(const std::vector<T>& all, std::size_
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
 }
 
-// Answers the program's modal dialogs as a user would: `drive` gets each one
-// shown without a modal loop, works its controls and says how it ended
-// (wxID_NONE: not this one, leave it to the harness). Registered after the
-// harness's own hook, it is asked first.
-class DriveDialogs : public wxModalDialogHook {
-public:
-    explicit DriveDialogs(std::function<int(wxDialog*)> drive) : drive(std::move(drive)) {
-        Register();
-    }
-    ~DriveDialogs() override { Unregister(); }
-    int driven = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        const int result = drive(dialog);
-        if (result != wxID_NONE)
-            ++driven;
-        return result;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> drive;
-};
-
-void ShowUnmodal(wxDialog* dialog) {
-    dialog->Show();
-    WaitFor([&] { return dialog->IsShownOnScreen(); });
-    varnel::test::WaitStill(dialog); // clicks are aimed by its place on the screen
+// The modal dialog the program opened, as the kind the test expects.
+template <typename D> D* Shown(wxDialog* dialog) {
+    auto* shown = dynamic_cast<D*>(dialog);
+    EXPECT_NE(shown, nullptr) << "another dialog opened: " << dialog->GetTitle();
+    return shown;
 }
 
 void Key(AmpFace* face, int code, bool shift = false) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_keyCode = code;
-    event.m_shiftDown = shift;
-    event.SetEventObject(face->Canvas());
-    face->Canvas()->ProcessWindowEvent(event);
+    varnel::test::SendKey(face->Canvas(), code, shift ? wxMOD_SHIFT : 0);
 }
 
 void Mouse(wxWindow* target, wxEventType type, wxPoint at, int rotation = 0, bool shift = false) {
-    wxMouseEvent event(type);
-    event.m_x = at.x;
-    event.m_y = at.y;
-    event.m_wheelRotation = rotation;
-    event.m_wheelDelta = 120;
-    event.m_shiftDown = shift;
-    event.SetEventObject(target);
-    target->ProcessWindowEvent(event);
+    varnel::test::MouseState state;
+    state.rotation = rotation;
+    state.shift = shift;
+    varnel::test::SendMouse(target, type, at, state);
 }
 
 class MainWindowPanels : public ::testing::Test {
@@ -462,25 +422,24 @@ TEST_F(MainWindowPanels, ThePowerDialogFromTheFrontPanelOpensAndClosesWithRecove
     struct Seen {
         bool openRecovers = false, closeStops = false, reopenRecovers = false;
     } seen;
-    DriveDialogs user([&](wxDialog* d) {
-        auto* power = dynamic_cast<PowerSwith*>(d);
-        if (!power)
-            return int(wxID_NONE);
-        ShowUnmodal(power);
-        power->PortChoice()->Append(amp.Port());
-        power->PortChoice()->SetStringSelection(amp.Port());
-        Press(power->OpenButton());
-        seen.openRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
-        Press(power->CloseButton());
-        seen.closeStops = !window->Link().IsPortOpen() && !window->Link().AutoRecovery();
-        Press(power->OpenButton());
-        seen.reopenRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
-        Press(power->CancelButton());
-        return power->GetReturnCode();
-    });
     // A press anywhere on the front panel opens it.
-    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {102, 141});
-    ASSERT_TRUE(WaitFor([&] { return user.driven == 1; }));
+    WithDialog(
+        [&] {
+            Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {102, 141});
+        },
+        [&](wxDialog* d) {
+            auto* power = Shown<PowerSwith>(d);
+            ASSERT_NE(power, nullptr);
+            power->PortChoice()->Append(amp.Port());
+            power->PortChoice()->SetStringSelection(amp.Port());
+            Press(power->OpenButton());
+            seen.openRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
+            Press(power->CloseButton());
+            seen.closeStops = !window->Link().IsPortOpen() && !window->Link().AutoRecovery();
+            Press(power->OpenButton());
+            seen.reopenRecovers = window->Link().IsPortOpen() && window->Link().AutoRecovery();
+            Press(power->CancelButton());
+        });
     EXPECT_TRUE(seen.openRecovers);
     EXPECT_TRUE(seen.closeStops);
     EXPECT_TRUE(seen.reopenRecovers);
@@ -491,34 +450,34 @@ TEST_F(MainWindowPanels, ThePowerDialogFromTheFrontPanelOpensAndClosesWithRecove
 
 TEST_F(MainWindowPanels, ExitInThePowerDialogClosesTheMainWindow) {
     Start();
-    DriveDialogs user([&](wxDialog* d) {
-        auto* power = dynamic_cast<PowerSwith*>(d);
-        if (!power)
-            return int(wxID_NONE);
-        ShowUnmodal(power);
-        Press(power->ExitButton());
-        return power->GetReturnCode();
-    });
-    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
+    WithDialog(
+        [&] {
+            Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
+        },
+        [&](wxDialog* d) {
+            auto* power = Shown<PowerSwith>(d);
+            ASSERT_NE(power, nullptr);
+            Press(power->ExitButton());
+        });
     EXPECT_TRUE(WaitFor([&] { return !window; }));
 }
 
 TEST_F(MainWindowPanels, WriteInThePowerDialogClosesItAndStartsTheFirmwareUpdate) {
     Start();
     bool enabled = false, stillShown = true;
-    DriveDialogs user([&](wxDialog* d) {
-        auto* power = dynamic_cast<PowerSwith*>(d);
-        if (!power)
-            return int(wxID_NONE);
-        ShowUnmodal(power);
-        enabled = power->WriteButton()->IsEnabled();
-        Press(power->WriteButton());
-        stillShown = power->IsShown();
-        return int(wxID_CANCEL);
-    });
-    const int boxes = varnel::test::LastModal().count;
-    Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
-    ASSERT_TRUE(WaitFor([&] { return user.driven == 1; }));
+    int boxes = 0;
+    WithDialog(
+        [&] {
+            Mouse(Face()->Canvas(), wxEVT_LEFT_DOWN, {500, 100});
+        },
+        [&](wxDialog* d) {
+            boxes = varnel::test::LastModal().count;
+            auto* power = Shown<PowerSwith>(d);
+            ASSERT_NE(power, nullptr);
+            enabled = power->WriteButton()->IsEnabled();
+            Press(power->WriteButton());
+            stillShown = power->IsShown();
+        });
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(stillShown) << "the dialog goes first";
     // Without a link the update says so, as the menu's "FPGA Update" does.
@@ -596,28 +555,24 @@ TEST_F(MainWindowPanels, PcSettingsSurviveARestartAndOpenTheDefaultPort) {
     ASSERT_TRUE(amp.started);
     Start();
     ASSERT_TRUE(Choose("CommHistory"));
+    // Up where the window manager puts it, as a user sees it before the next
+    // pick (hidden sooner, the toolkit would show it again once it heard it
+    // was mapped).
+    ASSERT_TRUE(varnel::test::WaitMapped(window->Monitor()));
+    ASSERT_TRUE(varnel::test::WaitStill(window->Monitor()));
     bool monitorHidden = false;
-    DriveDialogs user([&](wxDialog* d) {
-        auto* settings = dynamic_cast<PcSetting*>(d);
-        if (!settings)
-            return int(wxID_NONE);
-        monitorHidden = !window->Monitor()->IsShown();
-        ShowUnmodal(settings);
-        PcComSet* page = settings->ComPage();
-        for (wxCheckBox* box :
-             {page->DefaultPortBox(), page->AutoRecoveryBox(), page->AutoCloseBox()}) {
-            box->SetValue(true);
-            wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-            event.SetEventObject(box);
-            event.SetInt(1);
-            box->ProcessWindowEvent(event);
-        }
-        page->PortCombo()->SetValue(amp.Port()); // typed, as a path
-        settings->CloseKeeping();
-        return int(wxID_OK);
-    });
-    ASSERT_TRUE(Choose("PC Setting"));
-    EXPECT_EQ(user.driven, 1);
+    WithDialog([&] { ASSERT_TRUE(Choose("PC Setting")); },
+               [&](wxDialog* d) {
+                   auto* settings = Shown<PcSetting>(d);
+                   ASSERT_NE(settings, nullptr);
+                   monitorHidden = !window->Monitor()->IsShown();
+                   PcComSet* page = settings->ComPage();
+                   for (wxCheckBox* box :
+                        {page->DefaultPortBox(), page->AutoRecoveryBox(), page->AutoCloseBox()})
+                       varnel::test::SetCheck(box, true);
+                   page->PortCombo()->SetValue(amp.Port()); // typed, as a path
+                   settings->CloseKeeping();
+               });
     EXPECT_TRUE(monitorHidden) << "the monitor rests while the dialog is up";
     EXPECT_TRUE(window->Monitor()->IsShown());
     EXPECT_TRUE(Checked("CommHistory"));
@@ -656,17 +611,22 @@ TEST_F(MainWindowPanels, AutoCloseRestsThePortWhileMinimised) {
     StartLinkedTo(amp.Port());
     ASSERT_TRUE(window->Link().AutoRecovery());
 
-    wxIconizeEvent minimised(window->GetId(), true);
-    minimised.SetEventObject(window);
-    window->ProcessWindowEvent(minimised);
-    EXPECT_FALSE(window->Link().IsPortOpen());
+    // Minimised as a task bar does it, through the window manager, which
+    // tells the toolkit the window's new state.
+    if (!varnel::test::UnderWindowManager())
+        GTEST_SKIP() << "only a window manager minimises a window; this check runs in the "
+                        "suite under openbox";
+    window->Iconize(true);
+    ASSERT_TRUE(WaitFor([&] { return window->IsIconized(); }))
+        << "the window manager did not minimise the window";
+    EXPECT_TRUE(WaitFor([&] { return !window->Link().IsPortOpen(); }));
     EXPECT_FALSE(window->Link().AutoRecovery()) << "or recovery would reopen it";
     EXPECT_TRUE(WaitFor([&] { return !amp.sim.ClientPresent(); }));
 
-    wxIconizeEvent restored(window->GetId(), false);
-    restored.SetEventObject(window);
-    window->ProcessWindowEvent(restored);
-    EXPECT_TRUE(window->Link().IsPortOpen());
+    window->Iconize(false);
+    ASSERT_TRUE(WaitFor([&] { return !window->IsIconized(); }))
+        << "the window manager did not restore the window";
+    EXPECT_TRUE(WaitFor([&] { return window->Link().IsPortOpen(); }));
     EXPECT_EQ(window->Link().PortName(), amp.Port());
     EXPECT_TRUE(window->Link().AutoRecovery());
     EXPECT_TRUE(WaitFor([&] { return window->Link().State() == LinkState::Linked; }));
@@ -679,55 +639,12 @@ TEST_F(MainWindowPanels, AutoCloseRestsThePortWhileMinimised) {
 
 namespace {
 
-// The viewable top-level windows of process `pid`, in screen pixels. Under
-// a window manager they are not the root's children (it puts each in a frame
-// of its own) but the clients it lists.
+// The shown top-level windows of process `pid`, in screen pixels.
 std::vector<wxRect> WindowsOf(pid_t pid) {
     std::vector<wxRect> found;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return found;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST", True);
-    const Window root = DefaultRootWindow(display);
-    std::vector<Window> candidates;
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-        candidates.assign(children, children + count);
-        XFree(children);
-    }
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (clientsAtom != None &&
-        XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
-                           &items, &left, &data) == Success &&
-        data && format == 32) {
-        const auto* clients = reinterpret_cast<const unsigned long*>(data);
-        candidates.insert(candidates.end(), clients, clients + items);
-    }
-    if (data)
-        XFree(data);
-    for (const Window w : pidAtom == None ? std::vector<Window>() : candidates) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable)
-            continue;
-        data = nullptr;
-        if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &left, &data) == Success &&
-            data && items == 1 && format == 32 &&
-            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            int x = 0, y = 0;
-            Window child = 0;
-            XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
-            found.emplace_back(x, y, a.width, a.height);
-        }
-        if (data)
-            XFree(data);
-    }
-    XCloseDisplay(display);
+    for (const varnel::test::ProcessWindow& w : varnel::test::WindowsOfProcess(pid))
+        if (w.viewable)
+            found.push_back(w.area);
     return found;
 }
 
@@ -747,7 +664,9 @@ wxPoint ExitButtonOffset() {
     varnel::test::LinkRecorder recorder;
     LinkSession link(ports, recorder);
     auto* dialog = new PowerSwith(nullptr, ports, link);
-    ShowUnmodal(dialog);
+    dialog->Show();
+    WaitFor([&] { return dialog->IsShownOnScreen(); });
+    varnel::test::WaitStill(dialog);
     const wxRect exit = dialog->ExitButton()->GetScreenRect();
     // From the client area's corner, which is what the other program's
     // window is found by (a window manager's title bar lies outside it).

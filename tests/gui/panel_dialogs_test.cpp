@@ -5,13 +5,13 @@
 #include "link/port_manager.h"
 #include "link/ui/power_swith.h"
 #include "link_recorder.h"
-#include "panel/pc_main_preview.h"
 #include "panel/pc_setting_record.h"
 #include "panel/ui/pc_com_set.h"
 #include "panel/ui/pc_main_set.h"
 #include "panel/ui/pc_setting.h"
 #include "pty_pair.h"
 #include "scratch_dir.h"
+#include "synthetic_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -26,31 +26,12 @@
 #include <wx/textctrl.h>
 
 using namespace varnel;
+using varnel::test::SendClick;
+using varnel::test::SetCheck;
+using varnel::test::SetSpin;
 using varnel::test::WaitFor;
 
 namespace {
-
-void Click(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
-void Check(wxCheckBox* box, bool on) {
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
-
-void SetSpin(wxSpinCtrl* spin, int value) {
-    spin->SetValue(value);
-    wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
-    event.SetEventObject(spin);
-    event.SetPosition(value);
-    spin->ProcessWindowEvent(event);
-}
 
 class PowerSwithTest : public ::testing::Test {
 protected:
@@ -87,17 +68,17 @@ TEST_F(PowerSwithTest, OpenSwitchesRecoveryOnAndCloseSwitchesItOff) {
     EXPECT_TRUE(dialog->OpenButton()->IsEnabled());
     EXPECT_FALSE(dialog->CloseButton()->IsEnabled());
     ChoosePty();
-    Click(dialog->OpenButton());
+    SendClick(dialog->OpenButton());
     EXPECT_TRUE(link.IsPortOpen());
     EXPECT_TRUE(link.AutoRecovery());
     EXPECT_EQ(link.CurrentVolume(), -13000);
     EXPECT_FALSE(dialog->OpenButton()->IsEnabled());
     EXPECT_TRUE(dialog->CloseButton()->IsEnabled());
-    Click(dialog->CloseButton());
+    SendClick(dialog->CloseButton());
     EXPECT_FALSE(link.IsPortOpen());
     EXPECT_FALSE(link.AutoRecovery());
     EXPECT_TRUE(dialog->OpenButton()->IsEnabled());
-    Click(dialog->OpenButton());
+    SendClick(dialog->OpenButton());
     EXPECT_TRUE(link.AutoRecovery()) << "CLOSE then OPEN: recovery on again";
 }
 
@@ -127,7 +108,7 @@ TEST_F(PowerSwithTest, AFailedOpenSaysWhyAndKeepsRecoveryOn) {
         ShowDialog();
         dialog->PortChoice()->Append("/dev/varnel-no-such-port");
         dialog->PortChoice()->SetStringSelection("/dev/varnel-no-such-port");
-        Click(dialog->OpenButton());
+        SendClick(dialog->OpenButton());
         EXPECT_FALSE(link.IsPortOpen());
         EXPECT_TRUE(link.AutoRecovery());
         // Wrapped to the dialog's width: a break stands for a blank, or in
@@ -148,12 +129,12 @@ TEST_F(PowerSwithTest, ExitEndsWithCloseAndTheOthersWithCancel) {
     int writes = 0;
     ShowDialog([&] { ++writes; });
     EXPECT_TRUE(dialog->WriteButton()->IsEnabled());
-    Click(dialog->WriteButton());
+    SendClick(dialog->WriteButton());
     EXPECT_EQ(writes, 1);
-    Click(dialog->ExitButton());
+    SendClick(dialog->ExitButton());
     EXPECT_EQ(dialog->GetReturnCode(), wxID_CLOSE);
     dialog->Show();
-    Click(dialog->CancelButton());
+    SendClick(dialog->CancelButton());
     EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
     dialog->Show();
     dialog->Close();
@@ -199,12 +180,7 @@ protected:
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
     }
-    void Escape() {
-        wxKeyEvent event(wxEVT_CHAR_HOOK);
-        event.m_keyCode = WXK_ESCAPE;
-        event.SetEventObject(dialog);
-        dialog->ProcessWindowEvent(event);
-    }
+    void Escape() { varnel::test::SendKey(dialog, WXK_ESCAPE, 0, wxEVT_CHAR_HOOK); }
 
     varnel::test::ScratchDir dir;
     std::string file = dir.File("config/varnel/pc-settings.conf");
@@ -219,11 +195,11 @@ TEST_F(PcSettingTest, ChangesAreKeptAcrossCloseAndARestart) {
     ShowDialog();
     PcComSet* com = dialog->ComPage();
     PcMainSet* main = dialog->MainPage();
-    Check(com->DefaultPortBox(), true);
+    SetCheck(com->DefaultPortBox(), true);
     com->PortCombo()->SetValue("/dev/serial/by-id/usb-Varnel-if00");
-    Check(com->AutoRecoveryBox(), true);
-    Check(com->AutoCloseBox(), true);
-    Check(main->PowerSwitchBox(), true);
+    SetCheck(com->AutoRecoveryBox(), true);
+    SetCheck(com->AutoCloseBox(), true);
+    SetCheck(main->PowerSwitchBox(), true);
     SetSpin(main->PowerSwitchX(), 102);
     SetSpin(main->VolumeLowLevel(), -100);
     ASSERT_EQ(dialog->LanguageChoice()->GetSelection(), 0) << "System, as a fresh record has it";
@@ -298,15 +274,17 @@ TEST_F(PcSettingTest, PreviewZoomsTheDefaultPictureAndTheCheckSliderMovesTheKnob
     ShowDialog();
     PcMainSet* main = dialog->MainPage();
     EXPECT_EQ(main->ActualSizeBox()->GetValue(), "1000 x 200");
-    varnel::test::PumpEvents(100);
+    ASSERT_TRUE(varnel::test::WaitLaidOut(dialog));
+    main->Preview()->Update(); // the zoom is worked out as the preview paints
+    // The page lays the preview out larger than the 1000 x 200 picture: the
+    // picture is shown at its own size, not enlarged.
     const wxSize area = main->Preview()->GetClientSize();
-    const double zoom = PreviewZoom({area.x, area.y}, {1000, 200});
-    EXPECT_DOUBLE_EQ(main->Zoom(), zoom);
-    EXPECT_EQ(main->ZoomBox()->GetValue(), wxString(ZoomText(zoom)));
-    main->CheckSlider()->SetValue(-20);
-    wxCommandEvent moved(wxEVT_SLIDER, main->CheckSlider()->GetId());
-    moved.SetInt(-20);
-    main->CheckSlider()->ProcessWindowEvent(moved);
+    ASSERT_GE(area.x, 1000);
+    ASSERT_GE(area.y, 200);
+    ASSERT_LT(area.x, 2000) << "twice the picture's size would enlarge it";
+    EXPECT_DOUBLE_EQ(main->Zoom(), 1.0);
+    EXPECT_EQ(main->ZoomBox()->GetValue(), "100%");
+    varnel::test::SetSlider(main->CheckSlider(), -20);
     EXPECT_EQ(main->CheckVolume(), -2000);
     EXPECT_EQ(main->CheckValueBox()->GetValue(), "-20");
 }

@@ -6,6 +6,7 @@
 #include "panel/keyed_picture.h"
 #include "panel/ui/amp_face.h"
 #include "scratch_dir.h"
+#include "synthetic_events.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,13 @@ protected:
     void TearDown() override { face->Destroy(); }
 
     void Key(int code, bool shift = false, bool ctrl = false) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = code;
-        event.m_shiftDown = shift;
-        event.m_controlDown = ctrl;
-        event.SetEventObject(face->Canvas());
-        face->Canvas()->ProcessWindowEvent(event);
+        varnel::test::SendKey(face->Canvas(), code,
+                              (shift ? wxMOD_SHIFT : 0) | (ctrl ? wxMOD_CONTROL : 0));
     }
     void Mouse(wxEventType type, int x, int y, int rotation = 0) {
-        wxMouseEvent event(type);
-        event.m_x = x;
-        event.m_y = y;
-        event.m_wheelRotation = rotation;
-        event.m_wheelDelta = 120;
-        event.SetEventObject(face->Canvas());
-        face->Canvas()->ProcessWindowEvent(event);
+        varnel::test::MouseState state;
+        state.rotation = rotation;
+        varnel::test::SendMouse(face->Canvas(), type, wxPoint(x, y), state);
     }
     wxImage Painted() {
         const wxSize size = face->GetClientSize();

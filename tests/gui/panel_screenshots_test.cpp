@@ -13,12 +13,10 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "screen_shots.h"
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <memory>
@@ -31,33 +29,9 @@ using varnel::test::WaitFor;
 
 namespace {
 
-// The whole screen, read from the X server itself: the toolkit's screen DC
-// keeps returning its first copy.
-wxImage Screen() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return wxImage();
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* shot =
-        XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    wxImage image(attributes.width, attributes.height);
-    for (int y = 0; shot && y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-        }
-    }
-    if (shot)
-        XDestroyImage(shot);
-    XCloseDisplay(display);
-    return image;
-}
-
 // The screen round a set of windows, with a margin, as a PNG, once each
 // window has been painted.
-void Shoot(const std::string& dir, const char* name, std::initializer_list<wxWindow*> windows) {
+void Shoot(const char* name, std::initializer_list<wxWindow*> windows) {
     wxRect area;
     std::vector<std::shared_ptr<bool>> painted;
     for (wxWindow* w : windows) {
@@ -69,15 +43,17 @@ void Shoot(const std::string& dir, const char* name, std::initializer_list<wxWin
         });
         wxGetTopLevelParent(w)->Show();
         w->Refresh();
-        area = area.IsEmpty() ? w->GetScreenRect() : area.Union(w->GetScreenRect());
     }
     for (const auto& seen : painted)
         ASSERT_TRUE(WaitFor([&] { return *seen; })) << name;
-    PumpEvents(200); // the controls paint after their window
+    // Where the window manager puts them.
+    for (wxWindow* w : windows) {
+        varnel::test::WaitStill(wxGetTopLevelParent(w));
+        area = area.IsEmpty() ? w->GetScreenRect() : area.Union(w->GetScreenRect());
+    }
     area.Inflate(8);
-    const wxImage screen = Screen();
-    area.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
-    ASSERT_TRUE(screen.GetSubImage(area).SaveFile(dir + "/" + name, wxBITMAP_TYPE_PNG));
+    area.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    varnel::test::SaveScreenArea(area, name); // once the controls have painted too
 }
 
 // The Main Panel page with its Volume tab chosen.
@@ -87,14 +63,12 @@ void ShowVolumeTab(PcSetting* settings) {
         wxWindow::FindWindowByName("ID_NOTEBOOK1", settings->Pages()->GetPage(1)));
     ASSERT_NE(tabs, nullptr);
     tabs->SetSelection(1);
-    PumpEvents(200);
 }
 
 } // namespace
 
 TEST(PanelScreenshots, EachWindow) {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    if (!dir || !*dir)
+    if (varnel::test::ScreenshotDir().empty())
         GTEST_SKIP() << "set VARNEL_SCREENSHOT_DIR to write the pictures";
 
     AmpSettingRecord ampRecord;
@@ -102,29 +76,29 @@ TEST(PanelScreenshots, EachWindow) {
     auto* face = new AmpFace(nullptr, ampRecord, pc);
     face->Move(40, 40);
     pc.VolumeFromAmp(-2000);
-    Shoot(dir, "front_panel.png", {face->Canvas()});
+    Shoot("front_panel.png", {face->Canvas()});
     // No link: the lamp is dark, and a refused step says why.
     pc.SetLinked(false);
     pc.SetVolume(0);
-    Shoot(dir, "front_panel_no_link.png", {face->Canvas()});
+    Shoot("front_panel_no_link.png", {face->Canvas()});
     pc.SetLinked(true);
 
     auto* round = new VolRoundDialog(nullptr, pc);
     round->Move(40, 300);
     pc.VolumeFromAmp(-2025);
-    Shoot(dir, "volume_round.png", {round});
+    Shoot("volume_round.png", {round});
 
     auto* slide = new VolSlideDialog(nullptr, pc);
     slide->Move(260, 300);
     pc.VolumeFromAmp(-2500);
-    Shoot(dir, "volume_slide.png", {slide});
+    Shoot("volume_slide.png", {slide});
     pc.SetLinked(false);
-    Shoot(dir, "volume_windows_no_link.png", {round, slide});
+    Shoot("volume_windows_no_link.png", {round, slide});
     pc.SetLinked(true);
 
     auto* selector = new SelectorDialog(nullptr);
     selector->Move(800, 300);
-    Shoot(dir, "selector.png", {selector});
+    Shoot("selector.png", {selector});
 
     auto* left = new MeterDialog(nullptr, pc, "LEFT");
     auto* right = new MeterDialog(nullptr, pc, "RIGHT");
@@ -134,19 +108,19 @@ TEST(PanelScreenshots, EachWindow) {
     right->SetLevels(-180, 25);
     pc.SetMeterGain(200);
     right->SetAlarm(true);
-    Shoot(dir, "meters.png", {left, right});
+    Shoot("meters.png", {left, right});
 
     PortManager ports;
     varnel::test::LinkRecorder recorder;
     LinkSession link(ports, recorder);
     auto* power = new PowerSwith(nullptr, ports, link);
     power->Move(760, 600);
-    Shoot(dir, "power_dialog.png", {power});
+    Shoot("power_dialog.png", {power});
     {
         varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
         auto* powerJa = new PowerSwith(nullptr, ports, link);
         powerJa->Move(760, 300);
-        Shoot(dir, "power_dialog_ja.png", {powerJa});
+        Shoot("power_dialog_ja.png", {powerJa});
         powerJa->Destroy();
     }
 
@@ -161,20 +135,20 @@ TEST(PanelScreenshots, EachWindow) {
         w->Destroy();
     PumpEvents(200);
     settings->Move(40, 40);
-    Shoot(dir, "pc_settings.png", {settings});
+    Shoot("pc_settings.png", {settings});
     ShowVolumeTab(settings);
-    Shoot(dir, "pc_settings_volume.png", {settings});
+    Shoot("pc_settings_volume.png", {settings});
     settings->Pages()->SetSelection(0);
-    Shoot(dir, "pc_settings_communication.png", {settings});
+    Shoot("pc_settings_communication.png", {settings});
     settings->Destroy();
     PumpEvents(100);
     {
         varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
         auto* settingsJa = new PcSetting(nullptr, pcRecord, ports, "");
         settingsJa->Move(40, 40);
-        Shoot(dir, "pc_settings_ja.png", {settingsJa});
+        Shoot("pc_settings_ja.png", {settingsJa});
         ShowVolumeTab(settingsJa);
-        Shoot(dir, "pc_settings_volume_ja.png", {settingsJa});
+        Shoot("pc_settings_volume_ja.png", {settingsJa});
         settingsJa->Destroy();
     }
 }

@@ -10,6 +10,7 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "synthetic_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -30,6 +31,9 @@
 #include <vector>
 
 using namespace varnel;
+using varnel::test::SendClick;
+using varnel::test::SendSpinArrow;
+using varnel::test::SetSlider;
 using varnel::test::WaitFor;
 
 namespace {
@@ -42,35 +46,11 @@ template <typename W> W* Shown(W* window, int x = 40, int y = 40) {
     return window;
 }
 
-void Click(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
-void Spin(wxSpinButton* spin, bool up) {
-    wxSpinEvent event(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin->GetId());
-    event.SetEventObject(spin);
-    event.SetPosition(spin->GetValue());
-    spin->ProcessWindowEvent(event);
-}
-
-void Slide(wxSlider* slider, int value) {
-    slider->SetValue(value);
-    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-    event.SetEventObject(slider);
-    event.SetInt(value);
-    slider->ProcessWindowEvent(event);
-}
-
 // A press at a client point, as a real press would report it.
 void Press(wxWindow* w, wxEventType type, wxPoint client, bool leftDown = true) {
-    wxMouseEvent event(type);
-    event.m_x = client.x;
-    event.m_y = client.y;
-    event.m_leftDown = leftDown;
-    event.SetEventObject(w);
-    w->ProcessWindowEvent(event);
+    varnel::test::MouseState state;
+    state.leftDown = leftDown;
+    varnel::test::SendMouse(w, type, client, state);
 }
 
 // Follows the pointer to a screen point and lets go, as a user's drag does:
@@ -129,7 +109,7 @@ TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
     PcVolume pc;
     auto* w = Shown(new VolRoundDialog(nullptr, pc));
     pc.VolumeFromAmp(-2037);
-    Spin(w->Spin(), true);
+    SendSpinArrow(w->Spin(), true);
     EXPECT_EQ(w->Volume(), -2000) << "-20.37 + 0.25, truncated onto the grid";
     const wxPoint c = ClientCentre(w);
     Press(w, wxEVT_LEFT_DOWN, c + wxPoint(6, 0));
@@ -139,27 +119,27 @@ TEST(VolRoundWindow, KnobSpinWheelAndButtonsGoThroughTheGrid) {
     Press(w, wxEVT_LEFT_DOWN, c + wxPoint(-10, 20));
     EXPECT_EQ(w->Volume(), -2000);
     EXPECT_FALSE(w->IsDragging());
-    Click(w->ZeroButton());
+    SendClick(w->ZeroButton());
     EXPECT_EQ(w->Volume(), 0);
     EXPECT_EQ(Text(w->ValueBox()), "0.00");
-    Click(w->MuteButton());
+    SendClick(w->MuteButton());
     EXPECT_TRUE(w->Muted());
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
-    Click(w->MuteButton());
+    SendClick(w->MuteButton());
     EXPECT_FALSE(w->Muted());
 
     // The wheel counts only with the pointer over the window.
     wxUIActionSimulator sim;
     sim.MouseMove(w->GetScreenRect().GetBottomRight() + wxPoint(50, 50));
     ASSERT_TRUE(WaitFor([&] { return !w->GetScreenRect().Contains(wxGetMousePosition()); }));
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.m_wheelRotation = 120;
-    wheel.SetEventObject(w);
-    w->ProcessWindowEvent(wheel);
+    varnel::test::MouseState notch;
+    notch.rotation = 120;
+    const auto wheel = [&] { varnel::test::SendMouse(w, wxEVT_MOUSEWHEEL, wxPoint(0, 0), notch); };
+    wheel();
     EXPECT_EQ(w->Volume(), 0);
     sim.MouseMove(w->ClientToScreen(c + wxPoint(0, 60)));
     ASSERT_TRUE(WaitFor([&] { return w->GetScreenRect().Contains(wxGetMousePosition()); }));
-    w->ProcessWindowEvent(wheel);
+    wheel();
     EXPECT_EQ(w->Volume(), 300);
     w->Destroy();
 }
@@ -179,21 +159,21 @@ TEST(VolSlideWindow, BothChannelsShowTheOneVolumeAndEitherCommandsIt) {
     EXPECT_EQ(right.spin->GetValue(), -2500);
     EXPECT_EQ(Text(right.value), "-25.00");
 
-    Slide(left.slider, -1510);
+    SetSlider(left.slider, -1510);
     EXPECT_EQ(pc.Volume(), -1500);
     EXPECT_EQ(left.slider->GetValue(), -1500) << "the slider shows where the value landed";
     EXPECT_EQ(right.slider->GetValue(), -1500);
-    Spin(right.spin, false);
+    SendSpinArrow(right.spin, false);
     EXPECT_EQ(pc.Volume(), -1525);
     EXPECT_EQ(Text(left.value), "-15.25");
-    Click(right.zero);
+    SendClick(right.zero);
     EXPECT_EQ(pc.Volume(), 0) << "the right channel commands the one volume";
     EXPECT_EQ(Text(left.value), "0.00");
-    Slide(right.slider, -1000);
+    SetSlider(right.slider, -1000);
     EXPECT_EQ(Text(left.value), "-10.00");
     EXPECT_EQ(Text(right.value), "-10.00");
 
-    Click(w->MuteButton());
+    SendClick(w->MuteButton());
     EXPECT_TRUE(pc.Muted());
     EXPECT_EQ(w->MuteButton()->GetBackgroundColour(), wxColour(255, 64, 64));
     pc.MuteFromAmp(false);
@@ -218,16 +198,16 @@ TEST(VolumeWindows, RangesEndAtTheUsersMaximum) {
         EXPECT_EQ(round->Spin()->GetMin(), kMuteVolume);
     };
     ends(1000);
-    Slide(slide->Controls(Channel::Left).slider, 2900);
+    SetSlider(slide->Controls(Channel::Left).slider, 2900);
     EXPECT_EQ(pc.Volume(), 1000);
-    Spin(round->Spin(), true);
+    SendSpinArrow(round->Spin(), true);
     EXPECT_EQ(pc.Volume(), 1000);
     EXPECT_EQ(Text(round->ValueBox()), "10.00");
 
     pc.SetUpperBound(-510);
     ends(-525);
     EXPECT_EQ(Text(round->ValueBox()), "10.00") << "the volume the PC has is still shown";
-    Spin(slide->Controls(Channel::Right).spin, false);
+    SendSpinArrow(slide->Controls(Channel::Right).spin, false);
     EXPECT_EQ(pc.Volume(), -550) << "a step starts from the value as the controls show it";
     pc.SetUpperBound(PcVolume::kNoUpperBound);
     ends(kTopVolume);

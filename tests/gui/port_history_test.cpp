@@ -377,8 +377,7 @@ TEST_F(PortHistoryTest, AFailedLogWriteIsSaidOnce) {
 // The picture in docs/screenshots, written when VARNEL_SCREENSHOT_DIR names
 // a folder: a session's first lines, as the monitor shows them.
 TEST_F(PortHistoryTest, Screenshot) {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    if (!dir || !*dir)
+    if (varnel::test::ScreenshotDir().empty())
         GTEST_SKIP() << "set VARNEL_SCREENSHOT_DIR to write the picture";
     ShowMonitor();
     monitor->Move(20, 20);
@@ -407,9 +406,5 @@ TEST_F(PortHistoryTest, Screenshot) {
                                              31000 + 40 * step, 30400 - 20 * step});
         monitor->LogMeterFrame(meter);
     }
-    WaitFor([] { return false; }, 300);
-    const wxSize size = monitor->GetClientSize();
-    ASSERT_TRUE(
-        varnel::test::ScreenPixels(monitor, size.x, size.y)
-            .SaveFile(wxString::FromUTF8(std::string(dir) + "/monitor.png"), wxBITMAP_TYPE_PNG));
+    varnel::test::SaveShot(monitor, "monitor.png");
 }

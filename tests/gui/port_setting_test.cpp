@@ -287,15 +287,9 @@ TEST_F(PortSettingTest, NoControlIsSmallerThanWhatItShows) {
         Press(dialog->CloseButton());
         EXPECT_TRUE(dialog->ResultBox()->IsEnabled());
 
-        if (const char* folder = std::getenv("VARNEL_SCREENSHOT_DIR")) {
+        if (!varnel::test::ScreenshotDir().empty()) {
             Press(dialog->OpenButton());
-            PumpEvents(300);
-            // From the X server itself: the toolkit's screen DC keeps
-            // returning its first copy.
-            const wxSize size = dialog->GetClientSize();
-            EXPECT_TRUE(varnel::test::ScreenPixels(dialog, size.x, size.y)
-                            .SaveFile(std::string(folder) + "/port_setting" + l.suffix + ".png",
-                                      wxBITMAP_TYPE_PNG));
+            varnel::test::SaveShot(dialog, std::string("port_setting") + l.suffix + ".png");
         }
         (void)link.ClosePort();
         dialog->Destroy();

@@ -42,6 +42,28 @@ inline std::string WriteFirmwareFile(const ScratchDir& dir, const std::string& n
     return status == 0 ? data : std::string();
 }
 
+// The progress window of `mainWindow` on screen (not one being torn down),
+// or null.
+inline wxWindow* ProgressWindowOf(wxWindow* mainWindow) {
+    for (wxWindow* child : mainWindow->GetChildren())
+        if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
+            !child->IsBeingDeleted())
+            return child;
+    return nullptr;
+}
+
+// The text of the progress window's label `name` ("ID_TRANSFERPHASE"...);
+// empty with no progress window.
+inline std::string ProgressText(wxWindow* mainWindow, const char* name) {
+    wxWindow* progress = ProgressWindowOf(mainWindow);
+    auto* label = progress ? dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, progress))
+                           : nullptr;
+    // Wrapped lines read as the one text they are.
+    std::string text = label ? label->GetLabel().utf8_string() : std::string();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 // The main window as the program opens it, on the port of a varnel-sim
 // program, in a working directory of its own (the download writes its dump
 // there).
@@ -84,22 +106,8 @@ public:
     wxWindow* Named(const char* name, wxWindow* parent = nullptr) {
         return wxWindow::FindWindowByName(name, parent ? parent : window.get());
     }
-    // The progress window on screen (not one being torn down).
-    wxWindow* Progress() {
-        for (wxWindow* child : window->GetChildren())
-            if (child->GetName() == "ID_TRANSFERPROGRESS" && child->IsShown() &&
-                !child->IsBeingDeleted())
-                return child;
-        return nullptr;
-    }
-    std::string Text(const char* name) {
-        wxWindow* progress = Progress();
-        auto* label = progress ? dynamic_cast<wxStaticText*>(Named(name, progress)) : nullptr;
-        // Wrapped lines read as the one text they are.
-        std::string text = label ? label->GetLabel().utf8_string() : std::string();
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        return text;
-    }
+    wxWindow* Progress() { return ProgressWindowOf(window); }
+    std::string Text(const char* name) { return ProgressText(window, name); }
     std::string Memory(const char* option, const std::string& name) {
         (void)option;
         const std::string path = sim.PathFor(name);

@@ -55,19 +55,6 @@ using namespace varnel::test;
 
 namespace {
 
-// Saves a window's client area when VARNEL_SCREENSHOT_DIR asks for pictures.
-void SaveShot(wxWindow* window, const std::string& name) {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    window->Refresh();
-    PumpEvents(150);
-    const wxSize size = window->GetClientSize();
-    ASSERT_TRUE(ScreenPixels(window, size.x, size.y)
-                    .SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name), wxBITMAP_TYPE_PNG))
-        << name;
-}
-
 // The bytes of the dump a download writes: "0:000:00 000000  XX XX ...".
 std::string DumpBytes(const std::string& dump) {
     std::string bytes;
@@ -285,10 +272,9 @@ TEST(TransferWindows, TheFirmwareChooserFitsTheScreenInEitherLanguage) {
         wxRect frame;
         wxRect screen;
         DriveNextModal([&](wxDialog* chooser) {
-            WaitFor([&] { return chooser->IsShownOnScreen(); });
-            WaitStill(chooser);
-            PumpEvents(500);
-            frame = ActiveFrameOnScreen();
+            EXPECT_TRUE(WaitFor([&] { return IsActiveDialog(chooser); }))
+                << "the chooser never became the active window";
+            frame = SettledActiveFrame();
             screen = wxDisplay(0u).GetGeometry();
             chooser->EndModal(wxID_CANCEL);
         });
@@ -388,18 +374,11 @@ TEST(TransferWindows, TheJacketDialogScalesThePictureKeepingItsRatio) {
     auto* height = dynamic_cast<wxSpinCtrl*>(named("ID_TARGETHEIGHT"));
     auto* keep = dynamic_cast<wxCheckBox*>(named("ID_KEEPRATIO"));
     ASSERT_TRUE(width && height && keep);
-    auto setWidth = [&](int value) {
-        width->SetValue(value);
-        wxSpinEvent event(wxEVT_SPINCTRL, width->GetId());
-        event.SetEventObject(width);
-        event.SetPosition(value);
-        width->ProcessWindowEvent(event);
-    };
     EXPECT_EQ(width->GetValue(), 128);
     EXPECT_EQ(height->GetValue(), 128);
 
     keep->SetValue(true);
-    setWidth(100);
+    SetSpin(width, 100);
     EXPECT_EQ(height->GetValue(), 128) << "before a picture, a change does nothing";
     EXPECT_EQ(dialog->PreviewSize(), wxSize(0, 0));
 
@@ -407,11 +386,11 @@ TEST(TransferWindows, TheJacketDialogScalesThePictureKeepingItsRatio) {
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(named("ID_ORIGWIDTH"))->GetValue(), "320");
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(named("ID_ORIGHEIGHT"))->GetValue(), "240");
     EXPECT_EQ(dialog->PreviewSize(), wxSize(100, 128)) << "scaled to the target as it stands";
-    setWidth(100);
+    SetSpin(width, 100);
     EXPECT_EQ(height->GetValue(), 75);
     EXPECT_EQ(dialog->PreviewSize(), wxSize(100, 75));
     keep->SetValue(false);
-    setWidth(160);
+    SetSpin(width, 160);
     EXPECT_EQ(dialog->PreviewSize(), wxSize(160, 75)) << "without the ratio, one side alone";
 
     EXPECT_FALSE(dialog->LoadPicture(dir.File("missing.png")));
@@ -577,9 +556,9 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     std::string question;
     chooserSeen = false;
     boxes = LastModal().count;
-    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, good, [&](wxDialog*) {
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, good, [&](wxDialog* box) {
                              question = LastModal().message;
-                             PumpEvents(300);
+                             ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(box); }));
                              // Cancel is the default: Overwrite by its key.
                              TypeKey('O', wxMOD_ALT);
                          }));
@@ -608,8 +587,8 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     const std::string onePart = BackupImage(131072, 7);
     const std::string held = folders.Backups() + "/held.bin";
     std::ofstream(held, std::ios::binary) << onePart;
-    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeproms", "1", "--eeprom-in", held,
-                         "--eeprom-out", w.sim.PathFor("eeprom.bin")}));
+    ASSERT_TRUE(w.Start({"--meter-rate", "0", "--eeproms", "1", "--eeprom-in", held, "--eeprom-out",
+                         w.sim.PathFor("eeprom.bin")}));
     const wxString entry = wxString::FromUTF8("Restore Amp Configuration\u2026");
 
     // A file that is no configuration backup: asked about, and cancelled.
@@ -618,9 +597,9 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     bool chooserSeen = false;
     std::string question;
     std::size_t framesBefore = w.Received().size();
-    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd, [&](wxDialog*) {
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd, [&](wxDialog* box) {
                              question = LastModal().message;
-                             PumpEvents(300);
+                             ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(box); }));
                              TypeKey(WXK_ESCAPE);
                          }));
     ASSERT_TRUE(chooserSeen);
@@ -638,8 +617,8 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     chooserSeen = false;
     const int boxes = LastModal().count;
     framesBefore = w.Received().size();
-    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, both, [&](wxDialog*) {
-                             PumpEvents(300);
+    PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, both, [&](wxDialog* box) {
+                             ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(box); }));
                              TypeKey('O', wxMOD_ALT);
                          }));
     ASSERT_TRUE(chooserSeen);

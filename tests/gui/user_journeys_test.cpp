@@ -10,6 +10,7 @@
 #include "link/frame_codec.h"
 #include "link/ui/port_history.h"
 #include "link/ui/power_swith.h"
+#include "panel/keyed_picture.h"
 #include "panel/pc_setting_record.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/pc_com_set.h"
@@ -17,12 +18,12 @@
 #include "panel/ui/vol_slide_dialog.h"
 #include "scoped_env.h"
 #include "sim_window.h"
+#include "volume_frames.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/dcmemory.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -39,26 +40,9 @@ using namespace varnel::test;
 
 namespace {
 
-std::vector<uint8_t> HexBytes(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    std::istringstream words(hex);
-    std::string word;
-    while (words >> word)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
-    return bytes;
-}
-
 // The volumes (hundredths of a dB) of the 'V' frames the amplifier received.
 std::vector<int32_t> VolumesReceived(SimWindow& w) {
-    std::vector<int32_t> volumes;
-    for (const std::string& frame : w.Received()) {
-        const std::vector<uint8_t> bytes = HexBytes(frame);
-        int32_t hundredths = 0;
-        if (bytes.size() >= 2 && bytes[1] == cmd::Volume &&
-            DecodeVolumeFrame(bytes.data(), bytes.size(), &hundredths))
-            volumes.push_back(hundredths);
-    }
-    return volumes;
+    return VolumesIn(w.Received());
 }
 
 // The front panel's picture has the keyboard.
@@ -255,23 +239,33 @@ TEST(UserJourneys, AKeyOnTheFrontPanelMovesTheRoundKnobAndTheSliderAtOnce) {
         EXPECT_EQ(slide->Controls(c).slider->GetValue(), -2800);
         EXPECT_EQ(slide->Controls(c).value->GetValue(), "-28.00");
     }
-    // The front panel's knob on the screen stands where its picture of the
-    // volume puts it.
-    const PanelRect track = VolumeArea(face->State().Layout(), 0);
-    wxBitmap drawn(face->GetClientSize());
-    {
-        wxMemoryDC dc(drawn);
-        face->Render(dc);
-    }
-    const wxImage expected = drawn.ConvertToImage();
+    // The front panel's knob on the screen stands where -28 dB puts it. The
+    // track runs from y 27 at +10 dB to y 139 at -96.5 dB, at x 858;
+    // -28 dB lies 3800 x 112 / 10650 = 39 below the top, at y 66, and the
+    // 34 x 22 knob's top left is half its width left of that point and half
+    // its height below it: (841, 77). (At -30 dB it stood at (841, 80).)
+    const wxImage knob = LoadPanelPicture(AmpFace::kKnobPicture);
+    ASSERT_TRUE(knob.IsOk());
+    ASSERT_EQ(knob.GetSize(), wxSize(34, 22));
+    const wxRect expected(841, 77, 34, 22);
     const wxImage shown =
-        ScreenPixels(face->Canvas(), track.x + track.width, track.y + track.height);
+        ScreenPixels(face->Canvas(), expected.GetRight() + 1, expected.GetBottom() + 1);
     int differing = 0;
-    for (int y = track.y; y < track.y + track.height; ++y)
-        for (int x = track.x; x < track.x + track.width; ++x)
-            differing += shown.GetRed(x, y) != expected.GetRed(x, y) ||
-                         shown.GetGreen(x, y) != expected.GetGreen(x, y);
-    EXPECT_EQ(differing, 0) << "the knob on the screen is drawn for -28 dB";
+    int opaque = 0;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            const unsigned char r = knob.GetRed(x, y), g = knob.GetGreen(x, y),
+                                b = knob.GetBlue(x, y);
+            if (r == 0 && g == 0 && b == 255)
+                continue; // the picture's blue lets the panel show through
+            ++opaque;
+            const int sx = expected.x + x, sy = expected.y + y;
+            differing += shown.GetRed(sx, sy) != r || shown.GetGreen(sx, sy) != g ||
+                         shown.GetBlue(sx, sy) != b;
+        }
+    ASSERT_GT(opaque, 0);
+    EXPECT_EQ(differing, 0) << "of the knob's " << opaque << " dots, " << differing
+                            << " are not on the screen where -28 dB puts the knob";
     PumpEvents(200);
     EXPECT_EQ(VolumesReceived(w).size(), sentBefore) << "nothing is sent between ticks";
 
@@ -384,8 +378,7 @@ TEST(UserJourneys, AFirmwareWriteKeepsThePortUntilItHasWrittenTheWholeFile) {
     ASSERT_TRUE(WaitFor([&] { return w.window->IsIconized(); }, 5000))
         << "the window manager did not minimise the window";
     EXPECT_TRUE(WaitFor([&] {
-        return Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(),
-                   "AUTO CLOSE:WAITING");
+        return Has(w.window->Monitor()->FrameLog()->GetValue().utf8_string(), "AUTO CLOSE:WAITING");
     })) << "Auto Close says it waits for the write";
     EXPECT_TRUE(w.window->Link().IsPortOpen()) << "Auto Close waits for the write";
 

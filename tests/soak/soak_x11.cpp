@@ -99,6 +99,28 @@ std::vector<ClientWindow> Hands::WindowsOf(pid_t pid) {
     return out;
 }
 
+bool Hands::UnderWindowManager() {
+    return !LongsOf(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                .empty();
+}
+
+std::vector<Window> Hands::PopupsShown() {
+    std::vector<Window> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
+            a.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
 Window MainWindowOf(const std::vector<ClientWindow>& windows) {
     Window best = 0;
     long bestFollowers = 0;

@@ -41,6 +41,13 @@ public:
     std::vector<ClientWindow> WindowsOf(pid_t pid);
     ClientWindow Refreshed(Window id);
 
+    // A window manager runs on the display (it names its check window on the
+    // root).
+    bool UnderWindowManager();
+    // The pop-ups shown now (menus, tooltips): the mapped windows on the root
+    // that the window manager leaves alone.
+    std::vector<Window> PopupsShown();
+
     // Gives `window` the keyboard, as the window manager does for a click.
     void Focus(Window window);
     // A key by its X name ("Up", "Menu", "Return", "a"), pressed and released.

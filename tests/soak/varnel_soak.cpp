@@ -135,6 +135,21 @@ void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Looks every 20 ms until `done` holds or `timeoutMs` passes; whether it held.
+template <typename F> bool WaitUntil(F done, int timeoutMs) {
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() >= until)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The exit status of a run that could not be made here (the test runner
+// counts it as skipped).
+constexpr int kSkipped = 77;
+
 bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -236,12 +251,21 @@ private:
     std::string portName;
     bool removeOutWhenClean = false;
     bool silenced = false;
+    bool skipped = false;
 };
 
 bool Soak::Prepare() {
     if (!hands.Ok()) {
         std::fprintf(stderr, "varnel_soak: no X display; run it under xvfb-run and "
                              "scripts/with-wm.sh\n");
+        return false;
+    }
+    if (!hands.UnderWindowManager()) {
+        // The test runner lists the line after "Skipped" as the reason.
+        std::printf("varnel_soak: Skipped\n"
+                    "no window manager on this display: the run finds the program's windows "
+                    "through one (run it under scripts/with-wm.sh)\n");
+        skipped = true;
         return false;
     }
     // A folder of the run's own: the program's settings, the log and the
@@ -478,8 +502,20 @@ void Soak::StepVolume() {
 // (End for the last).
 bool Soak::ChooseMenuEntry(int index) {
     hands.Focus(front.id);
+    const std::vector<Window> before = hands.PopupsShown();
     hands.Key("Menu");
-    Sleep(400);
+    const bool up = WaitUntil(
+        [&] {
+            for (Window w : hands.PopupsShown())
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    return true;
+            return false;
+        },
+        5000);
+    if (!up) {
+        notes.push_back("the Menu key showed no menu in 5 s");
+        return false;
+    }
     if (index < 0) {
         hands.Key("End");
     } else {
@@ -499,13 +535,22 @@ void Soak::StartDownload(DownloadRecord& d) {
     d.startedAt = Now();
     d.outcome = "no end line";
     running = &d;
-    ChooseMenuEntry(kAmpConfigurationEntry);
-    // The progress window it opens is not a box.
-    Sleep(500);
-    for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
-        if (std::find(known.begin(), known.end(), w.id) == known.end() &&
-            w.title == "Amp Configuration")
-            known.push_back(w.id);
+    if (!ChooseMenuEntry(kAmpConfigurationEntry))
+        return;
+    // The progress window it opens is not a box: known once it is there,
+    // however long it takes to come (or the download ends without one).
+    WaitUntil(
+        [&] {
+            Follow();
+            for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+                if (std::find(known.begin(), known.end(), w.id) == known.end() &&
+                    w.title == "Amp Configuration") {
+                    known.push_back(w.id);
+                    return true;
+                }
+            return d.endedAt >= 0 || !program.Running();
+        },
+        30000);
 }
 
 void Soak::AwaitDownload(DownloadRecord& d, double timeoutSeconds) {
@@ -522,12 +567,12 @@ void Soak::DismissBoxes() {
         if (!w.mapped || std::find(known.begin(), known.end(), w.id) != known.end())
             continue;
         run.boxes.push_back({Now(), w.title.empty() ? "(untitled)" : w.title});
+        const auto gone = [&] { return !hands.Refreshed(w.id).mapped; };
         hands.Focus(w.id);
         hands.Key("Escape");
-        Sleep(300);
-        if (hands.Refreshed(w.id).mapped) {
+        if (!WaitUntil(gone, 1000)) {
             hands.Key("Return");
-            Sleep(300);
+            WaitUntil(gone, 1000);
         }
         if (hands.Refreshed(w.id).mapped)
             known.push_back(w.id); // a window of the program's own; stop asking
@@ -603,10 +648,19 @@ std::string Soak::SaveMonitorText() {
     monitor = hands.Refreshed(monitor.id);
     hands.MoveTo(monitor.rect.x + monitor.rect.width - 45, monitor.rect.y + 18);
     hands.Click(1);
-    Sleep(1500);
-    for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
-        if (w.mapped && std::find(known.begin(), known.end(), w.id) == known.end())
-            hands.Focus(w.id);
+    // The file dialog: the program's new window, given the keys once it is up.
+    Window chooser = 0;
+    WaitUntil(
+        [&] {
+            for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+                if (w.mapped && std::find(known.begin(), known.end(), w.id) == known.end())
+                    chooser = w.id;
+            return chooser != 0;
+        },
+        10000);
+    if (chooser == 0)
+        return {};
+    hands.Focus(chooser);
     hands.Type(path);
     hands.Key("Return");
     // The dialog adds the filter's extension.
@@ -621,9 +675,9 @@ std::string Soak::SaveMonitorText() {
 }
 
 bool Soak::HideMonitor() {
-    ChooseMenuEntry(kCommHistoryEntry);
-    Sleep(500);
-    return !hands.Refreshed(monitor.id).mapped;
+    if (!ChooseMenuEntry(kCommHistoryEntry))
+        return false;
+    return WaitUntil([&] { return !hands.Refreshed(monitor.id).mapped; }, 5000);
 }
 
 void Soak::Close() {
@@ -636,7 +690,9 @@ void Soak::Close() {
 }
 
 int Soak::Run() {
-    if (!Prepare() || !StartPrograms() || !FindWindows())
+    if (!Prepare())
+        return skipped ? kSkipped : 2;
+    if (!StartPrograms() || !FindWindows())
         return 2;
     const double warmUp = o.shortCycle ? 10 : 60;
     double nextReport = o.reportEvery, nextStep = 2, nextDismiss = 2;
