@@ -139,25 +139,4 @@ std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string
     };
 }
 
-void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps) {
-    auto driven = std::make_shared<bool>(false);
-    DriveNextModal([steps, driven](wxDialog* dialog) {
-        wxWeakRef<wxDialog> shown(dialog);
-        WaitStill(dialog); // the user clicks it where it stands
-        steps(dialog);
-        if (!WaitFor([&] { return !shown || !shown->IsModal(); }, 3000)) {
-            ADD_FAILURE() << "the dialog is still open";
-            shown->EndModal(wxID_CANCEL);
-        }
-        *driven = true;
-    });
-    action();
-    // A press opens its dialog a moment later, once the press is handled.
-    if (!WaitFor([&] { return *driven; }, 10000)) {
-        ADD_FAILURE() << "no dialog opened";
-        DriveNextModal(nullptr);
-    }
-    PumpEvents(50);
-}
-
 } // namespace varnel::test

@@ -41,9 +41,4 @@ wxRect SettledActiveFrame();
 std::function<void(wxDialog*)> TypePathInto(bool* chooserSeen, const std::string& path,
                                             std::function<void(wxDialog*)> next = nullptr);
 
-// Runs `action` (which opens a modal dialog) with the dialog driven by
-// `steps`; a dialog still open when they are done fails the test and is
-// closed, so a key that does nothing cannot hang the suite.
-void WithDialog(const std::function<void()>& action, const std::function<void(wxDialog*)>& steps);
-
 } // namespace varnel::test
