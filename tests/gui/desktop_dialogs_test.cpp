@@ -14,6 +14,8 @@
 #include "scoped_env.h"
 #include "sim_window.h"
 
+#include "x_facts.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -40,29 +42,15 @@ using namespace varnel::test;
 
 namespace {
 
-// A connection of the tests' own, to read what the X server holds.
-Display* Server() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
-}
-
-// A top-level window's own X window (the client window a window manager
-// frames).
-Window XWindowOf(wxWindow* topLevel) {
-    GtkWidget* widget = topLevel ? topLevel->GetHandle() : nullptr;
-    GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
-    return window && GDK_IS_X11_WINDOW(window) ? gdk_x11_window_get_xid(window) : 0;
-}
-
 std::vector<unsigned long> RootWindows(const char* property) {
     std::vector<unsigned long> windows;
-    const Atom atom = XInternAtom(Server(), property, True);
+    const Atom atom = XInternAtom(XServer(), property, True);
     Atom type;
     int format;
     unsigned long items = 0, left = 0;
     unsigned char* data = nullptr;
     if (atom != None &&
-        XGetWindowProperty(Server(), DefaultRootWindow(Server()), atom, 0, 4096, False, XA_WINDOW,
+        XGetWindowProperty(XServer(), DefaultRootWindow(XServer()), atom, 0, 4096, False, XA_WINDOW,
                            &type, &format, &items, &left, &data) == Success &&
         data) {
         const auto* ids = reinterpret_cast<const unsigned long*>(data);
@@ -73,66 +61,8 @@ std::vector<unsigned long> RootWindows(const char* property) {
     return windows;
 }
 
-// The child of the root that holds `window`.
-Window TopOf(Window window) {
-    const Window root = DefaultRootWindow(Server());
-    while (window != 0 && window != root && window != PointerRoot) {
-        Window rootReturn = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(Server(), window, &rootReturn, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return window;
-        window = parent;
-    }
-    return 0;
-}
-
-// The window that has the keyboard, as the X server has it: the window
-// manager's active window, or without one the top-level holding the focus.
-Window ActiveWindow() {
-    if (UnderWindowManager()) {
-        const std::vector<unsigned long> active = RootWindows("_NET_ACTIVE_WINDOW");
-        return active.empty() ? 0 : active[0];
-    }
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(Server(), &focus, &revert);
-    return TopOf(focus);
-}
-
 bool IsActive(wxWindow* topLevel) {
-    return ActiveWindow() == XWindowOf(topLevel);
-}
-
-// Bottom to top: the window manager's stacking of its clients, or the
-// root's children without one.
-std::vector<unsigned long> Stacking() {
-    if (UnderWindowManager())
-        return RootWindows("_NET_CLIENT_LIST_STACKING");
-    std::vector<unsigned long> order;
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(Server(), DefaultRootWindow(Server()), &rootReturn, &parent, &children,
-                   &count) &&
-        children) {
-        order.assign(children, children + count);
-        XFree(children);
-    }
-    return order;
-}
-
-// `upper` stands above `lower` (without a window manager: their own X
-// windows, which are the root's children then).
-bool IsAbove(Window upper, Window lower) {
-    const std::vector<unsigned long> order = Stacking();
-    const auto up = std::find(order.begin(), order.end(), upper);
-    const auto low = std::find(order.begin(), order.end(), lower);
-    return up != order.end() && low != order.end() && up > low;
+    return XActiveWindow() == XWindowOf(topLevel);
 }
 
 // A window's size as the X server has it.
@@ -140,7 +70,7 @@ wxSize ServerSize(wxWindow* topLevel) {
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(Server(), XWindowOf(topLevel), &root, &x, &y, &width, &height, &border,
+    if (!XGetGeometry(XServer(), XWindowOf(topLevel), &root, &x, &y, &width, &height, &border,
                       &depth))
         return {};
     return wxSize(int(width), int(height));
@@ -150,13 +80,13 @@ wxSize ServerSize(wxWindow* topLevel) {
 wxPoint ServerOrigin(wxWindow* topLevel) {
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(Server(), XWindowOf(topLevel), DefaultRootWindow(Server()), 0, 0, &x, &y,
+    XTranslateCoordinates(XServer(), XWindowOf(topLevel), DefaultRootWindow(XServer()), 0, 0, &x, &y,
                           &child);
     return {x, y};
 }
 
 bool Urgent(wxWindow* topLevel) {
-    XWMHints* hints = XGetWMHints(Server(), XWindowOf(topLevel));
+    XWMHints* hints = XGetWMHints(XServer(), XWindowOf(topLevel));
     const bool urgent = hints && (hints->flags & XUrgencyHint);
     if (hints)
         XFree(hints);
@@ -166,7 +96,7 @@ bool Urgent(wxWindow* topLevel) {
 std::string Named(Window window) {
     char* name = nullptr;
     std::string text = "window " + std::to_string(window);
-    if (window && XFetchName(Server(), window, &name) && name) {
+    if (window && XFetchName(XServer(), window, &name) && name) {
         text += " \"" + std::string(name) + "\"";
         XFree(name);
     }
@@ -199,7 +129,7 @@ public:
             [&] {
                 for (unsigned long client : RootWindows("_NET_CLIENT_LIST")) {
                     XClassHint hint{};
-                    if (XGetClassHint(Server(), client, &hint)) {
+                    if (XGetClassHint(XServer(), client, &hint)) {
                         if (hint.res_name && std::string(hint.res_name) == "xmessage")
                             found = client;
                         XFree(hint.res_name);
@@ -219,14 +149,14 @@ public:
         XEvent request{};
         request.xclient.type = ClientMessage;
         request.xclient.window = window;
-        request.xclient.message_type = XInternAtom(Server(), "_NET_ACTIVE_WINDOW", False);
+        request.xclient.message_type = XInternAtom(XServer(), "_NET_ACTIVE_WINDOW", False);
         request.xclient.format = 32;
         request.xclient.data.l[0] = 2; // the user's own choice, as a task bar sends it
         request.xclient.data.l[1] = CurrentTime;
-        XSendEvent(Server(), DefaultRootWindow(Server()), False,
+        XSendEvent(XServer(), DefaultRootWindow(XServer()), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &request);
-        XFlush(Server());
-        return WaitFor([&] { return ActiveWindow() == window && !wxTheApp->IsActive(); });
+        XFlush(XServer());
+        return WaitFor([&] { return XActiveWindow() == window && !wxTheApp->IsActive(); });
     }
 
 private:
@@ -300,7 +230,7 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         wxWeakRef<wxDialog> dialog(ampSetting);
         ASSERT_TRUE(WaitStill(ampSetting));
         ASSERT_TRUE(WaitFor([&] { return IsActive(ampSetting); }))
-            << "Amp Setting never had the keyboard; " << Named(ActiveWindow()) << " has it";
+            << "Amp Setting never had the keyboard; " << Named(XActiveWindow()) << " has it";
         // The dialog's own button (a page has one of that name too).
         wxWindow* download = nullptr;
         for (wxWindow* child : ampSetting->GetChildren())
@@ -317,10 +247,10 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         ASSERT_TRUE(WaitStill(progress));
 
         // Over its opener, with the keyboard.
-        EXPECT_TRUE(WaitFor([&] { return IsAbove(XWindowOf(progress), XWindowOf(ampSetting)); }))
+        EXPECT_TRUE(WaitFor([&] { return XAbove(XWindowOf(progress), XWindowOf(ampSetting)); }))
             << "the progress window is under Amp Setting";
         EXPECT_TRUE(WaitFor([&] { return IsActive(progress); }))
-            << Named(ActiveWindow()) << " has the keyboard, not the progress window";
+            << Named(XActiveWindow()) << " has the keyboard, not the progress window";
 
         SaveScreen("desktop_progress_over_amp_setting.png");
 
@@ -342,7 +272,7 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
 
         // Back in Amp Setting, which Escape closes.
         EXPECT_TRUE(WaitFor([&] { return IsActive(ampSetting); }))
-            << Named(ActiveWindow()) << " has the keyboard, not Amp Setting";
+            << Named(XActiveWindow()) << " has the keyboard, not Amp Setting";
         TypeKey(WXK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !dialog || !dialog->IsModal(); }))
             << "Escape did not reach Amp Setting";
@@ -353,7 +283,7 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
     });
     ASSERT_TRUE(ampSettingShown);
     EXPECT_TRUE(WaitFor([&] { return IsActive(face); }))
-        << Named(ActiveWindow()) << " has the keyboard, not the front panel";
+        << Named(XActiveWindow()) << " has the keyboard, not the front panel";
     EXPECT_TRUE(
         WaitFor([&] { return FocusedWindow() && FocusedWindow()->GetName() == "ID_FACECANVAS"; }));
 }
@@ -385,10 +315,10 @@ TEST(DesktopDialogs, AmpConfigurationAgainClosesTheFinishedWindowAndStartsANewRu
         << "the finished window is still there";
     EXPECT_NE(w.Text("ID_TRANSFERPHASE"), "Done, verified");
     ASSERT_TRUE(WaitStill(running));
-    EXPECT_TRUE(WaitFor([&] { return IsAbove(XWindowOf(running), XWindowOf(face)); }))
+    EXPECT_TRUE(WaitFor([&] { return XAbove(XWindowOf(running), XWindowOf(face)); }))
         << "the new window is under the front panel";
     EXPECT_TRUE(WaitFor([&] { return IsActive(running); }))
-        << Named(ActiveWindow()) << " has the keyboard, not the new window";
+        << Named(XActiveWindow()) << " has the keyboard, not the new window";
     // Escape cancels the run through the window that has the keys.
     TypeKey(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor(
@@ -501,7 +431,7 @@ TEST(DesktopDialogs, AfterEveryDialogAndBoxTheKeysGoBackWhereTheMenuWasUsed) {
         PickFromMenuWithKeys(w, c.entry, driver, c.menuFrom == face ? nullptr : c.menuFrom);
         EXPECT_TRUE(answered) << "the dialog did not close";
         EXPECT_TRUE(WaitFor([&] { return IsActive(c.menuFrom); }))
-            << Named(ActiveWindow()) << " has the keyboard";
+            << Named(XActiveWindow()) << " has the keyboard";
         EXPECT_TRUE(monitor->IsShown()) << "the monitor did not come back";
         w.window->AmpSettings().eeprom2Type = 1;
     }
@@ -541,7 +471,7 @@ TEST(DesktopDialogs, ATransferEndingBehindAnotherProgramAsksForAttention) {
         << w.Text("ID_TRANSFERPHASE") << " " << w.Text("ID_TRANSFEROUTCOME");
     EXPECT_TRUE(WaitFor([&] { return Urgent(progress); })) << "no urgency hint";
     PumpEvents(500); // a raise would reach the window manager meanwhile
-    EXPECT_EQ(ActiveWindow(), otherWindow)
-        << Named(ActiveWindow()) << " took the keyboard from the other program";
+    EXPECT_EQ(XActiveWindow(), otherWindow)
+        << Named(XActiveWindow()) << " took the keyboard from the other program";
     EXPECT_NE(FocusedWindow(), ProgressButton(w)) << "the keys went to Close";
 }

@@ -11,8 +11,10 @@
 #include "panel/ui/amp_face.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "sim_window.h"
+#include "x_facts.h"
 
 #include <gdk/gdkx.h>
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
@@ -32,53 +34,9 @@ using namespace varnel::test;
 
 namespace {
 
-// The tests' own connection to the X server.
-Display* Server() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
-}
-
-Window XWindowOf(wxWindow* topLevel) {
-    GdkWindow* gdk = gtk_widget_get_window(topLevel->GetHandle());
-    return gdk ? GDK_WINDOW_XID(gdk) : None;
-}
-
-// The window the window manager holds active.
-Window ActiveWindow() {
-    Display* display = Server();
-    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    Window window = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &left, &data) == Success &&
-        data && items == 1)
-        window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return window;
-}
-
-// Asks the window manager, as a task bar does, to make `window` active.
-void RequestActive(Window window) {
-    Display* display = Server();
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 2; // the user's own choice
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush(display);
-}
-
 // A pixel of the screen as the X server has it, whoever drew it.
 wxColour ScreenPixel(wxPoint screen) {
-    Display* display = Server();
+    Display* display = XServer();
     XImage* image = XGetImage(display, DefaultRootWindow(display), screen.x, screen.y, 1, 1,
                               AllPlanes, ZPixmap);
     if (!image)
@@ -157,10 +115,10 @@ public:
         if (!display)
             return false;
         return WaitFor([&] {
-            if (ActiveWindow() != window)
-                RequestActive(window);
+            if (XActiveWindow() != window)
+                XRequestActive(window);
             PumpEvents(50);
-            return ActiveWindow() == window;
+            return XActiveWindow() == window;
         });
     }
     // Keys the X server delivered to this window.
@@ -286,7 +244,7 @@ TEST(DesktopLink, HoverOverTheRoundWindowLeavesAnotherProgramsKeyboardAlone) {
     PumpEvents(100);
     pointer.MouseMove(wxPoint(mute.x + mute.width / 2, mute.y + mute.height / 2));
     PumpEvents(400);
-    EXPECT_EQ(ActiveWindow(), other.Id()) << "the hover took the keyboard from the other program";
+    EXPECT_EQ(XActiveWindow(), other.Id()) << "the hover took the keyboard from the other program";
 
     TypeKey(WXK_SPACE);
     TypeKey(WXK_RETURN);
@@ -299,12 +257,12 @@ TEST(DesktopLink, HoverOverTheRoundWindowLeavesAnotherProgramsKeyboardAlone) {
     // Once the user works in this program, the hover brings the keyboard
     // along as before, so that the wheel and keys reach the round window.
     ASSERT_TRUE(ActivateThroughWindowManager(w.window->FrontPanel()));
-    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(w.window->FrontPanel()); }));
+    ASSERT_TRUE(WaitFor([&] { return XActiveWindow() == XWindowOf(w.window->FrontPanel()); }));
     // Out of the round window, and in again.
     pointer.MouseMove(w.window->FrontPanel()->GetScreenRect().GetTopLeft() + wxPoint(500, 20));
     PumpEvents(200);
     pointer.MouseMove(round->GetScreenRect().GetTopLeft() + wxPoint(5, 60));
-    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(round); }))
+    EXPECT_TRUE(WaitFor([&] { return XActiveWindow() == XWindowOf(round); }))
         << "the hover no longer gives the round window the keyboard";
 }
 
@@ -324,7 +282,7 @@ TEST(DesktopLink, AltF4OnTheFrontPanelEndsTheProgramButNotDuringADownload) {
     ASSERT_TRUE(
         WaitFor([&] { return w.Progress() && w.Text("ID_TRANSFERPHASE") == "Downloading"; }));
     ASSERT_TRUE(ActivateThroughWindowManager(face));
-    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(face); }));
+    ASSERT_TRUE(WaitFor([&] { return XActiveWindow() == XWindowOf(face); }));
     const int before = LastModal().count;
     TypeKey(WXK_F4, wxMOD_ALT);
     ASSERT_TRUE(WaitFor([&] { return LastModal().count > before; })) << "nothing was said";
@@ -337,7 +295,7 @@ TEST(DesktopLink, AltF4OnTheFrontPanelEndsTheProgramButNotDuringADownload) {
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE").rfind("Done", 0) == 0; }, 60000))
         << w.Text("ID_TRANSFERPHASE");
     ASSERT_TRUE(ActivateThroughWindowManager(face));
-    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == XWindowOf(face); }));
+    ASSERT_TRUE(WaitFor([&] { return XActiveWindow() == XWindowOf(face); }));
     TypeKey(WXK_F4, wxMOD_ALT);
     EXPECT_TRUE(WaitFor([&] { return !w.window; })) << "Alt+F4 left the program running";
 }

@@ -17,6 +17,7 @@
 #include "panel/ui/vol_slide_dialog.h"
 #include "scoped_env.h"
 #include "sim_window.h"
+#include "screen_shots.h"
 #include "x_facts.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST_F(DesktopMoves, AllSixPanelsFitTheWorkAreaOfTheirMonitor) {
     StartPanels panels;
     panels.selector = panels.meters = panels.round = panels.slide = true;
     ASSERT_TRUE(Start(panels));
-    const ScreenArea area = WorkAreaOf(Main());
+    const varnel::ScreenArea area = WorkAreaOf(Main());
     const wxRect work(area.origin.x, area.origin.y, area.size.width, area.size.height);
     const wxTopLevelWindow* all[] = {Main().FrontPanel(),  Main().SelectorWindow(),
                                      Main().LeftMeter(),   Main().RightMeter(),

@@ -238,6 +238,7 @@ TEST_F(MainWindowPanels, MenuOpensTheMetersAndTheSliderUnderTheFrontPanelOnTheSc
 TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     Start();
     ASSERT_TRUE(Choose("Meter Panel"));
+    Settle();
     const wxRect owner = XGeometryOf(window);
     const wxRect meters =
         XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
@@ -253,6 +254,7 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     EXPECT_TRUE(WaitFor([&] { return pixel(besideTheRow) != red && pixel(keyedCorner) != red; }));
 
     ASSERT_TRUE(Choose("Show Credit"));
+    Settle();
     const wxRect credit = XGeometryOf(window);
     auto creditPixel = [&](wxPoint at) {
         const wxImage shot = varnel::test::ScreenPixels(window, credit.width, credit.height);

@@ -2,7 +2,6 @@
 
 #include "gui_test.h"
 
-#include <wx/image.h>
 #include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
@@ -16,19 +15,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace varnel::test {
 
 namespace {
 
-// The tests' own connection: what it asks is answered by the X server, not
-// by the toolkit.
-Display* Facts() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
-}
 
 std::vector<unsigned long> LongsOf(Display* d, XId window, const char* name, Atom kind,
                                    long most = 1024) {
@@ -71,14 +63,19 @@ std::string TextOf(Display* d, XId window, const char* name, Atom kind) {
 
 } // namespace
 
-XId XWindowOf(const wxTopLevelWindow* window) {
+Display* XServer() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+XId XWindowOf(const wxWindow* window) {
     GtkWidget* widget = window ? window->GetHandle() : nullptr;
     GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
     return gdk ? gdk_x11_window_get_xid(gdk) : 0;
 }
 
 wxRect XGeometry(XId window) {
-    Display* d = Facts();
+    Display* d = XServer();
     XWindowAttributes a;
     int x = 0, y = 0;
     Window child = 0;
@@ -121,9 +118,43 @@ wxPoint WaitXStill(const wxTopLevelWindow* window, int timeoutMs) {
     return last;
 }
 
+namespace {
+
+// The child of the root that holds `window`.
+XId TopOf(XId window) {
+    Display* d = XServer();
+    const Window root = DefaultRootWindow(d);
+    while (window != 0 && window != root && window != PointerRoot) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, window, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::vector<XId> XStacking() {
-    Display* d = Facts();
-    return LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    Display* d = XServer();
+    if (UnderWindowManager())
+        return LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    std::vector<XId> order;
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count) &&
+        children) {
+        order.assign(children, children + count);
+        XFree(children);
+    }
+    return order;
 }
 
 bool XAbove(XId upper, XId lower) {
@@ -139,64 +170,41 @@ bool XAbove(XId upper, XId lower) {
 }
 
 XId XActiveWindow() {
-    Display* d = Facts();
-    const std::vector<unsigned long> active =
-        LongsOf(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
-    return active.empty() ? 0 : active[0];
+    Display* d = XServer();
+    if (UnderWindowManager()) {
+        const std::vector<unsigned long> active =
+            LongsOf(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+        return active.empty() ? 0 : active[0];
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return TopOf(focus);
+}
+
+void XRequestActive(XId window) {
+    Display* d = XServer();
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2; // the user's own choice (a pager, a click)
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(d);
 }
 
 std::string XWindowTitle(XId window) {
-    Display* d = Facts();
+    Display* d = XServer();
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     std::string title = TextOf(d, window, "_NET_WM_NAME", utf8);
     return title.empty() ? TextOf(d, window, "WM_NAME", XA_STRING) : title;
 }
 
-std::string XWindowClass(XId window) {
-    XClassHint hint{};
-    if (!XGetClassHint(Facts(), window, &hint))
-        return {};
-    std::string both = std::string(hint.res_name ? hint.res_name : "") + "/" +
-                       (hint.res_class ? hint.res_class : "");
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return both;
-}
-
-std::vector<XId> XMappedWindowsOfThisProgram() {
-    Display* d = Facts();
-    std::vector<XId> mine;
-    for (XId w : LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const std::vector<unsigned long> pid = LongsOf(d, w, "_NET_WM_PID", XA_CARDINAL, 1);
-        XWindowAttributes a;
-        if (!pid.empty() && static_cast<pid_t>(pid[0]) == getpid() &&
-            XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
-            mine.push_back(w);
-    }
-    return mine;
-}
-
-void SaveScreenArea(wxRect area, const std::string& name) {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    Display* d = Facts();
-    XImage* shot = XGetImage(d, DefaultRootWindow(d), area.x, area.y, area.width, area.height,
-                             AllPlanes, ZPixmap);
-    if (!shot)
-        return;
-    wxImage image(area.width, area.height);
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x) {
-            const unsigned long p = XGetPixel(shot, x, y);
-            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        }
-    XDestroyImage(shot);
-    image.SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name), wxBITMAP_TYPE_PNG);
-}
-
 void AltDragWithPointer(wxPoint start, wxPoint distance, const std::function<void()>& midway) {
-    Display* d = Facts();
+    Display* d = XServer();
     const unsigned alt = XKeysymToKeycode(d, XK_Alt_L);
     XTestFakeMotionEvent(d, -1, start.x, start.y, CurrentTime);
     XTestFakeKeyEvent(d, alt, True, CurrentTime);
@@ -261,17 +269,7 @@ OtherProgramWindow::~OtherProgramWindow() {
 bool OtherProgramWindow::Activate() {
     if (!display || !window)
         return false;
-    Display* d = display;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 2; // the user's own choice (a pager, a click)
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
-    XSync(d, False);
+    XRequestActive(window);
     return WaitFor([&] { return XActiveWindow() == window; }, 3000);
 }
 

@@ -12,15 +12,19 @@
 #include <vector>
 
 class wxTopLevelWindow;
+class wxWindow;
 struct _XDisplay;
 
 namespace varnel::test {
 
 using XId = unsigned long;
 
+// The tests' own connection to the X server: what it asks is answered by
+// the server, not by the toolkit.
+::_XDisplay* XServer();
 // The X window of a top-level window (the client window the window manager
 // manages), or 0 before it is realised.
-XId XWindowOf(const wxTopLevelWindow* window);
+XId XWindowOf(const wxWindow* window);
 // Its place and size on the screen as the X server has them now, with the
 // frame the window manager draws round it (as a user sees the window).
 wxRect XGeometry(XId window);
@@ -31,24 +35,18 @@ bool WaitXPosition(const wxTopLevelWindow* window, wxPoint at, int timeoutMs = 5
 // quarter of a second) and returns where.
 wxPoint WaitXStill(const wxTopLevelWindow* window, int timeoutMs = 5000);
 
-// The managed windows, bottom to top (_NET_CLIENT_LIST_STACKING); empty
-// without a window manager.
+// The windows bottom to top: the window manager's stacking of its clients
+// (_NET_CLIENT_LIST_STACKING), or without one the root's children.
 std::vector<XId> XStacking();
 // True when `upper` is stacked above `lower`.
 bool XAbove(XId upper, XId lower);
-// The window the window manager holds active (_NET_ACTIVE_WINDOW), or 0.
+// The window that has the keyboard: the window manager's active window
+// (_NET_ACTIVE_WINDOW), or without one the top-level holding the focus.
 XId XActiveWindow();
+// Asks the window manager, as a task bar does, to make `window` active.
+void XRequestActive(XId window);
 // The title the desktop shows (_NET_WM_NAME, else WM_NAME).
 std::string XWindowTitle(XId window);
-// WM_CLASS: instance and class, "instance/Class".
-std::string XWindowClass(XId window);
-// The managed windows of this process (by _NET_WM_PID) that are mapped.
-std::vector<XId> XMappedWindowsOfThisProgram();
-
-// The screen's pixels in `area` as the X server has them (what a user sees,
-// every window and the desktop included), saved as PNG `name` in
-// $VARNEL_SCREENSHOT_DIR when that asks for pictures.
-void SaveScreenArea(wxRect area, const std::string& name);
 
 // Alt held while the left button drags from `start` by `distance`: the window
 // manager's move, as a user makes it. `midway` runs halfway, the button

@@ -235,9 +235,8 @@ bool VarnelDialog::PanelsInPlace() const {
         if (panel && now.IsOpen(slot) && !(panel->RealPlace() == now.PanelPosition(slot)))
             return false;
     }
-    // And this window is fitted round them.
-    const wxSize client = GetClientSize();
-    return now.OwnerSizeFor(now.BoundingSize()) == Size{client.x, client.y};
+    // And this window is fitted round them, as the X server has it.
+    return now.OwnerSizeFor(now.BoundingSize()) == RealClientSize(*this);
 }
 
 // PanelOwner: the panel manager sees this window through these.

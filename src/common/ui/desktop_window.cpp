@@ -51,6 +51,17 @@ ScreenArea MonitorAt(Point screen) {
     return AreaOf(DisplayAt(screen).GetGeometry());
 }
 
+Size RealClientSize(const wxTopLevelWindow& window) {
+#ifdef __WXGTK__
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk)
+        return {gdk_window_get_width(gdk), gdk_window_get_height(gdk)};
+#endif
+    const wxSize s = window.GetClientSize();
+    return {s.x, s.y};
+}
+
 ScreenArea WorkAreaOf(const wxWindow& window) {
     return AreaOf(DisplayOf(window).GetClientArea());
 }

@@ -14,6 +14,10 @@ namespace varnel {
 // (its frame's, where the window manager draws one).
 Point RealPosition(const wxTopLevelWindow& window);
 
+// The size of the window's own area as the X server last told it (not the
+// size last asked for).
+Size RealClientSize(const wxTopLevelWindow& window);
+
 // The work area (the screen less panels and docks) of the monitor the
 // window stands on, or of the first monitor when it stands on none.
 struct ScreenArea {
