@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -91,16 +92,29 @@ public:
             return false;
         }
         const std::string x = "DISPLAY=" + display + " ";
-        if (!wm.Start({PathOf("openbox"), "--sm-disable"}, {}, "/dev/null", false, &error, "/")) {
-            *why = "openbox: " + error;
-            return false;
+        const auto managed = [&] {
+            return std::system((x + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                                    "grep -q 'window id'")
+                                   .c_str()) == 0;
+        };
+        // On a loaded machine the window manager may take its time, or end
+        // before it manages the screen: it is started once more then.
+        bool started = false;
+        for (int tries = 0; tries < 2 && !managed(); ++tries) {
+            if (!started || !wm.Running()) {
+                if (!wm.Start({PathOf("openbox"), "--sm-disable"}, {}, wmOutput, false, &error,
+                              "/")) {
+                    *why = "openbox: " + error;
+                    return false;
+                }
+                started = true;
+            }
+            WaitUntil([&] { return managed() || !wm.Running(); }, 20000);
         }
-        if (!WaitUntil([&] {
-                return std::system((x + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
-                                        "grep -q 'window id'")
-                                       .c_str()) == 0;
-            }, 10000)) {
-            *why = "openbox did not start";
+        if (!managed()) {
+            std::ifstream said(wmOutput);
+            *why = "openbox did not start: " +
+                   std::string(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
             return false;
         }
         return true;
@@ -108,10 +122,12 @@ public:
     ~OwnDesktop() {
         wm.Stop();
         server.Stop();
+        std::remove(wmOutput.c_str());
     }
 
 private:
     std::string display;
+    std::string wmOutput = "/tmp/varnel-desktop-test-openbox." + std::to_string(getpid());
     Child server;
     Child wm;
 };
