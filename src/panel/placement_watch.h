@@ -15,8 +15,10 @@ namespace varnel {
 class PlacementWatch {
 public:
     // How many looks the program waits for its own move to land before the
-    // window manager's answer is taken as final.
-    static constexpr int kGraceLooks = 20;
+    // window manager's answer is taken as final (the main window looks every
+    // 25 ms tick while a move is on its way: two seconds, for a loaded
+    // machine's window manager).
+    static constexpr int kGraceLooks = 80;
     // How many times in that time the program asks again.
     static constexpr int kMaxRequests = 3;
 
