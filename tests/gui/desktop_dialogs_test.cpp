@@ -12,6 +12,7 @@
 #include "panel/ui/amp_face.h"
 #include "panel/ui/meter_dialog.h"
 #include "scoped_env.h"
+#include "screen_shots.h"
 #include "sim_window.h"
 
 #include "x_facts.h"
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -80,8 +79,8 @@ wxSize ServerSize(wxWindow* topLevel) {
 wxPoint ServerOrigin(wxWindow* topLevel) {
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(XServer(), XWindowOf(topLevel), DefaultRootWindow(XServer()), 0, 0, &x, &y,
-                          &child);
+    XTranslateCoordinates(XServer(), XWindowOf(topLevel), DefaultRootWindow(XServer()), 0, 0, &x,
+                          &y, &child);
     return {x, y};
 }
 
@@ -146,16 +145,7 @@ public:
         const Window window = WindowOnScreen();
         if (!window)
             return false;
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = window;
-        request.xclient.message_type = XInternAtom(XServer(), "_NET_ACTIVE_WINDOW", False);
-        request.xclient.format = 32;
-        request.xclient.data.l[0] = 2; // the user's own choice, as a task bar sends it
-        request.xclient.data.l[1] = CurrentTime;
-        XSendEvent(XServer(), DefaultRootWindow(XServer()), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
-        XFlush(XServer());
+        XRequestActive(window);
         return WaitFor([&] { return XActiveWindow() == window && !wxTheApp->IsActive(); });
     }
 
@@ -184,22 +174,6 @@ int BlocksSince(SimWindow& w, std::size_t from) {
 wxButton* ProgressButton(SimWindow& w) {
     return w.Progress() ? dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress()))
                         : nullptr;
-}
-
-// With VARNEL_SCREENSHOT_DIR set, the whole screen as the X server shows it
-// (the stacking of the windows is what is shown).
-void SaveScreen(const std::string& name) {
-    const char* dir = std::getenv("VARNEL_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    PumpEvents(300);
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap shot(size);
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    shot.SaveFile(std::string(dir) + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
 // The settings of one test in a folder of its own (the backup box writes them).
@@ -252,7 +226,8 @@ TEST(DesktopDialogs, TheProgressWindowOverAmpSettingTakesThePointerAndTheKeys) {
         EXPECT_TRUE(WaitFor([&] { return IsActive(progress); }))
             << Named(XActiveWindow()) << " has the keyboard, not the progress window";
 
-        SaveScreen("desktop_progress_over_amp_setting.png");
+        SaveScreenArea(wxRect(wxPoint(0, 0), wxGetDisplaySize()),
+                       "desktop_progress_over_amp_setting.png");
 
         // The pointer: Cancel stops it as from the menu.
         ClickWithPointer(ProgressButton(w));

@@ -78,62 +78,17 @@ std::vector<std::string> FramesOf(const std::vector<std::string>& frames, std::s
     return found;
 }
 
-// Another program: a plain X client on a connection of its own, with one
-// window that takes the keyboard when the window manager gives it.
-class OtherProgram {
-public:
-    OtherProgram(wxRect place) {
-        display = XOpenDisplay(nullptr);
-        if (!display)
-            return;
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), place.x, place.y,
-                                     place.width, place.height, 0, 0, 0xFFFFFF);
-        XStoreName(display, window, "Another program");
-        XSizeHints size{};
-        size.flags = USPosition | PPosition;
-        size.x = place.x;
-        size.y = place.y;
-        XSetWMNormalHints(display, window, &size);
-        XWMHints hints{};
-        hints.flags = InputHint;
-        hints.input = True;
-        XSetWMHints(display, window, &hints);
-        XSelectInput(display, window, KeyPressMask | FocusChangeMask);
-        XMapRaised(display, window);
-        XFlush(display);
-    }
-    ~OtherProgram() {
-        if (display)
-            XCloseDisplay(display);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    Window Id() const { return window; }
-    // Takes the keyboard as a user's click on it would give it.
-    bool TakeKeyboard() {
-        if (!display)
-            return false;
-        return WaitFor([&] {
-            if (XActiveWindow() != window)
-                XRequestActive(window);
-            PumpEvents(50);
-            return XActiveWindow() == window;
-        });
-    }
-    // Keys the X server delivered to this window.
-    int KeysReceived() {
-        XEvent event;
-        while (XCheckWindowEvent(display, window, KeyPressMask, &event))
-            ++keys;
-        return keys;
-    }
-
-private:
-    Display* display = nullptr;
-    Window window = None;
-    int keys = 0;
-};
+// The round volume window, opened from the menu and standing still where
+// the window manager put it.
+VolRoundDialog* OpenRoundWindow(SimWindow& w) {
+    if (!w.Choose("Round Volume"))
+        return nullptr;
+    VolRoundDialog* round = w.window->RoundVolumeWindow();
+    if (!WaitFor([&] { return round->IsShownOnScreen(); }))
+        return nullptr;
+    WaitStill(round);
+    return round;
+}
 
 // Gives the front panel the keyboard with the user's click on its picture;
 // the power dialog that click opens is answered by the harness.
@@ -198,10 +153,8 @@ TEST(DesktopLink, AHangUpDarkensTheLinkLampAndTheVolumeKeysAreRefusedVisibly) {
 TEST(DesktopLink, TheVolumeWindowsControlsAreDisabledWhileNoLinkIsUp) {
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
-    ASSERT_TRUE(w.Choose("Round Volume"));
-    VolRoundDialog* round = w.window->RoundVolumeWindow();
-    ASSERT_TRUE(WaitFor([&] { return round->IsShownOnScreen(); }));
-    WaitStill(round);
+    VolRoundDialog* round = OpenRoundWindow(w);
+    ASSERT_NE(round, nullptr) << "the round window did not open";
     EXPECT_TRUE(round->MuteButton()->IsEnabled());
 
     const std::size_t mark = w.Received().size();
@@ -229,13 +182,11 @@ TEST(DesktopLink, HoverOverTheRoundWindowLeavesAnotherProgramsKeyboardAlone) {
         GTEST_SKIP() << "the active window is the window manager's to say: run under openbox";
     SimWindow w;
     ASSERT_TRUE(w.Start({"--meter-rate", "0"}));
-    ASSERT_TRUE(w.Choose("Round Volume"));
-    VolRoundDialog* round = w.window->RoundVolumeWindow();
-    ASSERT_TRUE(WaitFor([&] { return round->IsShownOnScreen(); }));
-    WaitStill(round);
+    VolRoundDialog* round = OpenRoundWindow(w);
+    ASSERT_NE(round, nullptr) << "the round window did not open";
 
-    OtherProgram other(wxRect(20, 20, 200, 150));
-    ASSERT_TRUE(other.TakeKeyboard()) << "the other program never became active";
+    OtherProgramWindow other(wxRect(20, 20, 200, 150));
+    ASSERT_TRUE(other.Activate()) << "the other program never became active";
     const std::size_t mark = w.Received().size();
 
     wxUIActionSimulator pointer;
@@ -244,7 +195,8 @@ TEST(DesktopLink, HoverOverTheRoundWindowLeavesAnotherProgramsKeyboardAlone) {
     PumpEvents(100);
     pointer.MouseMove(wxPoint(mute.x + mute.width / 2, mute.y + mute.height / 2));
     PumpEvents(400);
-    EXPECT_EQ(XActiveWindow(), other.Id()) << "the hover took the keyboard from the other program";
+    EXPECT_EQ(XActiveWindow(), other.Window())
+        << "the hover took the keyboard from the other program";
 
     TypeKey(WXK_SPACE);
     TypeKey(WXK_RETURN);

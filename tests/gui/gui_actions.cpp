@@ -1,6 +1,7 @@
 // The user's actions shared by the window tests (see gui_test.h).
 #include "gui_test.h"
 #include "synthetic_events.h"
+#include "x_facts.h"
 
 #include "common/ui/translation.h"
 
@@ -280,21 +281,8 @@ bool WaitStill(wxWindow* topLevel) {
 }
 
 bool UnderWindowManager() {
-    Display* display = OwnDisplay();
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    const bool found =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &left, &data) == Success &&
-        data && items == 1;
-    if (data)
-        XFree(data);
-    return found;
+    return XLongs(DefaultRootWindow(XServer()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() ==
+           1;
 }
 
 std::vector<ProcessWindow> WindowsOfProcess(pid_t pid) {
@@ -392,48 +380,10 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
 }
 
 wxRect ActiveFrameOnScreen() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return wxRect();
-    const Window root = DefaultRootWindow(display);
-    // One property of `window`, as longs; empty when it is not there.
-    const auto property = [display](Window window, const char* name, Atom kind) {
-        std::vector<long> values;
-        const Atom atom = XInternAtom(display, name, True);
-        Atom type;
-        int format;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (atom != None &&
-            XGetWindowProperty(display, window, atom, 0, 16, False, kind, &type, &format, &items,
-                               &left, &data) == Success &&
-            data) {
-            const auto* longs = reinterpret_cast<const long*>(data);
-            values.assign(longs, longs + items);
-        }
-        if (data)
-            XFree(data);
-        return values;
-    };
-    wxRect frame;
-    const std::vector<long> active = property(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (!active.empty() && active[0] != 0) {
-        const Window window = static_cast<Window>(active[0]);
-        XWindowAttributes a;
-        int x = 0, y = 0;
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &a) &&
-            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
-            frame = wxRect(x, y, a.width, a.height);
-            // Left, right, top, bottom.
-            const std::vector<long> extents = property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-            if (extents.size() == 4)
-                frame = wxRect(x - extents[0], y - extents[2], a.width + extents[0] + extents[1],
-                               a.height + extents[2] + extents[3]);
-        }
-    }
-    XCloseDisplay(display);
-    return frame;
+    const std::vector<unsigned long> active =
+        XLongs(DefaultRootWindow(XServer()), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+    // With the frame the window manager draws round it.
+    return active.empty() || active[0] == 0 ? wxRect() : XGeometry(active[0]);
 }
 
 void RunLater(int ms, std::function<void()> step) {

@@ -4,8 +4,8 @@
 
 #include <wx/toplevel.h>
 
-#include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,28 +20,6 @@
 namespace varnel::test {
 
 namespace {
-
-
-std::vector<unsigned long> LongsOf(Display* d, XId window, const char* name, Atom kind,
-                                   long most = 1024) {
-    std::vector<unsigned long> values;
-    const Atom atom = XInternAtom(d, name, True);
-    if (atom == None)
-        return values;
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, window, atom, 0, most, False, kind, &type, &format, &items, &left,
-                           &data) == Success &&
-        data && format == 32) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        values.assign(longs, longs + items);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
 
 std::string TextOf(Display* d, XId window, const char* name, Atom kind) {
     const Atom atom = XInternAtom(d, name, True);
@@ -68,6 +46,27 @@ Display* XServer() {
     return display;
 }
 
+std::vector<unsigned long> XLongs(XId window, const char* name, unsigned long kind, long most) {
+    Display* d = XServer();
+    std::vector<unsigned long> values;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None)
+        return values;
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, atom, 0, most, False, kind, &type, &format, &items, &left,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
 XId XWindowOf(const wxWindow* window) {
     GtkWidget* widget = window ? window->GetHandle() : nullptr;
     GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
@@ -84,7 +83,7 @@ wxRect XGeometry(XId window) {
         return {};
     // With the frame the window manager draws round it: left, right, top,
     // bottom.
-    const std::vector<unsigned long> frame = LongsOf(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    const std::vector<unsigned long> frame = XLongs(window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
     if (frame.size() == 4) {
         const int left = static_cast<int>(frame[0]), right = static_cast<int>(frame[1]);
         const int top = static_cast<int>(frame[2]), bottom = static_cast<int>(frame[3]);
@@ -144,13 +143,12 @@ XId TopOf(XId window) {
 std::vector<XId> XStacking() {
     Display* d = XServer();
     if (UnderWindowManager())
-        return LongsOf(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        return XLongs(DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     std::vector<XId> order;
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count) &&
-        children) {
+    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count) && children) {
         order.assign(children, children + count);
         XFree(children);
     }
@@ -173,7 +171,7 @@ XId XActiveWindow() {
     Display* d = XServer();
     if (UnderWindowManager()) {
         const std::vector<unsigned long> active =
-            LongsOf(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+            XLongs(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
         return active.empty() ? 0 : active[0];
     }
     Window focus = 0;
@@ -251,10 +249,8 @@ OtherProgramWindow::OtherProgramWindow(wxRect where) {
     XSelectInput(d, window, KeyPressMask | ExposureMask);
     XMapRaised(d, window);
     XSync(d, False);
-    if (!WaitFor([&] { return XGeometry(window).width > 0 && !XStacking().empty() &&
-                              XGeometry(window).GetPosition() != wxPoint(); }, 3000)) {
-        // Without a window manager it is mapped where asked all the same.
-    }
+    // (Without a window manager it is mapped where asked all the same.)
+    WaitFor([&] { return XGeometry(window).width > 0; }, 3000);
     Activate();
 }
 
@@ -269,8 +265,19 @@ OtherProgramWindow::~OtherProgramWindow() {
 bool OtherProgramWindow::Activate() {
     if (!display || !window)
         return false;
-    XRequestActive(window);
-    return WaitFor([&] { return XActiveWindow() == window; }, 3000);
+    return WaitFor([&] {
+        if (XActiveWindow() != window)
+            XRequestActive(window);
+        PumpEvents(50);
+        return XActiveWindow() == window;
+    });
+}
+
+int OtherProgramWindow::KeysReceived() {
+    XEvent event;
+    while (display && XCheckWindowEvent(display, window, KeyPressMask, &event))
+        ++keys;
+    return keys;
 }
 
 } // namespace varnel::test

@@ -22,6 +22,10 @@ using XId = unsigned long;
 // The tests' own connection to the X server: what it asks is answered by
 // the server, not by the toolkit.
 ::_XDisplay* XServer();
+// One property of `window` as 32-bit items (`kind` an X atom such as
+// XA_WINDOW or XA_CARDINAL); empty when the window does not have it.
+std::vector<unsigned long> XLongs(XId window, const char* name, unsigned long kind,
+                                  long most = 1024);
 // The X window of a top-level window (the client window the window manager
 // manages), or 0 before it is realised.
 XId XWindowOf(const wxWindow* window);
@@ -67,10 +71,13 @@ public:
     bool Ok() const { return window != 0; }
     // Asks the window manager to make it active, as a click on it would.
     bool Activate();
+    // Keys the X server delivered to it so far.
+    int KeysReceived();
 
 private:
     ::_XDisplay* display = nullptr;
     XId window = 0;
+    int keys = 0;
 };
 
 } // namespace varnel::test
