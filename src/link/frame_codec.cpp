@@ -181,6 +181,7 @@ bool DecodeStatusFrame(const uint8_t* frame, std::size_t count, StatusReport* re
     if (count < kStatusFrameMinLength || frame[1] != cmd::Status)
         return false;
     const int32_t mdb = static_cast<int32_t>(ReadLe32(frame + 6));
+    report->wireVolume = mdb;
     report->hasVolume = mdb >= kStatusNoVolumeBelow;
     report->volume = report->hasVolume ? mdb / 10 : 0;
     report->muted = frame[22] != 0;

@@ -120,7 +120,8 @@ bool DecodeArgument(const uint8_t* frame, std::size_t count, uint8_t* argument);
 
 struct StatusReport {
     bool hasVolume = false;
-    int32_t volume = 0; // hundredths of a dB, valid when hasVolume
+    int32_t volume = 0;     // hundredths of a dB, valid when hasVolume
+    int32_t wireVolume = 0; // the field as sent, thousandths of a dB
     bool muted = false;
     uint8_t nFlag = 0;
 };

@@ -1,14 +1,14 @@
 #include "link/link_session.h"
 
-#include "common/byte_order.h"
 #include "link/monitor_log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varnel {
 
 LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {
-    ports.linkPort.SetAmpFraming(true);
+    port.SetAmpFraming(true);
     volume.SetLinked(false);
 }
 
@@ -18,7 +18,7 @@ void LinkSession::Enter(LinkState next) {
 }
 
 Result LinkSession::MayChangePort() const {
-    const std::string running = portHolder ? portHolder() : std::string();
+    const std::string& running = holder;
     if (running.empty())
         return Result::Success();
     // The running transfer's name is a window title: the window's language
@@ -33,35 +33,94 @@ Result LinkSession::MayChangePort() const {
 Result LinkSession::OpenPort(const std::string& name, int baud) {
     if (Result held = MayChangePort(); !held)
         return held;
-    Result opened = ports.linkPort.Open(name, static_cast<unsigned>(baud));
+    Result opened = port.Open(name, static_cast<unsigned>(baud));
     if (opened)
         Enter(LinkState::Closed);
+    TellChanges();
     return opened;
 }
 
 Result LinkSession::ClosePort() {
     if (Result held = MayChangePort(); !held)
         return held;
-    ports.linkPort.Close();
+    port.Close();
     Enter(LinkState::Closed);
     closeSaid = true;
+    TellChanges();
     return Result::Success();
 }
 
+Result LinkSession::OpenByUser(const std::string& name, int baud) {
+    if (Result held = MayChangePort(); !held)
+        return held;
+    autoRecovery = true;
+    volume.StartVolume(PcVolume::kStartVolume);
+    return OpenPort(name, baud);
+}
+
+Result LinkSession::CloseByUser() {
+    if (Result held = MayChangePort(); !held)
+        return held;
+    autoRecovery = false;
+    return ClosePort();
+}
+
 PortList LinkSession::ListPorts(int baud) {
-    return RefreshPortList(ports, static_cast<unsigned>(baud));
+    return RefreshPortList(ports, port.IsOpen() ? port.GetPortName() : std::string(),
+                           static_cast<unsigned>(baud));
+}
+
+void LinkSession::Lease::Hold(const char* name, bool wholeLink) {
+    link.holder = name;
+    link.LendToFirmware(wholeLink);
+}
+
+void LinkSession::Lease::Release() {
+    link.holder.clear();
+    link.LendToFirmware(false);
+}
+
+LinkSession::LinkWatch::LinkWatch(LinkSession& l, std::function<void()> c)
+    : link(&l), changed(std::move(c)) {
+    link->watches.push_back(this);
+}
+
+LinkSession::LinkWatch::~LinkWatch() {
+    if (link)
+        link->watches.erase(std::remove(link->watches.begin(), link->watches.end(), this),
+                            link->watches.end());
+}
+
+LinkSession::~LinkSession() {
+    for (LinkWatch* watch : watches)
+        watch->link = nullptr;
+}
+
+void LinkSession::TellChanges() {
+    const bool open = port.IsOpen();
+    if (state == toldState && open == toldOpen)
+        return;
+    toldState = state;
+    toldOpen = open;
+    listener.LinkChanged();
+    // A watch may end while it is told (its dialog closing).
+    const std::vector<LinkWatch*> told = watches;
+    for (LinkWatch* watch : told)
+        if (std::find(watches.begin(), watches.end(), watch) != watches.end() && watch->changed)
+            watch->changed();
 }
 
 // ---------------------------------------------------------------------------
 // The tick
 
 void LinkSession::Tick() {
-    if (lentToFirmware)
-        return;
-    if (ports.linkPort.IsOpen())
-        TickOpen();
-    else
-        TickClosed();
+    if (!lentToFirmware) {
+        if (port.IsOpen())
+            TickOpen();
+        else
+            TickClosed();
+    }
+    TellChanges();
 }
 
 void LinkSession::TickOpen() {
@@ -70,7 +129,7 @@ void LinkSession::TickOpen() {
     // A port opened since the last tick starts afresh: the silence of the
     // previous opening would otherwise close it again one tick after the
     // first request.
-    if (const uint64_t generation = ports.linkPort.OpenGeneration(); generation != seenGeneration) {
+    if (const uint64_t generation = port.OpenGeneration(); generation != seenGeneration) {
         seenGeneration = generation;
         closeSaid = false;
         silentTicks = 0;
@@ -78,7 +137,7 @@ void LinkSession::TickOpen() {
     }
     if (state == LinkState::Closed) {
         if (SentAndLogged(
-                ports.SendCommand(frameBuffer, cmd::StatusRequest, arg::StatusOpensLink))) {
+                writer.SendCommand(frameBuffer, cmd::StatusRequest, arg::StatusOpensLink))) {
             Enter(LinkState::AwaitingStatus);
             handshakeCountdown = kHandshakeTicks;
         }
@@ -86,7 +145,7 @@ void LinkSession::TickOpen() {
     }
     ++silentTicks;
     --handshakeCountdown;
-    HandleWaitingFrames();
+    TakeWaitingFrames(SIZE_MAX);
     if (state == LinkState::Linked && !SendChanges())
         return;
     if (state == LinkState::AwaitingStatus && handshakeCountdown <= 0)
@@ -94,13 +153,13 @@ void LinkSession::TickOpen() {
     if (silentTicks == kFirstKeepAlive || silentTicks == kSecondKeepAlive) {
         // Keep-alives are not logged: they would bury the monitor in silence.
         uint8_t keepAlive[kShortFrameLength];
-        if (!ports.SendCommand(keepAlive, cmd::KeepAlive, arg::KeepAlive)) {
+        if (!writer.SendCommand(keepAlive, cmd::KeepAlive, arg::KeepAlive)) {
             ReportWriteFailure();
             return;
         }
     }
     if (silentTicks > kSilentLimit) {
-        ports.linkPort.Close();
+        port.Close();
         ClosedLine();
         Enter(LinkState::Closed);
     }
@@ -109,9 +168,9 @@ void LinkSession::TickOpen() {
 bool LinkSession::CloseIfLost() {
     // An unplugged device is noticed by the reader at once; closing now
     // beats waiting for the silence limit.
-    if (!ports.linkPort.IsLost())
+    if (!port.IsLost())
         return false;
-    ports.linkPort.Close();
+    port.Close();
     ClosedLine();
     Enter(LinkState::Closed);
     return true;
@@ -120,12 +179,12 @@ bool LinkSession::CloseIfLost() {
 bool LinkSession::SendChanges() {
     if (const std::optional<int32_t> due = volume.VolumeDue()) {
         // The wire carries thousandths of a dB.
-        if (!SentAndLogged(ports.SendVolume(*due * 10, *due * 10, frameBuffer)))
+        if (!SentAndLogged(writer.SendVolume(*due * 10, *due * 10, frameBuffer)))
             return false;
         volume.VolumeSent(*due);
     }
     if (const std::optional<bool> due = volume.MuteDue()) {
-        if (!SentAndLogged(ports.SendMute(*due, frameBuffer)))
+        if (!SentAndLogged(writer.SendMute(*due, frameBuffer)))
             return false;
         volume.MuteSent(*due);
     }
@@ -138,7 +197,7 @@ void LinkSession::TickClosed() {
     // and the log say so as for any other loss of the port.
     if (!closeSaid) {
         ClosedLine();
-        const std::string why = ports.linkPort.GetLastError();
+        const std::string why = port.GetLastError();
         if (!why.empty())
             listener.LogText(why, monitor::kMessage, true);
     }
@@ -147,13 +206,13 @@ void LinkSession::TickClosed() {
     if (++reopenTicks <= kReopenTicks)
         return;
     reopenTicks = 0;
-    const std::string name = ports.linkPort.GetPortName();
+    const std::string name = port.GetPortName();
     if (name.size() <= 5)
         return;
     // The reason goes with the attempt, so a user watching the monitor sees
     // why the port stays closed (unplugged, permission, taken by another program).
     std::string line = "TRY:PORT_REOPEN " + name;
-    if (const Result reopened = ports.linkPort.Reopen(); !reopened)
+    if (const Result reopened = port.Reopen(); !reopened)
         line += " FAILED: " + reopened.Message();
     listener.LogText(line, monitor::kMessage, true);
 }
@@ -168,15 +227,15 @@ bool LinkSession::SentAndLogged(bool sent) {
 
 void LinkSession::ClosedLine() {
     closeSaid = true;
-    listener.LogText("ERROR:COMMUNICATION PORT " + ports.linkPort.GetPortName() + " CLOSED.",
+    listener.LogText("ERROR:COMMUNICATION PORT " + port.GetPortName() + " CLOSED.",
                      monitor::kMessage, true);
 }
 
 void LinkSession::ReportWriteFailure() {
-    if (ports.linkPort.IsOpen())
+    if (port.IsOpen())
         return;
     ClosedLine();
-    const std::string why = ports.linkPort.GetLastError();
+    const std::string why = port.GetLastError();
     if (!why.empty())
         listener.LogText(why, monitor::kMessage, true);
 }
@@ -191,11 +250,18 @@ void LinkSession::LendToFirmware(bool lent) {
 }
 
 bool LinkSession::HandleWaitingFrames(std::size_t limit) {
+    const bool more = TakeWaitingFrames(limit);
+    // The status frame links.
+    TellChanges();
+    return more;
+}
+
+bool LinkSession::TakeWaitingFrames(std::size_t limit) {
     for (std::size_t handled = 0;; ++handled) {
         LogSkipped();
         const bool taking =
             lentToFirmware || state == LinkState::AwaitingStatus || state == LinkState::Linked;
-        if (!taking || !ports.linkPort.IsOpen() || ports.linkPort.IsQueueEmpty())
+        if (!taking || !port.IsOpen() || port.IsQueueEmpty())
             return false;
         if (handled == limit)
             return true;
@@ -206,14 +272,14 @@ bool LinkSession::HandleWaitingFrames(std::size_t limit) {
 
 void LinkSession::LogSkipped() {
     SkippedRun run;
-    while (ports.linkPort.TakeSkippedRun(&run))
+    while (port.TakeSkippedRun(&run))
         listener.LogText(FormatSkippedText(run.count, run.shown, run.shownCount), monitor::kMessage,
                          true);
 }
 
 void LinkSession::HandleFrame() {
     std::size_t count = 0;
-    if (!ports.linkPort.TakeFrame(frameBuffer, sizeof frameBuffer, &count) || count < 2)
+    if (!port.TakeFrame(frameBuffer, sizeof frameBuffer, &count) || count < 2)
         return;
     if (lentToFirmware) {
         if (frameBuffer[1] == cmd::FlashDone || frameBuffer[1] == cmd::FlashError) {
@@ -287,8 +353,7 @@ void LinkSession::HandleStatus(std::size_t count) {
     StatusReport report;
     DecodeStatusFrame(frameBuffer, count, &report);
     char line[64];
-    std::snprintf(line, sizeof line, "VOL:%d/%d/%d",
-                  static_cast<int32_t>(ReadLe32(frameBuffer + 6)), volume.Volume(),
+    std::snprintf(line, sizeof line, "VOL:%d/%d/%d", report.wireVolume, volume.Volume(),
                   volume.SentVolume());
     listener.LogText(line, monitor::kReceivedText, true);
     if (!report.hasVolume) {
@@ -299,7 +364,7 @@ void LinkSession::HandleStatus(std::size_t count) {
         volume.MuteFromAmp(report.muted);
     }
     if (state != LinkState::Linked && report.nFlag == 0)
-        SentAndLogged(ports.SendNFlag(true, frameBuffer));
+        SentAndLogged(writer.SendNFlag(true, frameBuffer));
     Enter(LinkState::Linked);
 }
 
@@ -317,7 +382,7 @@ void LinkSession::HandleMeter(std::size_t count) {
 
 bool LinkSession::SendAndLog(uint8_t command, uint8_t argument) {
     // A firmware run's frames alone go out while it has the link.
-    if (lentToFirmware || !ports.SendCommand(frameBuffer, command, argument))
+    if (lentToFirmware || !writer.SendCommand(frameBuffer, command, argument))
         return false;
     listener.LogFrame(frameBuffer, monitor::kSent);
     return true;

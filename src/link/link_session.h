@@ -5,19 +5,28 @@
 // every frame the amplifier sends. Commands go in through the Set* and *Port
 // calls; what happens comes out through a listener; the state stays here.
 // Nothing here knows about windows.
+//
+// The session is the link port's one owner. Nobody else opens, closes or
+// writes it: a transfer sends through the line the session lends it
+// (TransferLine), which it holds while it runs; the windows open and close
+// through OpenByUser and CloseByUser and follow the port through LinkWatch.
 #pragma once
 
 #include "common/result.h"
 #include "link/frame_codec.h"
+#include "link/frame_sender.h"
+#include "link/frame_writer.h"
 #include "link/meter_filter.h"
 #include "link/pc_volume.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
+#include "link/serial_port.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace varnel {
 
@@ -36,6 +45,8 @@ public:
         (void)frame;
         (void)count;
     }
+    // The port opened or closed, or the link's state changed.
+    virtual void LinkChanged() {}
 };
 
 // Closed: no link, whether or not the port is open (an open port asks for the
@@ -59,6 +70,10 @@ public:
     // costs a frame, and the monitor says "SKIPPED n bytes: ..." once per
     // burst of skipped bytes, before the frame that followed it.
     LinkSession(PortManager& ports, LinkListener& listener);
+    // The watches still alive stop watching (a window destroyed later).
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
 
     // The link part of one tick.
     void Tick();
@@ -92,21 +107,54 @@ public:
 
     // A transfer holds the port while it runs: closing or reopening it then
     // would cut the transfer off, and a firmware write cut off leaves the
-    // flash half written. `runningTransfer` names what runs now ("" while
-    // nothing does); the session asks it before the user's open and close.
-    void SetPortHolder(std::function<std::string()> runningTransfer) {
-        portHolder = std::move(runningTransfer);
-    }
+    // flash half written. The transfers send through this line; from its
+    // Hold to its Release the user's open and close are refused, naming the
+    // holder, and a hold of the whole link lends it (LendToFirmware).
+    FrameSender& TransferLine() { return lease; }
     // Refused, with the running transfer's name, while one holds the port.
     Result MayChangePort() const;
 
     // Opens the link port (closing it first if open); the hand-shake starts
     // on the next tick. A failure says why, in words for the user; refused
-    // while a transfer holds the port.
+    // while a transfer holds the port. The program's own opens (start-up,
+    // Auto Detect, back from Auto Close) keep recovery as it is.
     Result OpenPort(const std::string& name, int baud);
     // Closes the link port; nothing to do when it is not open. Refused while
     // a transfer holds the port (a lost amplifier still closes it).
     Result ClosePort();
+    // The user's OPEN, from whichever window: refused while a transfer holds
+    // the port; otherwise recovery goes on whatever the outcome (a port that
+    // is not there yet is retried until it is), and the PC's volume starts
+    // at -130 dB until the amplifier reports its own.
+    Result OpenByUser(const std::string& name, int baud);
+    // The user's CLOSE: refused while a transfer holds the port; otherwise
+    // recovery goes off, so the port stays closed, and the port closes.
+    Result CloseByUser();
+
+    // Someone following the port and the link (a dialog's buttons): told
+    // after each change, for as long as both the watch and the session live.
+    class LinkWatch {
+    public:
+        LinkWatch(LinkSession& link, std::function<void()> changed);
+        ~LinkWatch();
+        LinkWatch(const LinkWatch&) = delete;
+        LinkWatch& operator=(const LinkWatch&) = delete;
+
+    private:
+        friend class LinkSession;
+        LinkSession* link;
+        std::function<void()> changed;
+    };
+
+    // The reader's news of a frame (from its thread): see SerialPort.
+    void SetFrameNotifier(std::function<void()> notifier,
+                          std::function<bool(uint8_t command)> notifies = {}) {
+        port.SetFrameNotifier(std::move(notifier), std::move(notifies));
+    }
+    // Benchmarks compare the amplifier's framing with length-only framing.
+    void UseAmpFraming(bool on) { port.SetAmpFraming(on); }
+    // The port as it stands, for those who watch it (tests, benchmarks).
+    const SerialPort& Port() const { return port; }
     // The ports a user can pick for the link, probed at `baud`, with the ones
     // that refuse to open and why.
     PortList ListPorts(int baud);
@@ -116,16 +164,37 @@ public:
     bool CurrentMute() const { return volume.Muted(); }
     bool AutoRecovery() const { return autoRecovery; }
     int MeterGain() const { return volume.MeterGain(); }
-    bool IsPortOpen() const { return ports.linkPort.IsOpen(); }
+    bool IsPortOpen() const { return port.IsOpen(); }
     // Bytes the link port skipped in search of a frame start, and in how
     // many bursts (each one "SKIPPED" line), since the program started.
-    uint64_t SkippedBytes() const { return ports.linkPort.SkippedBytes(); }
-    uint64_t SkipBursts() const { return ports.linkPort.SkipBursts(); }
+    uint64_t SkippedBytes() const { return port.SkippedBytes(); }
+    uint64_t SkipBursts() const { return port.SkipBursts(); }
     // The port last opened or tried ("/dev/ttyUSB0"), and its speed.
-    std::string PortName() const { return ports.linkPort.GetPortName(); }
-    int PortSpeed() const { return static_cast<int>(ports.linkPort.GetBaudRate()); }
+    std::string PortName() const { return port.GetPortName(); }
+    int PortSpeed() const { return static_cast<int>(port.GetBaudRate()); }
 
 private:
+    // The line lent to the transfers.
+    class Lease final : public FrameSender {
+    public:
+        explicit Lease(LinkSession& link) : link(link) {}
+        bool IsOpen() const override { return link.port.IsOpen(); }
+        bool SendFrame(const uint8_t* frame, std::size_t count) override {
+            return link.writer.SendFrame(frame, count);
+        }
+        unsigned LineSpeed() const override { return link.port.GetBaudRate(); }
+        std::string LastError() const override { return link.port.GetLastError(); }
+        void Hold(const char* holder, bool wholeLink) override;
+        void Release() override;
+
+    private:
+        LinkSession& link;
+    };
+
+    // Tells the listener and the watches when the port or the state has
+    // changed since they were last told.
+    void TellChanges();
+    bool TakeWaitingFrames(std::size_t limit);
     // Every change of state goes through here: the PC's volume takes user
     // commands only while linked.
     void Enter(LinkState next);
@@ -156,6 +225,13 @@ private:
 
     PortManager& ports;
     LinkListener& listener;
+    SerialPort port;
+    FrameWriter writer{port};
+    Lease lease{*this};
+    std::string holder; // the transfer holding the port; empty while none does
+    std::vector<LinkWatch*> watches;
+    LinkState toldState = LinkState::Closed;
+    bool toldOpen = false;
 
     LinkState state = LinkState::Closed;
     int handshakeCountdown = 10;
@@ -169,7 +245,6 @@ private:
     bool lentToFirmware = false;
     PcVolume volume;
     MeterFilter meters;
-    std::function<std::string()> portHolder;
     uint8_t frameBuffer[kFrameCapacity] = {};
 };
 

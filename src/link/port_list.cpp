@@ -116,16 +116,15 @@ PortList BuildPortList(const std::vector<std::string>& candidates, const std::st
     return list;
 }
 
-PortList RefreshPortList(PortManager& manager, unsigned speed,
+PortList RefreshPortList(PortManager& manager, const std::string& openLinkName, unsigned speed,
                          const std::vector<std::string>& candidates) {
-    const std::string openLink = manager.linkPort.IsOpen() ? manager.linkPort.GetPortName() : "";
     return BuildPortList(
-        candidates, openLink,
+        candidates, openLinkName,
         [&](const std::string& name) { return manager.ProbePort(name, speed); }, Exists);
 }
 
-PortList RefreshPortList(PortManager& manager, unsigned speed) {
-    return RefreshPortList(manager, speed, CandidatePorts(manager));
+PortList RefreshPortList(PortManager& manager, const std::string& openLinkName, unsigned speed) {
+    return RefreshPortList(manager, openLinkName, speed, CandidatePorts(manager));
 }
 
 std::string PortListReport(const PortList& list) {

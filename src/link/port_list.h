@@ -49,11 +49,13 @@ using PathExists = std::function<bool(const std::string& fullName)>;
 PortList BuildPortList(const std::vector<std::string>& candidates, const std::string& openLinkName,
                        const PortProbe& probe, const PathExists& exists);
 
-// The rule applied to the real ports, probing at `speed`.
-PortList RefreshPortList(PortManager& manager, unsigned speed,
+// The rule applied to the real ports, probing at `speed` on the manager's
+// probe port; `openLinkName` as for BuildPortList (the link session's
+// ListPorts fills it in).
+PortList RefreshPortList(PortManager& manager, const std::string& openLinkName, unsigned speed,
                          const std::vector<std::string>& candidates);
 // The same over CandidatePorts(manager).
-PortList RefreshPortList(PortManager& manager, unsigned speed);
+PortList RefreshPortList(PortManager& manager, const std::string& openLinkName, unsigned speed);
 
 // What a result box says about a list: for each refused port a
 // "LIST:CANNOT OPEN name" line and its reason; when nothing at all was found,

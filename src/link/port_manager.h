@@ -1,4 +1,6 @@
-// Owner of the two serial ports and builder of the frames the live link sends.
+// The probe port, with which the port lists and Auto Detect try a port
+// without touching the link, and the names the program was given beyond what
+// the system lists. The link's own port is the link session's.
 #pragma once
 
 #include "common/result.h"
@@ -16,16 +18,6 @@ public:
     PortManager(const PortManager&) = delete;
     PortManager& operator=(const PortManager&) = delete;
 
-    // Each builder returns false without building or writing when the link
-    // port is closed. When `buffer` is given (room for the frame), the frame
-    // is built there so the caller can log it.
-    bool SendVolume(int32_t leftMdb, int32_t rightMdb, uint8_t* buffer = nullptr);
-    bool SendMute(bool flag, uint8_t* buffer = nullptr);
-    bool SendNFlag(bool flag, uint8_t* buffer = nullptr);
-    bool SendCommand(uint8_t* buffer, uint8_t command, uint8_t argument);
-    // Writes a frame built elsewhere (download, firmware) on the link port.
-    bool SendFrame(const uint8_t* frame, std::size_t count);
-
     // Opens the probe port with `name` and closes it again: can it be
     // opened, and if not, why?
     Result ProbePort(const std::string& name, unsigned speed);
@@ -35,7 +27,6 @@ public:
     void AddExtraPortName(const std::string& name);
     const std::vector<std::string>& ExtraPortNames() const { return extraPortNames; }
 
-    SerialPort linkPort;
     SerialPort probePort;
 
 private:

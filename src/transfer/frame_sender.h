@@ -1,7 +1,9 @@
-// How a transfer puts frames on the link, and how a blocking caller takes
-// frames and time off it. The live link's serial port stands behind both;
-// tests put a recorder or a port on a simulated amplifier there.
+// How a blocking caller takes frames and time off the link (varnelctl, the
+// tests); the link port stands behind it. FrameSender, how a transfer puts
+// frames on the link, is the link's.
 #pragma once
+
+#include "link/frame_sender.h"
 
 #include <chrono>
 #include <cstddef>
@@ -9,33 +11,6 @@
 #include <string>
 
 namespace varnel {
-
-class SerialPort;
-
-class FrameSender {
-public:
-    virtual ~FrameSender() = default;
-    virtual bool IsOpen() const = 0;
-    // Writes one whole frame; false when the port is closed or the write failed.
-    virtual bool SendFrame(const uint8_t* frame, std::size_t count) = 0;
-    // Line speed in baud, for the time-outs; 0 when unknown.
-    virtual unsigned LineSpeed() const = 0;
-    // Why the last write failed, for the user; empty when unknown.
-    virtual std::string LastError() const { return {}; }
-};
-
-// The live link: the link port of the port manager, or varnelctl's port.
-class SerialPortSender : public FrameSender {
-public:
-    explicit SerialPortSender(SerialPort& port) : port(port) {}
-    bool IsOpen() const override;
-    bool SendFrame(const uint8_t* frame, std::size_t count) override;
-    unsigned LineSpeed() const override;
-    std::string LastError() const override;
-
-private:
-    SerialPort& port;
-};
 
 // Where a blocking driver waits for frames and reads the time.
 class FrameSource {

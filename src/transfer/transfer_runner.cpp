@@ -64,8 +64,8 @@ std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)
-    : outer(listener), download(sender, *this), readBack(sender, *this), backup(sender, *this),
-      firmware(sender, *this) {}
+    : outer(listener), line(sender), download(sender, *this), readBack(sender, *this),
+      backup(sender, *this), firmware(sender, *this) {}
 
 Transfer* TransferRunner::Current() {
     return const_cast<Transfer*>(static_cast<const TransferRunner*>(this)->Current());
@@ -144,7 +144,21 @@ Result TransferRunner::Started(TransferKind started, Result result, const Transf
         return result;
     }
     kind = started;
+    HoldLine();
     return result;
+}
+
+// A start may end at once (the link lost on the first frame): only a run
+// still going holds the line.
+void TransferRunner::HoldLine() {
+    if (Running() != TransferKind::None)
+        line.Hold(TransferTitle(kind), HoldsLink());
+}
+
+void TransferRunner::End(TransferEnd end) {
+    lastEnd = std::move(end);
+    line.Release();
+    outer.Finished(lastEnd);
 }
 
 Result TransferRunner::StartDownload(AmpDownData& image, const DownloadOptions& options,
@@ -177,6 +191,8 @@ Result TransferRunner::StartBackupFirst(AmpDownData& image, const DownloadOption
         kind = before;
         backupStage = stageBefore;
         refusal = backup.End();
+    } else {
+        HoldLine();
     }
     return started;
 }
@@ -229,16 +245,14 @@ void TransferRunner::AfterBackup(const TransferEnd& backupEnd) {
         // Refused now (the port closed meanwhile): the run's one end says so.
         TransferEnd refused = download.End();
         refused.status = TransferStatus::Failed;
-        lastEnd = refused;
-        outer.Finished(lastEnd);
+        End(std::move(refused));
     }
 }
 
 void TransferRunner::StopBeforeDownload(TransferEnd stopped) {
     outer.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", "M", true);
     stopped.elapsedMs = backup.End().elapsedMs;
-    lastEnd = std::move(stopped);
-    outer.Finished(lastEnd);
+    End(std::move(stopped));
 }
 
 void TransferRunner::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
@@ -263,8 +277,7 @@ void TransferRunner::Finished(const TransferEnd& end) {
         AfterBackup(end);
         return;
     }
-    lastEnd = end;
-    outer.Finished(end);
+    End(end);
 }
 
 Result TransferRunner::StartVerify(AmpDownData& image, int64_t nowMs) {

@@ -11,6 +11,9 @@
 // without a backup: the amplifier then holds half of it, nothing worth
 // backing up.
 //
+// A run holds the line it sends on (FrameSender::Hold) from its start to its
+// end, which names it to whoever would close or reopen the port meanwhile.
+//
 // Two transfers at once would take each other's answers ('u' serves the
 // download's confirmations, its verify and the read-back alike), so starting
 // one kind while another runs is refused and says which one runs. Starting
@@ -102,6 +105,10 @@ private:
     // or the run ended saying why.
     void AfterBackup(const TransferEnd& backupEnd);
     void StopBeforeDownload(TransferEnd stopped);
+    // The line is held while a run goes, and let go before its end is told
+    // (whoever hears it may close the port).
+    void HoldLine();
+    void End(TransferEnd end);
 
     // TransferListener: what the transfers say goes to `outer`, but for the
     // end of a backup that a download follows.
@@ -112,6 +119,7 @@ private:
     void Finished(const TransferEnd& end) override;
 
     TransferListener& outer;
+    FrameSender& line;
     ConfigDownload download;
     ReadBack readBack;
     EepromBackup backup;

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     LinkSession link(ports, log);
     link.SetAutoRecovery(true);
     if (o.lengthOnly)
-        ports.linkPort.SetAmpFraming(false);
+        link.UseAmpFraming(false);
     if (const Result opened = link.OpenPort(sim.SlavePath(), 115200); !opened) {
         std::fprintf(stderr, "cannot open %s: %s\n", sim.SlavePath().c_str(),
                      opened.Message().c_str());
@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
     sim.SetCorruptEvery(o.corruptEvery);
     sim.SetMeterRate(o.meterRate);
     const SimEngine::Stats before = sim.Statistics();
-    const uint64_t queuedBefore = ports.linkPort.FramesQueued();
+    const uint64_t queuedBefore = link.Port().FramesQueued();
     const uint64_t metersBefore = log.meterFrames;
     const uint64_t skippedBefore = link.SkippedBytes();
     const uint64_t burstsBefore = link.SkipBursts();
-    const uint64_t generationBefore = ports.linkPort.OpenGeneration();
+    const uint64_t generationBefore = link.Port().OpenGeneration();
     const long ticks = long(o.seconds * 1000 / LinkSession::kTickMs);
     long unlinkedTicks = 0;
     const auto start = Clock::now();
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
 
     const uint64_t sent = damaged.framesSent - before.framesSent;
     const uint64_t corrupted = damaged.framesCorrupted - before.framesCorrupted;
-    const uint64_t queued = ports.linkPort.FramesQueued() - queuedBefore;
+    const uint64_t queued = link.Port().FramesQueued() - queuedBefore;
     const uint64_t lost = sent > queued ? sent - queued : 0;
     std::printf("link with every %u-th frame damaged, %d meter frames a second, %u baud, "
                 "%s framing, seed %u, %.1f s:\n",
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                 (unsigned long long)log.skipLines);
     std::printf("  port closes                    %10llu (%llu reopenings)\n",
                 (unsigned long long)log.closes,
-                (unsigned long long)(ports.linkPort.OpenGeneration() - generationBefore));
+                (unsigned long long)(link.Port().OpenGeneration() - generationBefore));
     std::printf("  time without a link            %10.2f s of %.1f s\n",
                 double(unlinkedTicks) * LinkSession::kTickMs / 1000.0, took);
     return 0;

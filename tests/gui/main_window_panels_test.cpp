@@ -68,8 +68,8 @@ using varnel::test::Press;
 using varnel::test::PumpEvents;
 using varnel::test::ScopedEnv;
 using varnel::test::WaitFor;
-using varnel::test::XGeometryOf;
 using varnel::test::WithDialog;
+using varnel::test::XGeometryOf;
 
 namespace {
 
@@ -240,8 +240,7 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     ASSERT_TRUE(Choose("Meter Panel"));
     Settle();
     const wxRect owner = XGeometryOf(window);
-    const wxRect meters =
-        XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
+    const wxRect meters = XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
     ASSERT_GT(owner.GetRight(), meters.GetRight() + 20) << "a row narrower than the front panel";
     auto pixel = [&](wxPoint screen) {
         const wxImage shot = varnel::test::ScreenPixels(window, owner.width, owner.height);
@@ -665,7 +664,7 @@ wxPoint ExitButtonOffset() {
     PortManager ports;
     varnel::test::LinkRecorder recorder;
     LinkSession link(ports, recorder);
-    auto* dialog = new PowerSwith(nullptr, ports, link);
+    auto* dialog = new PowerSwith(nullptr, link);
     dialog->Show();
     WaitFor([&] { return dialog->IsShownOnScreen(); });
     varnel::test::WaitStill(dialog);

@@ -42,7 +42,7 @@ protected:
         (void)link.ClosePort();
     }
     void ShowDialog(std::function<void()> firmware = {}) {
-        dialog = new PowerSwith(nullptr, ports, link, std::move(firmware));
+        dialog = new PowerSwith(nullptr, link, std::move(firmware));
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
     }
@@ -176,7 +176,7 @@ protected:
     void ShowDialog() {
         if (dialog)
             dialog->Destroy();
-        dialog = new PcSetting(nullptr, record, ports, file);
+        dialog = new PcSetting(nullptr, record, link, file);
         dialog->Show();
         ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
     }
@@ -185,6 +185,8 @@ protected:
     varnel::test::ScratchDir dir;
     std::string file = dir.File("config/varnel/pc-settings.conf");
     PortManager ports;
+    varnel::test::LinkRecorder recorder;
+    LinkSession link{ports, recorder};
     PcSettingRecord record;
     PcSetting* dialog = nullptr;
 };

@@ -113,12 +113,12 @@ TEST(PanelScreenshots, EachWindow) {
     PortManager ports;
     varnel::test::LinkRecorder recorder;
     LinkSession link(ports, recorder);
-    auto* power = new PowerSwith(nullptr, ports, link);
+    auto* power = new PowerSwith(nullptr, link);
     power->Move(760, 600);
     Shoot("power_dialog.png", {power});
     {
         varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
-        auto* powerJa = new PowerSwith(nullptr, ports, link);
+        auto* powerJa = new PowerSwith(nullptr, link);
         powerJa->Move(760, 300);
         Shoot("power_dialog_ja.png", {powerJa});
         powerJa->Destroy();
@@ -129,7 +129,7 @@ TEST(PanelScreenshots, EachWindow) {
     pcRecord.powerSwitchX = 102;
     pcRecord.powerSwitchY = 141;
     pcRecord.volumeImagePath = AmpFace::kKnobPicture;
-    auto* settings = new PcSetting(nullptr, pcRecord, ports, "");
+    auto* settings = new PcSetting(nullptr, pcRecord, link, "");
     for (wxWindow* w :
          std::initializer_list<wxWindow*>{face, round, slide, selector, left, right, power})
         w->Destroy();
@@ -144,7 +144,7 @@ TEST(PanelScreenshots, EachWindow) {
     PumpEvents(100);
     {
         varnel::test::ScopedLanguage japanese(UiLanguage::Japanese);
-        auto* settingsJa = new PcSetting(nullptr, pcRecord, ports, "");
+        auto* settingsJa = new PcSetting(nullptr, pcRecord, link, "");
         settingsJa->Move(40, 40);
         Shoot("pc_settings_ja.png", {settingsJa});
         ShowVolumeTab(settingsJa);

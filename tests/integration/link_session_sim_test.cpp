@@ -157,7 +157,7 @@ TEST(LinkAgainstSimulator, DamagedFramesCostAFrameNotTheLink) {
     sim.SetCorruptEvery(25);
     const SimEngine::Stats before = sim.Statistics();
     const std::size_t metersBefore = log.meterFrames.size();
-    const uint64_t opening = ports.linkPort.OpenGeneration();
+    const uint64_t opening = link.Port().OpenGeneration();
     int unlinkedTicks = 0;
     TickUntil(
         link,
@@ -173,7 +173,7 @@ TEST(LinkAgainstSimulator, DamagedFramesCostAFrameNotTheLink) {
 
     EXPECT_EQ(unlinkedTicks, 0);
     EXPECT_TRUE(link.IsPortOpen());
-    EXPECT_EQ(ports.linkPort.OpenGeneration(), opening) << "closed and opened again";
+    EXPECT_EQ(link.Port().OpenGeneration(), opening) << "closed and opened again";
     EXPECT_FALSE(log.Saw("M:ERROR:COMMUNICATION PORT"));
     ASSERT_GE(damaged, 6u) << "the line was hardly damaged";
     EXPECT_TRUE(log.Saw("M:SKIPPED ")) << "skipped bytes are said in the monitor";

@@ -5,7 +5,7 @@
 // marker goes in through a descriptor of the test's own.
 #pragma once
 
-#include "link/serial_port.h"
+#include "link/frame_sender.h"
 #include "pty_pair.h"
 #include "wait_until.h"
 
@@ -23,13 +23,14 @@ class SentFrames {
 public:
     using Bytes = std::vector<uint8_t>;
 
-    SentFrames(PtyPair& pty, SerialPort& port) : pty(pty), port(port) {}
+    // `line` is the link's: the marker goes out the way its frames do.
+    SentFrames(PtyPair& pty, FrameSender& line) : pty(pty), port(line) {}
 
     // Everything written since the last call, frame by frame.
     std::vector<Bytes> Take() {
         static const Bytes kMarker{3, 0x7F, 0x5A};
         if (port.IsOpen()) {
-            EXPECT_TRUE(port.Write(kMarker.data(), kMarker.size()));
+            EXPECT_TRUE(port.SendFrame(kMarker.data(), kMarker.size()));
         } else {
             const int fd = ::open(pty.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             EXPECT_GE(fd, 0);
@@ -59,7 +60,7 @@ public:
 
 private:
     PtyPair& pty;
-    SerialPort& port;
+    FrameSender& port;
     Bytes pending;
 };
 

@@ -2,8 +2,8 @@
 // played by the test on a real pseudo-terminal.
 #include "link/link_session.h"
 #include "link_recorder.h"
-#include "sent_frames.h"
 #include "pty_pair.h"
+#include "sent_frames.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(QueuedAtLeast(frames)) << "the reader did not queue the frame";
     }
     bool QueuedAtLeast(std::size_t n) {
-        return WaitUntil([&] { return ports.linkPort.QueuedFrames() >= n; }, 2000);
+        return WaitUntil([&] { return link.Port().QueuedFrames() >= n; }, 2000);
     }
 
     static Bytes Status(int32_t mdb, bool muted, uint8_t nFlag) {
@@ -55,7 +56,7 @@ protected:
     LinkRecorder rec;
     LinkSession link{ports, rec};
     PcVolume::Watch watch = link.Volume().Observe(rec);
-    varnel::test::SentFrames sent{pty, ports.linkPort};
+    varnel::test::SentFrames sent{pty, link.TransferLine()};
 };
 
 } // namespace
@@ -228,9 +229,17 @@ TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
             lines.push_back(d + ":" + t);
         }
     } log;
+    // The session under test takes the line over from the fixture's.
+    ASSERT_TRUE(link.ClosePort());
     LinkSession session{ports, log};
+    ASSERT_TRUE(session.OpenPort(pty.SlavePath(), 115200));
+    const auto deliver = [&](const Bytes& bytes, std::size_t frames) {
+        pty.Write(bytes);
+        ASSERT_TRUE(WaitUntil([&] { return session.Port().QueuedFrames() >= frames; }, 2000))
+            << "the reader did not queue the frames";
+    };
     session.Tick();
-    Deliver(Status(0, false, 1));
+    deliver(Status(0, false, 1), 1);
     session.Tick();
     Sent();
     const int32_t before = session.CurrentVolume();
@@ -257,7 +266,7 @@ TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
         Bytes stream = flashReply;
         stream.insert(stream.end(), c.skipped.begin(), c.skipped.end());
         stream.insert(stream.end(), flashReply.begin(), flashReply.end());
-        Deliver(stream, 2);
+        deliver(stream, 2);
         session.Tick();
         EXPECT_EQ(log.lines, (std::vector<std::string>{"R:frame t", c.line, "R:frame t"}));
         skipped += c.skipped.size();
@@ -304,7 +313,7 @@ TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
     EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
     link.HandleWaitingFrames();
     EXPECT_EQ(link.State(), LinkState::Linked);
-    EXPECT_TRUE(ports.linkPort.IsQueueEmpty());
+    EXPECT_TRUE(link.Port().IsQueueEmpty());
 }
 
 TEST_F(LinkSessionTest, TransferAnswersAreLoggedAndHandedOnWhole) {
@@ -363,7 +372,7 @@ TEST_F(LinkSessionTest, ALinkLentToFirmwareSendsNothingAndHandsOnOnlyFlashAnswer
         arriving.insert(arriving.end(), flash.begin(), flash.end());
     Deliver(arriving, 4);
     EXPECT_FALSE(link.HandleWaitingFrames());
-    EXPECT_TRUE(ports.linkPort.IsQueueEmpty()) << "every frame is taken off the queue";
+    EXPECT_TRUE(link.Port().IsQueueEmpty()) << "every frame is taken off the queue";
     EXPECT_EQ(rec.transferReplies, (std::vector<Bytes>{{3, 't', 0}, {5, 'i', 0, 0, 7}}));
     EXPECT_EQ(rec.frames.size(), 2u) << "only the flash answers are logged";
     EXPECT_EQ(link.CurrentVolume(), -1000) << "the status and volume frames were not acted on";
@@ -401,7 +410,7 @@ TEST_F(LinkSessionTest, APortClosedByAnotherWriterIsSaidOnceAndAUserCloseNever) 
     link.Tick();
     pty.Hangup();
     const uint8_t block[] = {3, 'N', 0};
-    EXPECT_FALSE(ports.linkPort.Write(block, sizeof block));
+    EXPECT_FALSE(link.TransferLine().SendFrame(block, sizeof block));
     ASSERT_FALSE(link.IsPortOpen());
     for (int i = 0; i < 5; ++i)
         link.Tick();
@@ -472,19 +481,24 @@ TEST(MeterFilter, PeakDecaysSlowlyAfterAHit) {
 }
 
 // While a transfer holds the port, the user's close and reopen are refused
-// with its name and the port stays as it was; once it ends, both are free.
+// with its name and the port stays as it was; once it lets go, both are free.
+// The program's own open and close ask the same.
 TEST_F(LinkSessionTest, APortHeldByATransferIsNeitherClosedNorReopenedByTheUser) {
-    std::string running = "FPGA Update";
-    link.SetPortHolder([&] { return running; });
+    FrameSender& line = link.TransferLine();
+    line.Hold("FPGA Update", true);
+    EXPECT_TRUE(link.LentToFirmware()) << "a hold of the whole link lends it";
     const std::string port = link.PortName();
 
     const struct {
         const char* what;
         std::function<Result()> act;
     } refused[] = {
+        {"the user's close", [&] { return link.CloseByUser(); }},
+        {"the user's open", [&] { return link.OpenByUser(pty.SlavePath(), 9600); }},
         {"close", [&] { return link.ClosePort(); }},
         {"reopen", [&] { return link.OpenPort(pty.SlavePath(), 9600); }},
     };
+    link.SetAutoRecovery(true);
     for (const auto& r : refused) {
         SCOPED_TRACE(r.what);
         const Result result = r.act();
@@ -493,10 +507,61 @@ TEST_F(LinkSessionTest, APortHeldByATransferIsNeitherClosedNorReopenedByTheUser)
             << result.Message();
         EXPECT_TRUE(link.IsPortOpen());
         EXPECT_EQ(link.PortSpeed(), 115200);
+        EXPECT_TRUE(link.AutoRecovery()) << "a refused close leaves recovery as it was";
     }
+    const uint8_t block[] = {3, 'N', 0};
+    EXPECT_TRUE(line.SendFrame(block, sizeof block)) << "the holder's frames go out";
 
-    running.clear();
+    line.Release();
+    EXPECT_FALSE(link.LentToFirmware());
     EXPECT_TRUE(link.MayChangePort());
-    EXPECT_TRUE(link.ClosePort());
+    EXPECT_TRUE(link.CloseByUser());
     EXPECT_FALSE(link.IsPortOpen());
+}
+
+// The user's OPEN and CLOSE carry one rule for every window: OPEN turns
+// recovery on, whatever the outcome, and starts the PC's volume at -130 dB;
+// CLOSE turns recovery off, so the port stays closed.
+TEST_F(LinkSessionTest, TheUsersOpenAndCloseSetRecoveryAndTheStartVolume) {
+    link.Volume().StartVolume(-2000);
+    link.SetAutoRecovery(false);
+    EXPECT_FALSE(link.OpenByUser("/dev/ttyNoSuchPort42", 115200));
+    EXPECT_TRUE(link.AutoRecovery()) << "a port not there yet is retried";
+    EXPECT_EQ(link.CurrentVolume(), PcVolume::kStartVolume);
+
+    ASSERT_TRUE(link.OpenByUser(pty.SlavePath(), 115200));
+    EXPECT_TRUE(link.IsPortOpen());
+    EXPECT_TRUE(link.AutoRecovery());
+
+    EXPECT_TRUE(link.CloseByUser());
+    EXPECT_FALSE(link.IsPortOpen());
+    EXPECT_FALSE(link.AutoRecovery());
+    for (int i = 0; i < LinkSession::kReopenTicks + 2; ++i)
+        link.Tick();
+    EXPECT_FALSE(link.IsPortOpen()) << "a port the user closed is not reopened";
+}
+
+// Windows follow the port through a watch instead of asking it: each open,
+// close and link is told once, and a watch that has ended hears nothing.
+TEST_F(LinkSessionTest, AWatchIsToldOfEveryChangeWhileItLives) {
+    int told = 0;
+    auto watch = std::make_unique<LinkSession::LinkWatch>(link, [&] { ++told; });
+    link.Tick();
+    EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
+    EXPECT_EQ(told, 1) << "the request went out";
+    link.Tick();
+    EXPECT_EQ(told, 1) << "a tick that changes nothing tells nothing";
+    Deliver(Status(-20000, false, 1));
+    EXPECT_FALSE(link.HandleWaitingFrames());
+    EXPECT_EQ(link.State(), LinkState::Linked);
+    EXPECT_EQ(told, 2) << "linked, as soon as the frame is handled";
+    EXPECT_TRUE(link.CloseByUser());
+    EXPECT_EQ(told, 3) << "closed";
+    EXPECT_TRUE(link.CloseByUser());
+    EXPECT_EQ(told, 3) << "closing a closed port changes nothing";
+    ASSERT_TRUE(link.OpenByUser(pty.SlavePath(), 115200));
+    EXPECT_EQ(told, 4) << "opened";
+    watch.reset();
+    EXPECT_TRUE(link.CloseByUser());
+    EXPECT_EQ(told, 4);
 }

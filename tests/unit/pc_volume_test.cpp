@@ -68,9 +68,9 @@ protected:
     std::vector<Bytes> Sent() { return sent.Take(); }
 
     void Deliver(const Bytes& frame) {
-        const std::size_t before = ports.linkPort.QueuedFrames();
+        const std::size_t before = link.Port().QueuedFrames();
         pty.Write(frame);
-        ASSERT_TRUE(WaitUntil([&] { return ports.linkPort.QueuedFrames() > before; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return link.Port().QueuedFrames() > before; }, 2000));
     }
 
     static Bytes Status(int32_t mdb, bool muted) {
@@ -83,7 +83,7 @@ protected:
     PortManager ports;
     LinkRecorder rec;
     LinkSession link{ports, rec};
-    varnel::test::SentFrames sent{pty, ports.linkPort};
+    varnel::test::SentFrames sent{pty, link.TransferLine()};
 };
 
 } // namespace

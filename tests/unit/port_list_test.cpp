@@ -130,11 +130,12 @@ TEST(PortList, RealProbesRefuseFilesThatAreNoSerialDevice) {
     dir.Write("file", "x");
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
     PortManager pm;
-    ASSERT_TRUE(pm.linkPort.Open(linked.SlavePath(), 115200));
+    SerialPort link;
+    ASSERT_TRUE(link.Open(linked.SlavePath(), 115200));
     // The probe cannot open a port the link holds.
     EXPECT_FALSE(pm.ProbePort(linked.SlavePath(), 115200).Ok());
 
-    const PortList list = RefreshPortList(pm, 115200,
+    const PortList list = RefreshPortList(pm, link.GetPortName(), 115200,
                                           {linked.SlavePath(), free.SlavePath(), dir.File("file"),
                                            dir.File("fifo"), dir.File("missing")});
     EXPECT_EQ(list.names, (Names{linked.SlavePath(), free.SlavePath()}));
@@ -143,17 +144,17 @@ TEST(PortList, RealProbesRefuseFilesThatAreNoSerialDevice) {
               (std::vector<RefusedPort>{
                   {dir.File("file"), dir.File("file") + " is not a serial device."},
                   {dir.File("fifo"), dir.File("fifo") + " is not a serial device."}}));
-    EXPECT_TRUE(pm.linkPort.IsOpen());
+    EXPECT_TRUE(link.IsOpen());
     EXPECT_FALSE(pm.probePort.IsOpen());
 }
 
 TEST(PortList, WithoutTheLinkPortTheLastEntryIsSelected) {
     PtyPair a, b;
     PortManager pm;
-    const PortList list = RefreshPortList(pm, 115200, {a.SlavePath(), b.SlavePath()});
+    const PortList list = RefreshPortList(pm, "", 115200, {a.SlavePath(), b.SlavePath()});
     EXPECT_EQ(list.names.size(), 2u);
     EXPECT_EQ(list.selection, 1);
-    const PortList none = RefreshPortList(pm, 115200, {"/dev/ttyNoSuchPort42"});
+    const PortList none = RefreshPortList(pm, "", 115200, {"/dev/ttyNoSuchPort42"});
     EXPECT_TRUE(none.names.empty());
     EXPECT_TRUE(none.refused.empty());
     EXPECT_EQ(none.selection, -1);

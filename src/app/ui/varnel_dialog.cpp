@@ -4,7 +4,6 @@
 // start-up live in the varnel_dialog_*.cpp files beside this one.
 #include "app/ui/varnel_dialog.h"
 
-#include "ampconf/picture_convert.h"
 #include "app/ui/credit.h"
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
@@ -34,7 +33,7 @@ namespace varnel {
 
 VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& options,
                            std::unique_ptr<MonitorLogFile> logFile)
-    : panelManager(this, kSlotCount), link(portManager, *this) {
+    : session(std::make_unique<ControlSession>(*this)), panelManager(this, kSlotCount) {
     // Borderless, no caption; the panels placed on it are what the user sees,
     // and its shape follows them (ShapeToPanels).
     Create(parent, id, _("Varnel Control"), wxDefaultPosition, wxDefaultSize,
@@ -53,11 +52,6 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BindEvents();
 
     credit = std::make_unique<Credit>();
-    // The defaults come with their pictures, as `varnelctl defaults` writes
-    // them: a definition saved or downloaded before a page names a new
-    // picture then carries every default one, the volume-change background
-    // included (its page converts only a picture the user selects).
-    ConvertAllPictures(ampSettingRecord);
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
     if (logFile) {
@@ -90,10 +84,8 @@ VarnelDialog::~VarnelDialog() {
         panel->SetMenuHandler({});
     }
     frontPanel->SetPowerPressHandler({});
-    detector.reset();
     // The program is ending: the port closes whoever holds it.
-    link.SetPortHolder({});
-    (void)link.ClosePort();
+    session.reset();
     demo.reset();
     // The monitor outlives this window's members; what its log file reports
     // from here on has no window to show.
@@ -223,12 +215,7 @@ void VarnelDialog::MainTick() {
     }
     CreditStep();
     KeepPanelsInPlace();
-    DetectStep();
-    KeepVolumeBound();
-    link.Tick();
-    transfers->Tick();
-    if (autoCloseWaiting && IsIconized())
-        Minimised(true);
+    session->Tick();
     if (screenshotTicks > 0 && --screenshotTicks == 0)
         TakeScreenshot();
     if (paintReport)
@@ -247,15 +234,6 @@ void VarnelDialog::ReportPaints() {
                  "%ld round %ld\n",
                  nowMs, frontPanel->Paints(), selectorWindow->Paints(), leftMeter->Paints(),
                  rightMeter->Paints(), roundVolumeWindow->Paints());
-}
-
-// The user's maximum level bounds every volume command, whichever window
-// gives it. The record tells nobody of a change, so each tick (and the start,
-// before any window is built) hands it to the volume's owner before anything
-// is sent: a change in the settings dialog or a loaded definition holds from
-// the next tick on.
-void VarnelDialog::KeepVolumeBound() {
-    link.Volume().SetUpperBound(FaceRangeFrom(ampSettingRecord).upper);
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -355,8 +333,7 @@ void VarnelDialog::OnCreditPaint(wxPaintEvent&) {
 // Auto Close rests the port while the program is minimised.
 void VarnelDialog::OnIconize(wxIconizeEvent& event) {
     event.Skip();
-    minimised = event.IsIconized();
-    Minimised(event.IsIconized());
+    session->SetMinimised(event.IsIconized());
 }
 
 // The program ends with this window: destroying it ends the event loop.

@@ -1,25 +1,24 @@
-// The main window: a small borderless window that owns the records, the port
-// manager, the link session, the monitor, the panel manager and the credit
-// roll, carries the pop-up menu from which every tool is opened, and runs the
-// 25 ms tick. It is shown modelessly (see VarnelApp); its state is its own,
-// and what it shows (the monitor, the menu's marks) is how others observe it.
+// The main window: the view of the program's session (ControlSession, which
+// owns the records, the ports, the link, the transfers, Auto Detect and Auto
+// Close). A small borderless window that holds the monitor, the floating
+// panels, the panel manager and the credit roll, carries the pop-up menu from
+// which every tool is opened, and runs the 25 ms tick. It is shown
+// modelessly (see VarnelApp).
 // The class is split over files by job: varnel_dialog.cpp (building, the
 // tick, the credit roll, its own events), varnel_dialog_menu.cpp (the menu
 // and its commands), varnel_dialog_panels.cpp (the floating panels),
-// varnel_dialog_transfers.cpp (frames, transfers and the port they hold) and
-// varnel_dialog_startup.cpp (options, the start-up port and placement).
+// varnel_dialog_transfers.cpp (what the session reports, and the commands
+// that start a transfer) and varnel_dialog_startup.cpp (options, placement,
+// the screenshot).
 #pragma once
 
-#include "ampconf/amp_setting_record.h"
 #include "app/app_options.h"
+#include "app/control_session.h"
 #include "common/ui/dialog_home.h"
-#include "link/link_session.h"
 #include "link/monitor_log_file.h"
-#include "link/port_manager.h"
 #include "panel/dlg_manager.h"
-#include "panel/placement_watch.h"
 #include "panel/pc_setting_record.h"
-#include "panel/startup_port.h"
+#include "panel/placement_watch.h"
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -51,7 +50,7 @@ class VolRoundDialog;
 class VolSlideDialog;
 class FloatingPanel;
 
-class VarnelDialog : public wxDialog, public LinkListener, public PanelOwner {
+class VarnelDialog : public wxDialog, public SessionListener, public PanelOwner {
 public:
     // The floating panels' slots in the panel manager, in the order the row
     // docks them.
@@ -77,9 +76,10 @@ public:
     wxMenu* GetPopupMenu() const { return popupMenu.get(); }
     // The communication monitor, created hidden; "CommHistory" shows it.
     PortHistory* Monitor() const { return portHistory; }
-    const LinkSession& Link() const { return link; }
+    ControlSession& Session() { return *session; }
+    const LinkSession& Link() const { return session->Link(); }
     // The configuration the editor edits and the transfers send.
-    AmpSettingRecord& AmpSettings() { return ampSettingRecord; }
+    AmpSettingRecord& AmpSettings() { return session->AmpSettings(); }
     // The first two ticks have placed the window and fitted it.
     bool StartupDone() const { return startupPhase == StartupPhase::Done; }
     // Every open panel stands at its place beside this window as the X
@@ -96,7 +96,7 @@ public:
     VolRoundDialog* RoundVolumeWindow() const { return roundVolumeWindow; }
     VolSlideDialog* SlideVolumeWindow() const { return slideVolumeWindow; }
     const DlgManager& PanelManager() const { return panelManager; }
-    const PcSettingRecord& PcSettings() const { return pcSettingRecord; }
+    const PcSettingRecord& PcSettings() const { return session->PcSettings(); }
     // What "FPGA Update" does once its file dialog has given a file.
     void UpdateFirmwareFrom(const std::string& mcsPath);
 
@@ -134,12 +134,17 @@ private:
     };
     static const std::vector<MenuEntry>& MenuTable();
 
-    // LinkListener
+    // SessionListener: to the monitor, the meters and the transfers' windows.
     void LogFrame(const uint8_t* frame, char direction) override;
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
     void LogMeterFrame(const uint8_t* frame) override;
     void MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) override;
-    void TransferReply(const uint8_t* frame, std::size_t count) override;
+    void Trouble(const std::string& line) override;
+    void LogFrame(const uint8_t* frame, std::size_t count, char direction) override;
+    void Progress(const TransferProgress& progress) override;
+    void Warning(const std::string& caption, const std::string& text, bool awaitsAnswer) override;
+    void BackupWritten(const std::string& path) override;
+    void Finished(const TransferEnd& end) override;
 
     // PanelOwner
     Point ScreenPosition() const override;
@@ -157,11 +162,6 @@ private:
     void BindEvents();
     void ApplyOptions(const AppOptions& options);
     void LoadSettings();
-    void StartLink(const std::string& commandLinePort);
-    void OpenAtStartup(const std::string& port, bool autoRecovery);
-    void DetectStep();
-    void KeepVolumeBound();
-    void ReportStartupFailure(const std::string& line, const std::string& reason);
     void StartupStep();
     Size PlaceAtStart();
     void CreditStep();
@@ -215,18 +215,11 @@ private:
     void ShowMonitorMark();
     void SetMeterGain(int tenthsDb);
     void OpenPcSetting();
-    // The download window's "back up first", kept in the PC settings.
-    void KeepBackupChoice(bool on);
     // "Always on Top": the panels above every window, kept in the PC
     // settings; off, they stay above this window only.
     void KeepPanelsOnTop(bool on);
     void ApplyPanelsOnTop();
-    // Saves the PC settings after a choice made outside their dialog; a
-    // file that cannot be written is said in the monitor.
-    void SaveChoice();
     void OpenAmpSetting();
-    // Auto Close: the port rests while the program is minimised.
-    void Minimised(bool minimised);
     void OpenPortSetting();
     // "Restore Amp Configuration…": an image chosen among the backups, then
     // the transfer.
@@ -236,16 +229,15 @@ private:
     // Why closing the program is refused while a transfer runs.
     void ShowTransferRunningMessage();
 
-    AmpSettingRecord ampSettingRecord;
-    PcSettingRecord pcSettingRecord;
-    PortManager portManager;
+    // The model; made first, let go first (what it says while it closes
+    // the port still finds the monitor).
+    std::unique_ptr<ControlSession> session;
     PortHistory* portHistory = nullptr; // child window
     DlgManager panelManager;
     // Where dialogs and boxes open and the keyboard returns; made before the
     // transfers, which open theirs through it.
     DialogHome dialogHome{[this] { return MenuHome(); }};
     std::unique_ptr<Credit> credit;
-    LinkSession link;
     // The download, verify, read-back and firmware commands; made once the
     // monitor exists.
     std::unique_ptr<TransferControl> transfers;
@@ -283,9 +275,9 @@ private:
     StartupPhase startupPhase = StartupPhase::Place;
     Size placedBy; // the size the start-up placed the window by
     int placementTicks = 0;
-    wxPoint mainAt;                  // where this window is meant to stand
-    PlacementWatch mainPlacement;    // and where the X server has it
-    bool placementLookDue = false;   // a window reported a move
+    wxPoint mainAt;                // where this window is meant to stand
+    PlacementWatch mainPlacement;  // and where the X server has it
+    bool placementLookDue = false; // a window reported a move
     // The docked panels' slots and rectangles the window's shape was last
     // made of.
     std::vector<std::pair<int, wxRect>> shapeParts;
@@ -295,20 +287,10 @@ private:
     wxPoint dragOffset;
     std::unique_ptr<DemoAmplifier> demo;
     StartPanels startPanels; // opened at start: --panels, and everything for the demo
-    std::unique_ptr<PortDetector> detector;
-    bool detectedRecovery = false; // recovery for the port Auto Detect finds
-    // Auto Close: what the port was when minimising closed it.
-    bool restingWhileMinimised = false;
-    // Auto Close was due while a transfer held the port.
-    bool autoCloseWaiting = false;
-    std::string portBeforeMinimise;
-    int speedBeforeMinimise = 0;
-    bool recoveryBeforeMinimise = false;
     wxTimer closeTimer;
     std::string screenshotFile;
     bool screenshotAtClose = false;
     int screenshotTicks = -1; // ticks left until the start-up screenshot
-    bool minimised = false;   // the window manager has this window iconified
     bool paintReport = false;
     long long paintReportAtMs = 0;
 };

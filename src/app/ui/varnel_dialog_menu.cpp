@@ -57,7 +57,7 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {N_("CommHistory"), wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
          &W::commHistoryItem},
         {N_("TEST1 statusReport"), wxITEM_NORMAL,
-         [](W& w, bool) { (void)w.link.SendStatusReport(); }, nullptr},
+         [](W& w, bool) { (void)w.session->Link().SendStatusReport(); }, nullptr},
         {N_("TEST2 RefreshConf"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); },
          nullptr},
         {N_("TEST3 upload"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
@@ -136,7 +136,7 @@ void VarnelDialog::ShowCredit(bool show) {
 }
 
 void VarnelDialog::SetMeterGain(int tenthsDb) {
-    link.Volume().SetMeterGain(tenthsDb);
+    session->Link().Volume().SetMeterGain(tenthsDb);
 }
 
 void VarnelDialog::OpenPowerDialog() {
@@ -148,7 +148,7 @@ void VarnelDialog::OpenPowerDialog() {
     {
         // Over the panel the user pressed, which has the keyboard back after.
         PowerSwith* shown = nullptr;
-        PowerSwith dialog(frontPanel, portManager, link, [&] {
+        PowerSwith dialog(frontPanel, session->Link(), [&] {
             writeFirmware = true;
             if (shown->IsModal())
                 shown->EndModal(wxID_CANCEL);
@@ -185,7 +185,8 @@ int VarnelDialog::RunDialog(wxDialog& dialog, bool monitorRests) {
 
 // The dialog writes the settings file as it closes.
 void VarnelDialog::OpenPcSetting() {
-    PcSetting dialog(DialogParent(), pcSettingRecord, portManager, DefaultPcSettingFile());
+    PcSetting dialog(DialogParent(), session->PcSettings(), session->Link(),
+                     DefaultPcSettingFile());
     dialog.CentreOnParent();
     RunDialog(dialog, true);
 }
@@ -194,7 +195,7 @@ void VarnelDialog::OpenPcSetting() {
 // its image from the record the dialog edits; its progress window opens over
 // the dialog.
 void VarnelDialog::OpenAmpSetting() {
-    AmpSetting dialog(DialogParent(), ampSettingRecord,
+    AmpSetting dialog(DialogParent(), session->AmpSettings(),
                       [this](AmpSettingRecord&) { transfers->Download(); });
     RunDialog(dialog, true);
 }
@@ -215,7 +216,7 @@ void VarnelDialog::SwitchCreditHeight() {
 }
 
 void VarnelDialog::OpenPortSetting() {
-    PortSetting dialog(DialogParent(), link);
+    PortSetting dialog(DialogParent(), session->Link());
     dialog.CentreOnParent();
     RunDialog(dialog, false);
 }

@@ -32,9 +32,8 @@ constexpr int kPlacementCheckTicks = 4;
 void VarnelDialog::BuildFloatingPanels() {
     // The windows that show the PC's volume, mute and meter gain are views
     // of the one the link holds and sends.
-    PcVolume& pc = link.Volume();
-    KeepVolumeBound();
-    frontPanel = new AmpFace(this, ampSettingRecord, pc);
+    PcVolume& pc = session->Link().Volume();
+    frontPanel = new AmpFace(this, session->AmpSettings(), pc);
     selectorWindow = new SelectorDialog(this);
     leftMeter = new MeterDialog(this, pc, _("LEFT"));
     rightMeter = new MeterDialog(this, pc, _("RIGHT"));
@@ -71,9 +70,9 @@ void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open)
 }
 
 void VarnelDialog::KeepPanelsOnTop(bool on) {
-    pcSettingRecord.alwaysOnTop = on;
+    session->PcSettings().alwaysOnTop = on;
     ApplyPanelsOnTop();
-    SaveChoice();
+    (void)session->SaveChoice();
 }
 
 // Without the choice the panels are the main window's own (transient for
@@ -86,7 +85,7 @@ void VarnelDialog::ApplyPanelsOnTop() {
             continue;
         const long style = panel->GetWindowStyleFlag();
         const long wanted =
-            pcSettingRecord.alwaysOnTop ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP);
+            session->PcSettings().alwaysOnTop ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP);
         if (wanted != style)
             panel->SetWindowStyleFlag(wanted);
     }

@@ -1,12 +1,11 @@
-// The main window's start-up: the command line's options, the PC settings,
-// the port opened or looked for, the first placement of the windows over two
-// ticks, and the screenshot and close the scripts ask for.
+// The main window's start-up: the command line's options and the PC settings
+// handed to the session (which opens or looks for the port), the first
+// placement of the windows over two ticks, and the screenshot and close the
+// scripts ask for.
 #include "app/ui/varnel_dialog.h"
 
-#include "ampconf/definition_file.h"
-#include "common/ui/desktop_window.h"
 #include "app/ui/demo_amplifier.h"
-#include "link/port_setting_logic.h"
+#include "common/ui/desktop_window.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/meter_dialog.h"
 
@@ -23,30 +22,11 @@ namespace {
 // the toolkit has drawn them.
 constexpr int kScreenshotDelayTicks = 8;
 
-// "0.8 s" for 800 ms.
-std::string SecondsText(int ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
-    return text;
-}
-
 } // namespace
 
 void VarnelDialog::ApplyOptions(const AppOptions& options) {
-    if (!options.definitionFile.empty()) {
-        // Said in the monitor either way: what the amplifier will be sent
-        // comes from here.
-        const ResultOf<DefinitionLoad> loaded =
-            LoadDefinition(ampSettingRecord, options.definitionFile);
-        if (!loaded || loaded->blocksLoaded == 0) {
-            const std::string why =
-                loaded ? options.definitionFile + " holds no settings" : loaded.Message();
-            ReportStartupFailure("ERROR:DEFINITION " + why, "cannot load the definition: " + why);
-        } else {
-            LogText("DEFINITION:LOADED " + options.definitionFile + ": " + loaded->message, "M",
-                    true);
-        }
-    }
+    if (!options.definitionFile.empty())
+        (void)session->LoadDefinitionFile(options.definitionFile);
     screenshotFile = options.screenshotFile;
     screenshotAtClose = options.closeAfterSeconds > 0;
     if (options.closeAfterSeconds > 0)
@@ -65,82 +45,21 @@ void VarnelDialog::ApplyOptions(const AppOptions& options) {
         std::string error;
         if (!demo->Start(&error)) {
             demo.reset();
-            ReportStartupFailure("ERROR:DEMO " + error, "cannot start the demo: " + error);
+            std::fprintf(stderr, "varnel: cannot start the demo: %s\n", error.c_str());
+            Trouble("ERROR:DEMO " + error);
             return;
         }
         // The demo's amplifier stands where a --port would.
-        StartLink(demo->PortPath());
+        session->StartLink(demo->PortPath());
     } else {
-        StartLink(options.port);
+        session->StartLink(options.port);
     }
 }
 
 void VarnelDialog::LoadSettings() {
-    const Result loaded = LoadPcSettings(DefaultPcSettingFile(), pcSettingRecord);
-    if (!loaded)
-        ReportStartupFailure("ERROR:PC SETTINGS " + loaded.Message(),
-                             "cannot read the PC settings: " + loaded.Message());
-    alwaysOnTopItem->Check(pcSettingRecord.alwaysOnTop);
+    (void)session->LoadPcSettings();
+    alwaysOnTopItem->Check(session->PcSettings().alwaysOnTop);
     ApplyPanelsOnTop();
-}
-
-// The port named on the command line, else the PC settings' default port,
-// else Auto Detect, else nothing until the user opens one.
-void VarnelDialog::StartLink(const std::string& commandLinePort) {
-    const StartupPort plan = PlanStartupPort(pcSettingRecord.communication, commandLinePort);
-    switch (plan.action) {
-    case StartupAction::Open:
-        OpenAtStartup(plan.port, plan.autoRecovery);
-        break;
-    case StartupAction::Detect:
-        detectedRecovery = plan.autoRecovery;
-        detector =
-            std::make_unique<PortDetector>(portManager.probePort, DetectCandidates(portManager));
-        break;
-    case StartupAction::None:
-        link.SetAutoRecovery(plan.autoRecovery);
-        break;
-    }
-}
-
-void VarnelDialog::OpenAtStartup(const std::string& port, bool autoRecovery) {
-    portManager.AddExtraPortName(port);
-    link.SetAutoRecovery(autoRecovery);
-    const Result opened = link.OpenPort(port, static_cast<int>(kDefaultLinkSpeed));
-    if (!opened)
-        ReportStartupFailure(
-            "OPEN:FAILED " + link.PortName() + " " + opened.Message(),
-            "cannot open " + port + ": " + opened.Message() +
-                (autoRecovery ? " Trying again every " + SecondsText(LinkSession::kReopenMs) + "."
-                              : ""));
-}
-
-// Auto Detect, one step a tick: the windows stay live while each port is tried.
-void VarnelDialog::DetectStep() {
-    if (!detector)
-        return;
-    detector->Tick();
-    if (!detector->Done())
-        return;
-    for (const std::string& skipped : detector->Skipped())
-        LogText("DETECT:SKIPPED " + skipped, "M", true);
-    const std::string found = detector->Found();
-    detector.reset();
-    if (found.empty()) {
-        LogText("DETECT:NO AMPLIFIER ANSWERED", "M", true);
-        link.SetAutoRecovery(detectedRecovery);
-        return;
-    }
-    LogText("DETECT:FOUND " + found, "M", true);
-    OpenAtStartup(found, detectedRecovery);
-}
-
-// Nothing the user cannot see: the reason goes to the terminal, and the
-// monitor opens with it without stopping the program.
-void VarnelDialog::ReportStartupFailure(const std::string& line, const std::string& reason) {
-    std::fprintf(stderr, "varnel: %s\n", reason.c_str());
-    ToggleCommHistory(true);
-    LogText(line, "M", true);
 }
 
 // Centres the docked group (the front panel alone unless --panels or the demo opens more)

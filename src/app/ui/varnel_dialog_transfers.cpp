@@ -1,12 +1,13 @@
-// Where the link's frames and the transfers meet the main window: frames
-// handled as they arrive, what the link reports routed to the monitor, the
-// meters and the transfers, the commands that start a transfer, and the port
-// a transfer holds (closing the program, Auto Close while minimised).
+// Where the session meets the main window: frames handled as they arrive,
+// what the session reports routed to the monitor, the meters and the
+// transfers' windows, the commands that start a transfer, and closing the
+// program while one runs.
 #include "app/ui/varnel_dialog.h"
 
 #include "common/ui/control_size.h"
 #include "common/utf8_text.h"
 #include "link/frame_codec.h"
+#include "link/monitor_log.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/meter_dialog.h"
 #include "transfer/eeprom_backup.h"
@@ -30,44 +31,28 @@ constexpr std::size_t kFramesPerTurn = 16;
 } // namespace
 
 // The download, verify, read-back and firmware commands, once the monitor
-// exists. While one runs it holds the port: the link asks it before the
-// user's open or close.
+// exists: the windows of the session's transfers.
 void VarnelDialog::BuildTransfers() {
     TransferControl::BackupChoice backupChoice;
-    backupChoice.isOn = [this] { return pcSettingRecord.backupBeforeDownload; };
-    backupChoice.keep = [this](bool on) { KeepBackupChoice(on); };
+    backupChoice.isOn = [this] { return session->PcSettings().backupBeforeDownload; };
+    backupChoice.keep = [this](bool on) { session->KeepBackupChoice(on); };
+    ControlSession& s = *session;
     transfers = std::make_unique<TransferControl>(
-        this, dialogHome, portManager.linkPort, *portHistory, ampSettingRecord,
-        [this](bool lent) { link.LendToFirmware(lent); }, std::move(backupChoice));
-    link.SetPortHolder([this] { return std::string(TransferTitle(transfers->Running())); });
-}
-
-// The choice is saved as soon as it is made, as the settings dialog saves
-// its own; a file that cannot be written is said in the monitor, and the
-// choice holds for this run of the program.
-void VarnelDialog::KeepBackupChoice(bool on) {
-    pcSettingRecord.backupBeforeDownload = on;
-    SaveChoice();
-}
-
-void VarnelDialog::SaveChoice() {
-    const Result saved = SavePcSettings(DefaultPcSettingFile(), pcSettingRecord);
-    if (!saved) {
-        ToggleCommHistory(true);
-        LogText("ERROR:PC SETTINGS " + saved.Message(), "M", true);
-    }
+        this, dialogHome, s.Transfers(), s.Link().TransferLine(), [&s] { return s.NowMs(); },
+        *portHistory, s.AmpSettings(), std::move(backupChoice));
 }
 
 void VarnelDialog::HandleFramesOnArrival(FrameArrival how) {
+    LinkSession& link = session->Link();
     if (how == FrameArrival::InTheTick) {
-        portManager.linkPort.SetFrameNotifier(nullptr);
+        link.SetFrameNotifier(nullptr);
         return;
     }
     std::function<bool(uint8_t)> notified;
     if (how == FrameArrival::AllButMeters)
         notified = [](uint8_t command) { return command != cmd::Meter; };
     // One posted call at a time is enough: it drains the whole queue.
-    portManager.linkPort.SetFrameNotifier(
+    link.SetFrameNotifier(
         [this] {
             if (!arrivalPosted.exchange(true))
                 CallAfter(&VarnelDialog::OnFramesArrived);
@@ -98,43 +83,8 @@ void VarnelDialog::ShowNotConnectedMessage() {
                  DialogParent());
 }
 
-void VarnelDialog::Minimised(bool minimised) {
-    if (minimised) {
-        if (restingWhileMinimised || !pcSettingRecord.communication.autoClose || !link.IsPortOpen())
-            return;
-        // A transfer keeps the port until it ends; the tick closes it then,
-        // if the program is still minimised.
-        if (const Result free = link.MayChangePort(); !free) {
-            if (!autoCloseWaiting)
-                LogText("AUTO CLOSE:WAITING " + free.Message(), "M", true);
-            autoCloseWaiting = true;
-            return;
-        }
-        autoCloseWaiting = false;
-        restingWhileMinimised = true;
-        portBeforeMinimise = link.PortName();
-        speedBeforeMinimise = link.PortSpeed();
-        recoveryBeforeMinimise = link.AutoRecovery();
-        // Recovery would reopen it at once.
-        link.SetAutoRecovery(false);
-        (void)link.ClosePort(); // free, as just asked
-        LogText("AUTO CLOSE:" + portBeforeMinimise + " CLOSED WHILE MINIMISED", "M", true);
-        return;
-    }
-    autoCloseWaiting = false;
-    if (!restingWhileMinimised)
-        return;
-    restingWhileMinimised = false;
-    // Put back as it was, recovery included, even when the port is gone:
-    // recovery then keeps trying it.
-    const Result reopened = link.OpenPort(portBeforeMinimise, speedBeforeMinimise);
-    link.SetAutoRecovery(recoveryBeforeMinimise);
-    if (!reopened)
-        LogText("OPEN:FAILED " + portBeforeMinimise + " " + reopened.Message(), "M", true);
-}
-
 void VarnelDialog::UpdateFirmware() {
-    if (!link.IsPortOpen()) {
+    if (!session->Link().IsPortOpen()) {
         ShowNotConnectedMessage();
         return;
     }
@@ -158,7 +108,7 @@ void VarnelDialog::UpdateFirmware() {
 // The chooser opens in the folder the download's backups go to, made if
 // it is not there yet, so the last backup is one click away.
 void VarnelDialog::RestoreConfiguration() {
-    if (!link.IsPortOpen()) {
+    if (!session->Link().IsPortOpen()) {
         ShowNotConnectedMessage();
         return;
     }
@@ -169,7 +119,8 @@ void VarnelDialog::RestoreConfiguration() {
         if (!ec)
             folder = *backups;
         else
-            LogText("RESTORE:NO BACKUP FOLDER " + *backups + " " + ec.message(), "M", true);
+            LogText("RESTORE:NO BACKUP FOLDER " + *backups + " " + ec.message(), monitor::kMessage,
+                    true);
     }
     std::string path;
     {
@@ -192,13 +143,13 @@ void VarnelDialog::OnFramesArrived() {
     arrivalPosted = false;
     // A turn at a time: a download's answers come as fast as it sends, and
     // paints and input must get their turn between them.
-    if (link.HandleWaitingFrames(kFramesPerTurn) && !arrivalPosted.exchange(true))
+    if (session->HandleWaitingFrames(kFramesPerTurn) && !arrivalPosted.exchange(true))
         CallAfter(&VarnelDialog::OnFramesArrived);
 }
 
-// LinkListener: what the link reports goes to the monitor, the meters and
-// the transfers. (The volume and mute the amplifier reports reach the panels
-// through the PC's volume, which they watch.)
+// SessionListener: what the session reports goes to the monitor, the meters
+// and the transfers' windows. (The volume and mute the amplifier reports
+// reach the panels through the PC's volume, which they watch.)
 void VarnelDialog::LogFrame(const uint8_t* frame, char direction) {
     portHistory->LogFrame(frame, direction);
 }
@@ -208,11 +159,12 @@ void VarnelDialog::LogText(const std::string& text, const std::string& direction
 }
 
 void VarnelDialog::LogMeterFrame(const uint8_t* frame) {
-    // Nobody reads the meter pane while the program is minimised, and its
-    // lines are in no log file: filling it would cost the most of a
-    // minimised program.
-    if (!minimised)
-        portHistory->LogMeterFrame(frame);
+    portHistory->LogMeterFrame(frame);
+}
+
+void VarnelDialog::Trouble(const std::string& line) {
+    ToggleCommHistory(true);
+    portHistory->LogText(line, monitor::kMessage, true);
 }
 
 void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {
@@ -220,8 +172,24 @@ void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftP
     leftMeter->SetLevels(leftVu, leftPeak);
 }
 
-void VarnelDialog::TransferReply(const uint8_t* frame, std::size_t count) {
-    transfers->OnFrame(frame, count);
+void VarnelDialog::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
+    transfers->LogFrame(frame, count, direction);
+}
+
+void VarnelDialog::Progress(const TransferProgress& progress) {
+    transfers->Progress(progress);
+}
+
+void VarnelDialog::Warning(const std::string& caption, const std::string& text, bool awaitsAnswer) {
+    transfers->Warning(caption, text, awaitsAnswer);
+}
+
+void VarnelDialog::BackupWritten(const std::string& path) {
+    transfers->BackupWritten(path);
+}
+
+void VarnelDialog::Finished(const TransferEnd& end) {
+    transfers->Finished(end);
 }
 
 } // namespace varnel

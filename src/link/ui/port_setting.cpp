@@ -77,10 +77,6 @@ PortSetting::PortSetting(wxWindow* parent, LinkSession& session, wxWindowID id)
     // close box does.
     CloseOnEscape(this, [this] { Close(); });
     TakeKeyboardWhenShown(this);
-    // Recovery, silence or an unplugged amplifier may open or close the port
-    // while the dialog is up: the buttons follow on every idle pass.
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
-    Bind(wxEVT_UPDATE_UI, &PortSetting::OnUpdateUI, this, GetId());
     refreshButton->Bind(wxEVT_BUTTON, &PortSetting::OnRefresh, this);
     portChoice->Bind(wxEVT_CHOICE, &PortSetting::OnPortChoice, this);
     speedChoice->Bind(wxEVT_CHOICE, &PortSetting::OnSpeedChoice, this);
@@ -191,10 +187,6 @@ void PortSetting::OnInitDialog(wxInitDialogEvent& event) {
     UpdateButtons();
 }
 
-void PortSetting::OnUpdateUI(wxUpdateUIEvent&) {
-    UpdateButtons();
-}
-
 void PortSetting::OnRefresh(wxCommandEvent&) {
     RefreshPorts();
 }
@@ -222,9 +214,7 @@ void PortSetting::OnOpen(wxCommandEvent&) {
     }
     if (!PortFree())
         return;
-    // As the power dialog does: keep trying this port even when it fails now.
-    link.SetAutoRecovery(true);
-    const Result opened = link.OpenPort(name, static_cast<int>(CurrentSpeed()));
+    const Result opened = link.OpenByUser(name, static_cast<int>(CurrentSpeed()));
     if (opened)
         AppendResult(OpenSucceededText(link.PortName(), static_cast<unsigned>(link.PortSpeed())));
     else
@@ -235,25 +225,20 @@ void PortSetting::OnOpen(wxCommandEvent&) {
 // A transfer holding the port keeps it: the refusal says which, in the
 // results and in a box the user must answer, and nothing changes.
 bool PortSetting::PortFree() {
-    const Result free = link.MayChangePort();
-    if (free)
-        return true;
-    AppendResult(free.Message());
-    wxMessageBox(FromUtf8(free.Shown()), _("Port in use"), wxOK | wxICON_WARNING | wxCENTRE, this);
-    return false;
+    const Result free = RefuseWhilePortHeld(this, link);
+    if (!free)
+        AppendResult(free.Message());
+    return static_cast<bool>(free);
 }
 
 void PortSetting::OnClose(wxCommandEvent&) {
     if (!PortFree())
         return;
-    // Off even when already closed: a port waiting to be reopened stays closed.
-    link.SetAutoRecovery(false);
-    if (link.IsPortOpen()) {
-        (void)link.ClosePort(); // free, as just asked
-        AppendResult(CloseSucceededText());
-    } else {
-        AppendResult(CloseNotOpenedText());
-    }
+    // Recovery goes off even when already closed: a port waiting to be
+    // reopened stays closed.
+    const bool wasOpen = link.IsPortOpen();
+    (void)link.CloseByUser(); // free, as just asked
+    AppendResult(wasOpen ? CloseSucceededText() : CloseNotOpenedText());
     UpdateButtons();
 }
 

@@ -1,8 +1,12 @@
 // The port settings dialog: pick a port and a speed, open and close the link
-// through the session, and read the outcome in the result box. OPEN switches
-// automatic recovery on and CLOSE switches it off, so a port closed here stays
-// closed. The buttons follow the port's real state while the dialog is open.
+// through the session, and read the outcome in the result box. OPEN and CLOSE
+// are the session's user open and close (recovery on, and off, so a port
+// closed here stays closed). The buttons follow the port's real state while
+// the dialog is open: recovery, silence or an unplugged amplifier may open or
+// close it meanwhile.
 #pragma once
+
+#include "link/link_session.h"
 
 #include <wx/dialog.h>
 
@@ -13,11 +17,8 @@ class wxChoice;
 class wxPanel;
 class wxTextCtrl;
 class wxInitDialogEvent;
-class wxUpdateUIEvent;
 
 namespace varnel {
-
-class LinkSession;
 
 class PortSetting : public wxDialog {
 public:
@@ -46,7 +47,6 @@ private:
     void ShowLinkSpeed();
 
     void OnInitDialog(wxInitDialogEvent& event);
-    void OnUpdateUI(wxUpdateUIEvent& event);
     void OnRefresh(wxCommandEvent& event);
     void OnPortChoice(wxCommandEvent& event);
     void OnSpeedChoice(wxCommandEvent& event);
@@ -68,6 +68,7 @@ private:
     wxPanel* testPanel = nullptr;
     wxButton* testButton = nullptr;
     wxTextCtrl* resultBox = nullptr;
+    LinkSession::LinkWatch linkWatch{link, [this] { UpdateButtons(); }};
 };
 
 } // namespace varnel

@@ -4,7 +4,6 @@
 #include "common/line_breaks.h"
 #include "link/link_session.h"
 #include "link/port_list.h"
-#include "link/port_manager.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_choice.h"
 
@@ -47,11 +46,10 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name) {
 
 } // namespace
 
-PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& linkSession,
-                       std::function<void()> firmware)
+PowerSwith::PowerSwith(wxWindow* parent, LinkSession& linkSession, std::function<void()> firmware)
     : wxDialog(parent, wxID_ANY, _("Power and Port"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "ID_POWERSWITH"),
-      ports(portManager), link(linkSession), updateFirmware(std::move(firmware)) {
+      link(linkSession), updateFirmware(std::move(firmware)) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     const int flags = wxALL | wxALIGN_CENTER_VERTICAL;
 
@@ -135,7 +133,7 @@ PowerSwith::PowerSwith(wxWindow* parent, PortManager& portManager, LinkSession& 
 
 void PowerSwith::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
-    const PortList list = RefreshPortList(ports, kDefaultLinkSpeed);
+    const PortList list = link.ListPorts(static_cast<int>(kDefaultLinkSpeed));
     FillPortChoice(*portChoice, list);
     selectedPortIndex = list.selection;
     Layout();
@@ -151,27 +149,16 @@ void PowerSwith::UpdateButtons() {
 
 // A transfer holding the port keeps it: the refusal says which, in a box the
 // user must answer, and nothing changes.
-bool PowerSwith::PortFree() {
-    const Result free = link.MayChangePort();
-    if (!free)
-        wxMessageBox(wxString::FromUTF8(free.Shown()), _("Port in use"),
-                     wxOK | wxICON_WARNING | wxCENTRE, this);
-    return static_cast<bool>(free);
-}
-
 void PowerSwith::OnOpen(wxCommandEvent&) {
-    if (!PortFree())
+    if (!RefuseWhilePortHeld(this, link))
         return;
     const std::string name = portChoice->GetStringSelection().utf8_string();
-    // Recovery goes on whatever the outcome: a port that is not there yet is
-    // retried until it is.
-    link.SetAutoRecovery(true);
-    // -130 dB until the amplifier reports its own.
-    link.Volume().StartVolume(PcVolume::kStartVolume);
     if (name.empty()) {
         ShowStatus(_("No port chosen: press \"New List\" and pick one."));
     } else {
-        const Result opened = link.OpenPort(name, static_cast<int>(kDefaultLinkSpeed));
+        // Recovery goes on whatever the outcome: a port that is not there
+        // yet is retried until it is.
+        const Result opened = link.OpenByUser(name, static_cast<int>(kDefaultLinkSpeed));
         ShowStatus(opened ? wxString() : wxString::FromUTF8(opened.Shown()));
     }
     Fit();
@@ -185,10 +172,9 @@ void PowerSwith::ShowStatus(const wxString& text) {
 }
 
 void PowerSwith::OnClose(wxCommandEvent&) {
-    if (!PortFree())
+    if (!RefuseWhilePortHeld(this, link))
         return;
-    link.SetAutoRecovery(false);
-    (void)link.ClosePort(); // free, as just asked
+    (void)link.CloseByUser(); // free, as just asked
     statusText->SetLabel(wxEmptyString);
     UpdateButtons();
 }

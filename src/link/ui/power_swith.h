@@ -4,6 +4,8 @@
 // start a firmware update, end the program, or just close the window.
 #pragma once
 
+#include "link/link_session.h"
+
 #include <wx/dialog.h>
 
 #include <functional>
@@ -15,16 +17,12 @@ class wxStaticText;
 
 namespace varnel {
 
-class LinkSession;
-class PortManager;
-
 class PowerSwith : public wxDialog {
 public:
     // The dialog ends with wxID_CLOSE for "EXIT Appl." (the program should
     // end) and wxID_CANCEL otherwise. Without `updateFirmware` the WRITE
     // button is disabled.
-    PowerSwith(wxWindow* parent, PortManager& ports, LinkSession& link,
-               std::function<void()> updateFirmware = {});
+    PowerSwith(wxWindow* parent, LinkSession& link, std::function<void()> updateFirmware = {});
 
     void RefreshPorts();
     void UpdateButtons();
@@ -42,15 +40,12 @@ public:
     wxStaticText* StatusText() const { return statusText; }
 
 private:
-    // False, after saying why, while a transfer holds the port.
-    bool PortFree();
     void OnOpen(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
     // Why the last OPEN failed, in lines as wide as the dialog.
     void ShowStatus(const wxString& text);
     void Finish(int result);
 
-    PortManager& ports;
     LinkSession& link;
     std::function<void()> updateFirmware;
 
@@ -63,6 +58,9 @@ private:
     wxButton* exitButton = nullptr;
     wxButton* cancelButton = nullptr;
     wxStaticText* statusText = nullptr;
+    // The buttons follow the port while the dialog is up (recovery, an
+    // unplugged amplifier).
+    LinkSession::LinkWatch linkWatch{link, [this] { UpdateButtons(); }};
 };
 
 } // namespace varnel

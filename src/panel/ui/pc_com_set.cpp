@@ -1,7 +1,7 @@
 #include "panel/ui/pc_com_set.h"
 
+#include "link/link_session.h"
 #include "link/port_list.h"
-#include "link/port_manager.h"
 #include "link/port_setting_logic.h"
 #include "link/ui/port_choice.h"
 #include "panel/pc_setting_record.h"
@@ -28,10 +28,10 @@ wxString Wide(const std::string& s) {
 
 } // namespace
 
-PcComSet::PcComSet(wxWindow* parent, PortManager& portManager, PcSettingRecord& pcRecord)
+PcComSet::PcComSet(wxWindow* parent, LinkSession& linkSession, PcSettingRecord& pcRecord)
     : wxPanel(parent, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
               "ID_PCCOMSET"),
-      ports(portManager), record(pcRecord) {
+      link(linkSession), record(pcRecord) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* inner = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize,
                               wxTAB_TRAVERSAL, "ID_PANEL1");
@@ -116,7 +116,7 @@ void PcComSet::LoadFromRecord() {
 
 void PcComSet::RefreshPorts() {
     wxBusyCursor busy; // probing opens every candidate in turn
-    const PortList list = RefreshPortList(ports, kDefaultLinkSpeed);
+    const PortList list = link.ListPorts(static_cast<int>(kDefaultLinkSpeed));
     const wxString typed = portCombo->GetValue();
     // A port the user typed stays chosen; the list's pick only for an empty box.
     FillPortChoice(*portCombo, list, typed.empty());

@@ -13,11 +13,11 @@ class wxComboBox;
 namespace varnel {
 
 class PcSettingRecord;
-class PortManager;
+class LinkSession;
 
 class PcComSet : public wxPanel {
 public:
-    PcComSet(wxWindow* parent, PortManager& ports, PcSettingRecord& record);
+    PcComSet(wxWindow* parent, LinkSession& link, PcSettingRecord& record);
 
     // Sets every control from the record.
     void LoadFromRecord();
@@ -37,7 +37,7 @@ private:
     // The stored default port is what the box shows.
     void TakePortFromBox();
 
-    PortManager& ports;
+    LinkSession& link;
     PcSettingRecord& record;
 
     wxCheckBox* defaultPortBox = nullptr;

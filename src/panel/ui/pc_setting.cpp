@@ -35,7 +35,7 @@ const LanguageEntry kLanguages[] = {
 
 } // namespace
 
-PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& ports,
+PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, LinkSession& link,
                      std::string file)
     : wxDialog(parent, wxID_ANY, _("PC Setting"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER,
@@ -44,7 +44,7 @@ PcSetting::PcSetting(wxWindow* parent, PcSettingRecord& pcRecord, PortManager& p
     auto* outer = new wxBoxSizer(wxVERTICAL);
     pages = new wxNotebook(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, 0,
                            "ID_NOTEBOOK1");
-    comPage = new PcComSet(pages, ports, record);
+    comPage = new PcComSet(pages, link, record);
     mainPage = new PcMainSet(pages, record);
     pages->AddPage(comPage, _("Communication"));
     pages->AddPage(mainPage, _("Main Panel"));

@@ -18,12 +18,12 @@ namespace varnel {
 class PcComSet;
 class PcMainSet;
 class PcSettingRecord;
-class PortManager;
+class LinkSession;
 
 class PcSetting : public wxDialog {
 public:
     // `settingsFile` empty: changes last for this run only.
-    PcSetting(wxWindow* parent, PcSettingRecord& record, PortManager& ports,
+    PcSetting(wxWindow* parent, PcSettingRecord& record, LinkSession& link,
               std::string settingsFile);
 
     PcComSet* ComPage() const { return comPage; }

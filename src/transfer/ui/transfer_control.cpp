@@ -39,22 +39,14 @@ void ShowBox(wxWindow* parent, const std::string& caption, const std::string& me
 
 } // namespace
 
-TransferControl::TransferControl(wxWindow* owner, DialogHome& home, SerialPort& linkPort,
+TransferControl::TransferControl(wxWindow* owner, DialogHome& home, TransferRunner& runner,
+                                 FrameSender& line, std::function<int64_t()> clock,
                                  PortHistory& monitor, const AmpSettingRecord& record,
-                                 std::function<void(bool)> lendLink, BackupChoice backupChoice)
-    : owner(owner), home(home), sender(linkPort), monitor(monitor), record(record),
-      lendLink(std::move(lendLink)), backupChoice(std::move(backupChoice)) {}
+                                 BackupChoice backupChoice)
+    : owner(owner), home(home), runner(runner), sender(line), clock(std::move(clock)),
+      monitor(monitor), record(record), backupChoice(std::move(backupChoice)) {}
 
-TransferControl::~TransferControl() {
-    if (runner.HoldsLink() && lendLink)
-        lendLink(false);
-}
-
-int64_t TransferControl::NowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 epoch)
-        .count();
-}
+TransferControl::~TransferControl() = default;
 
 // A transfer refused before it starts is said in the monitor as well as in
 // the box, so the log file tells every attempt's outcome.
@@ -218,8 +210,6 @@ void TransferControl::UpdateFirmware(const std::string& mcsPath) {
         return;
     if (!Start(TransferKind::Firmware, [&] { return runner.StartFirmware(mcsPath, NowMs()); }))
         return;
-    if (lendLink)
-        lendLink(true);
     OpenProgressWindow(TransferKind::Firmware,
                        ToUtf8(wxString::Format(
                            _("%s\nWritten into the FPGA's configuration flash: %u blocks of "
@@ -254,8 +244,6 @@ void TransferControl::EraseFirmware() {
         return;
     if (!Start(TransferKind::Erase, [&] { return runner.StartErase(NowMs()); }))
         return;
-    if (lendLink)
-        lendLink(true);
     OpenProgressWindow(TransferKind::Erase,
                        ToUtf8(wxString::Format(
                            _("The FPGA's configuration flash erased: %u sectors, %u bytes. The "
@@ -327,17 +315,6 @@ void TransferControl::CancelRequested() {
 }
 
 // ---------------------------------------------------------------------------
-// Answers and time
-
-void TransferControl::OnFrame(const uint8_t* frame, std::size_t count) {
-    runner.OnFrame(frame, count, NowMs());
-}
-
-void TransferControl::Tick() {
-    runner.Advance(NowMs());
-}
-
-// ---------------------------------------------------------------------------
 // What the transfers report
 
 void TransferControl::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
@@ -386,14 +363,12 @@ void TransferControl::Progress(const TransferProgress& progress) {
     }
 }
 
-// Called from inside the frame handling or the tick: the link is given back
-// at once, and what the user sees comes once that call has returned, so a
-// message box's own event loop never runs inside the link's frame handling.
+// Called from inside the frame handling or the tick (the runner has let the
+// port go already): what the user sees comes once that call has returned, so
+// a message box's own event loop never runs inside the link's frame handling.
 void TransferControl::Finished(const TransferEnd& end) {
     const TransferKind kind = started;
     monitor.LogText(TransferEndLine(kind, end), monitor::kMessage, true);
-    if ((kind == TransferKind::Firmware || kind == TransferKind::Erase) && lendLink)
-        lendLink(false);
     CallAfter([this, kind, end] { ReportEnd(kind, end); });
 }
 

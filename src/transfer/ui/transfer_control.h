@@ -5,10 +5,12 @@
 // the transfer's frames go to the monitor, its end to the progress window, and a failure also to a
 // message box.
 //
-// The transfers are paced by the amplifier's answers: the main window hands
-// every answer in as it arrives (OnFrame) and calls Tick for the time-outs.
-// A firmware command borrows the link for its whole run (lendLink), so the
-// link supervision neither speaks nor takes its answers meanwhile.
+// The runner is the session's: the session hands it every answer as it
+// arrives and the time-outs each tick, and the runner holds the port it
+// sends on while it runs (a firmware command the whole link, so the link
+// supervision neither speaks nor takes its answers meanwhile). What the runner
+// reports reaches this class through the session's view, which passes on its
+// TransferListener calls.
 //
 // Its boxes and questions open over the window the command came from (the
 // DialogHome), which has the keyboard back once they close; its progress
@@ -19,14 +21,13 @@
 // its file and only then starts the download.
 #pragma once
 
-#include "transfer/frame_sender.h"
+#include "link/frame_sender.h"
 #include "transfer/transfer_runner.h"
 #include "transfer/ui/transfer_progress_dialog.h"
 
 #include <wx/event.h>
 #include <wx/weakref.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,9 +42,8 @@ class AmpDownData;
 class DialogHome;
 class AmpSettingRecord;
 class PortHistory;
-class SerialPort;
 
-class TransferControl : public wxEvtHandler, private TransferListener {
+class TransferControl : public wxEvtHandler, public TransferListener {
 public:
     // "Back up the amplifier's configuration first", kept by the owner
     // between runs: read when a download starts, changed from its window.
@@ -53,10 +53,12 @@ public:
     };
 
     // `owner` keeps the progress window for the program's run; `home`
-    // names the window the commands come from.
-    TransferControl(wxWindow* owner, DialogHome& home, SerialPort& linkPort, PortHistory& monitor,
-                    const AmpSettingRecord& record, std::function<void(bool lent)> lendLink,
-                    BackupChoice backupChoice = {});
+    // names the window the commands come from. `line` is the port the
+    // runner sends on (whether the amplifier is connected, and the refresh
+    // request); `clock` the runner's time.
+    TransferControl(wxWindow* owner, DialogHome& home, TransferRunner& runner, FrameSender& line,
+                    std::function<int64_t()> clock, PortHistory& monitor,
+                    const AmpSettingRecord& record, BackupChoice backupChoice = {});
     ~TransferControl() override;
     TransferControl(const TransferControl&) = delete;
     TransferControl& operator=(const TransferControl&) = delete;
@@ -81,17 +83,11 @@ public:
     // "Jacket Download": the jacket picture dialog, for one modal run.
     void JacketDownload();
 
-    // An answer from the amplifier ('d', 'u', 't', 'i'), as it arrives.
-    void OnFrame(const uint8_t* frame, std::size_t count);
-    // Time-outs and resends; the main window's tick.
-    void Tick();
-
     TransferKind Running() const { return runner.Running(); }
     // The progress window of the transfer running or last run, while it is open.
     TransferProgressDialog* ProgressWindow() const { return progressWindow.get(); }
 
-private:
-    // TransferListener
+    // TransferListener: what the runner reports, passed on by the session's view.
     void LogFrame(const uint8_t* frame, std::size_t count, char direction) override;
     void LogText(const std::string& text, const std::string& direction, bool timed) override;
     void Progress(const TransferProgress& progress) override;
@@ -99,7 +95,8 @@ private:
     void BackupWritten(const std::string& path) override;
     void Finished(const TransferEnd& end) override;
 
-    int64_t NowMs() const;
+private:
+    int64_t NowMs() const { return clock(); }
     bool CheckConnected(TransferKind kind);
     // Shows what a firmware write will do; true when the user says to go on.
     bool ConfirmFirmwareWrite(const std::string& mcsPath);
@@ -114,12 +111,12 @@ private:
 
     wxWindow* owner;
     DialogHome& home;
-    SerialPortSender sender;
+    TransferRunner& runner;
+    FrameSender& sender;
+    std::function<int64_t()> clock;
     PortHistory& monitor;
     const AmpSettingRecord& record;
-    std::function<void(bool)> lendLink;
     BackupChoice backupChoice;
-    TransferRunner runner{sender, *this};
     // Built by the first download and kept for the program's run.
     std::unique_ptr<AmpDownData> downloadImage;
     TransferKind started = TransferKind::None;
@@ -127,7 +124,6 @@ private:
     bool verifyAfterChoice = true;
     bool lastCanCancel = true;
     wxWeakRef<TransferProgressDialog> progressWindow;
-    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 };
 
 } // namespace varnel

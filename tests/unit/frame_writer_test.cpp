@@ -1,5 +1,6 @@
 #include "link/frame_codec.h"
-#include "link/port_manager.h"
+#include "link/frame_writer.h"
+#include "link/serial_port.h"
 #include "pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,9 @@ using namespace varnel;
 using varnel::test::PtyPair;
 using Bytes = std::vector<uint8_t>;
 
-TEST(PortManager, EveryBuilderSendsNothingWhileTheLinkIsClosed) {
-    PortManager pm;
+TEST(FrameWriter, EveryBuilderSendsNothingWhileThePortIsClosed) {
+    SerialPort port;
+    FrameWriter pm(port);
     uint8_t buf[kFrameCapacity] = {};
     EXPECT_FALSE(pm.SendVolume(0, 0, buf));
     EXPECT_FALSE(pm.SendMute(true, buf));
@@ -21,10 +23,11 @@ TEST(PortManager, EveryBuilderSendsNothingWhileTheLinkIsClosed) {
     EXPECT_EQ(buf[0], 0) << "nothing built while closed";
 }
 
-TEST(PortManager, BuildersWriteTheirFramesAndLeaveThemInTheCallerBuffer) {
+TEST(FrameWriter, BuildersWriteTheirFramesAndLeaveThemInTheCallerBuffer) {
     PtyPair pty;
-    PortManager pm;
-    ASSERT_TRUE(pm.linkPort.Open(pty.SlavePath(), 115200));
+    SerialPort port;
+    FrameWriter pm(port);
+    ASSERT_TRUE(port.Open(pty.SlavePath(), 115200));
     uint8_t buf[kFrameCapacity];
     struct Case {
         const char* what;
