@@ -4,7 +4,7 @@
 // start-up live in the varnel_dialog_*.cpp files beside this one.
 #include "app/ui/varnel_dialog.h"
 
-#include "app/ui/credit.h"
+#include "app/ui/credit_panel.h"
 #include "app/ui/demo_amplifier.h"
 #include "common/ui/control_size.h"
 #include "link/ui/port_history.h"
@@ -51,7 +51,6 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     BuildPanels();
     BindEvents();
 
-    credit = std::make_unique<Credit>();
     BuildFloatingPanels();
     portHistory = new PortHistory(this);
     if (logFile) {
@@ -65,7 +64,7 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     }
     BuildTransfers();
 
-    paintReport = std::getenv("VARNEL_PAINT_COUNT") != nullptr;
+    script.paintReport = std::getenv("VARNEL_PAINT_COUNT") != nullptr;
     LoadSettings();
     HandleFramesOnArrival(FrameArrival::AllButMeters);
     ApplyOptions(options);
@@ -73,7 +72,7 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
 
 VarnelDialog::~VarnelDialog() {
     timer.Stop();
-    closeTimer.Stop();
+    script.closeTimer.Stop();
     HandleFramesOnArrival(FrameArrival::InTheTick);
     // The toolkit destroys the panels after the members they reach (the
     // panel manager, the menu): they let go of them first.
@@ -86,7 +85,7 @@ VarnelDialog::~VarnelDialog() {
     frontPanel->SetPowerPressHandler({});
     // The program is ending: the port closes whoever holds it.
     session.reset();
-    demo.reset();
+    script.demo.reset();
     // The monitor outlives this window's members; what its log file reports
     // from here on has no window to show.
     portHistory->SetLogFileFailureHandler({});
@@ -94,10 +93,7 @@ VarnelDialog::~VarnelDialog() {
 
 void VarnelDialog::BuildPanels() {
     BuildToolPanel();
-    creditPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(140, 40), wxBORDER_NONE);
-    creditPanel->SetName("ID_DLGPANEL");
-    creditPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    creditPanel->Hide();
+    creditPanel = new CreditPanel(this);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(toolPanel, 0, wxEXPAND);
@@ -180,8 +176,8 @@ void VarnelDialog::BuildToolPanel() {
 
 void VarnelDialog::BindEvents() {
     Bind(wxEVT_TIMER, &VarnelDialog::OnTimer, this, timer.GetId());
-    closeTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, &VarnelDialog::OnCloseTimer, this, closeTimer.GetId());
+    script.closeTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &VarnelDialog::OnCloseTimer, this, script.closeTimer.GetId());
     Bind(wxEVT_INIT_DIALOG, &VarnelDialog::OnInitDialog, this);
     Bind(wxEVT_MOVE, &VarnelDialog::OnMove, this);
     Bind(wxEVT_PAINT, &VarnelDialog::OnPaint, this);
@@ -197,7 +193,6 @@ void VarnelDialog::BindEvents() {
         w->Bind(wxEVT_MOUSE_CAPTURE_LOST, &VarnelDialog::OnCaptureLost, this);
         w->Bind(wxEVT_ERASE_BACKGROUND, &VarnelDialog::OnEraseBackground, this);
     }
-    creditPanel->Bind(wxEVT_PAINT, &VarnelDialog::OnCreditPaint, this);
 }
 
 void VarnelDialog::OnTimer(wxTimerEvent&) {
@@ -213,12 +208,13 @@ void VarnelDialog::MainTick() {
         rightMeter->SetAlarmBlink(blinkPhase);
         blinkPhase = !blinkPhase;
     }
-    CreditStep();
+    if (panelManager.OpenDockedCount() == 0)
+        creditPanel->Step();
     KeepPanelsInPlace();
     session->Tick();
-    if (screenshotTicks > 0 && --screenshotTicks == 0)
+    if (script.screenshotTicks > 0 && --script.screenshotTicks == 0)
         TakeScreenshot();
-    if (paintReport)
+    if (script.paintReport)
         ReportPaints();
 }
 
@@ -226,9 +222,9 @@ void VarnelDialog::ReportPaints() {
     const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
-    if (nowMs - paintReportAtMs < 1000)
+    if (nowMs - script.paintReportAtMs < 1000)
         return;
-    paintReportAtMs = nowMs;
+    script.paintReportAtMs = nowMs;
     std::fprintf(stderr,
                  "varnel: paints at %lld ms: front %ld selector %ld left-meter %ld right-meter "
                  "%ld round %ld\n",
@@ -244,27 +240,12 @@ void VarnelDialog::UpdateCreditPanelVisibility() {
     }
 }
 
-void VarnelDialog::CreditStep() {
-    if (panelManager.OpenDockedCount() != 0)
-        return;
-    if (++creditTicks > 1) {
-        creditTicks = 0;
-        ++creditLine;
-        credit->SetPosition(creditLine);
-        if (credit->WrapLimit() < creditLine)
-            creditLine = 0;
-    }
-    if (creditPanel->IsShown()) {
-        wxClientDC dc(creditPanel);
-        DrawCredit(dc);
-    }
+int VarnelDialog::CreditPosition() const {
+    return creditPanel->Position();
 }
 
-void VarnelDialog::DrawCredit(wxDC& dc) {
-    if (!credit->IsPrepared())
-        credit->Prepare(creditPanel);
-    const wxSize client = GetClientSize();
-    credit->Draw(dc, client.x, client.y);
+int VarnelDialog::CreditHeight() const {
+    return creditPanel->RollHeight();
 }
 
 // Sent when the window is shown.
@@ -324,12 +305,6 @@ void VarnelDialog::OnPaint(wxPaintEvent&) {
     dc.Clear();
 }
 
-void VarnelDialog::OnCreditPaint(wxPaintEvent&) {
-    wxPaintDC dc(creditPanel);
-    if (panelManager.OpenDockedCount() == 0)
-        DrawCredit(dc);
-}
-
 // Auto Close rests the port while the program is minimised.
 void VarnelDialog::OnIconize(wxIconizeEvent& event) {
     event.Skip();
@@ -350,7 +325,7 @@ void VarnelDialog::OnClose(wxCloseEvent& event) {
     if (event.CanVeto())
         event.Veto(false);
     timer.Stop();
-    closeTimer.Stop();
+    script.closeTimer.Stop();
     Destroy();
 }
 

@@ -40,7 +40,7 @@ class wxToggleButton;
 namespace varnel {
 
 class PortHistory;
-class Credit;
+class CreditPanel;
 class DemoAmplifier;
 class TransferControl;
 class AmpFace;
@@ -86,7 +86,7 @@ public:
     // server has it now (under a window manager, moves land a moment later).
     bool PanelsInPlace() const;
     // Scroll position of the credit roll, in pixels.
-    int CreditPosition() const { return creditLine; }
+    int CreditPosition() const;
 
     // The floating panels, for those who watch them (tests, benchmarks).
     AmpFace* FrontPanel() const { return frontPanel; }
@@ -151,7 +151,7 @@ private:
     Size OuterSize() const override;
     void SetClientSize(Size s) override;
     using wxDialog::SetClientSize;
-    int CreditHeight() const override { return creditHeight; }
+    int CreditHeight() const override;
     Point AnchorWindowPosition() const override;
 
     void BuildMenu();
@@ -164,7 +164,6 @@ private:
     void LoadSettings();
     void StartupStep();
     Size PlaceAtStart();
-    void CreditStep();
     void FitToPanels();
     void KeepOnScreen();
     Point GroupCentre() const;
@@ -196,13 +195,11 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnMove(wxMoveEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnCreditPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void OnClose(wxCloseEvent& event);
     void OnIconize(wxIconizeEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnFramesArrived();
-    void DrawCredit(wxDC& dc);
 
     // Menu commands.
     void ToggleCommHistory(bool show);
@@ -237,7 +234,6 @@ private:
     // Where dialogs and boxes open and the keyboard returns; made before the
     // transfers, which open theirs through it.
     DialogHome dialogHome{[this] { return MenuHome(); }};
-    std::unique_ptr<Credit> credit;
     // The download, verify, read-back and firmware commands; made once the
     // monitor exists.
     std::unique_ptr<TransferControl> transfers;
@@ -248,15 +244,13 @@ private:
     wxMenuItem* roundVolumeItem = nullptr;
     wxMenuItem* inputSelectorItem = nullptr;
     wxMenuItem* alwaysOnTopItem = nullptr;
-    // The panels open when the credit roll was shown, opened again after it.
-    std::vector<int> panelsBeforeCredit;
     wxMenuItem* showCreditItem = nullptr;
     wxMenuItem* commHistoryItem = nullptr;
     // The folder the last firmware file was chosen in; the chooser opens there.
     wxString firmwareFolder;
     wxTimer timer;
     wxPanel* toolPanel = nullptr;
-    wxPanel* creditPanel = nullptr;
+    CreditPanel* creditPanel = nullptr;
     // The floating panels, child windows, in slot order.
     AmpFace* frontPanel = nullptr;
     SelectorDialog* selectorWindow = nullptr;
@@ -267,9 +261,6 @@ private:
     std::array<wxToggleButton*, kSlotCount> slotToggles{}; // the tool panel's, by slot
     FloatingPanel* menuPanel = nullptr;                    // the panel that last showed the menu
     bool closing = false;
-    int creditHeight = 200;
-    int creditLine = 0;
-    int creditTicks = 0;
     int blinkTicks = 0;
     bool blinkPhase = false;
     StartupPhase startupPhase = StartupPhase::Place;
@@ -285,14 +276,18 @@ private:
     std::atomic<bool> arrivalPosted{false};
     wxWindow* dragging = nullptr;
     wxPoint dragOffset;
-    std::unique_ptr<DemoAmplifier> demo;
-    StartPanels startPanels; // opened at start: --panels, and everything for the demo
-    wxTimer closeTimer;
-    std::string screenshotFile;
-    bool screenshotAtClose = false;
-    int screenshotTicks = -1; // ticks left until the start-up screenshot
-    bool paintReport = false;
-    long long paintReportAtMs = 0;
+    // What the command line asked of this run: the demo, the panels, the
+    // screenshot and the close, and the paint report.
+    struct Scripted {
+        std::unique_ptr<DemoAmplifier> demo;
+        StartPanels startPanels; // opened at start: --panels, and everything for the demo
+        wxTimer closeTimer;
+        std::string screenshotFile;
+        bool screenshotAtClose = false;
+        int screenshotTicks = -1; // ticks left until the start-up screenshot
+        bool paintReport = false;
+        long long paintReportAtMs = 0;
+    } script;
 };
 
 } // namespace varnel

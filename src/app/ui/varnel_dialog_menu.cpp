@@ -4,6 +4,7 @@
 
 #include "ampedit/ui/amp_setting.h"
 #include "app/ui/credit.h"
+#include "app/ui/credit_panel.h"
 #include "common/ui/desktop_window.h"
 #include "common/utf8_text.h"
 #include "link/ui/port_history.h"
@@ -115,20 +116,21 @@ void VarnelDialog::ShowCredit(bool show) {
     if (show) {
         creditPanel->Show();
         // The roll stands alone; the panels open now come back after it.
-        panelsBeforeCredit.clear();
+        std::vector<int> open;
         for (int i = 0; i < panelManager.SlotCount(); ++i) {
             if (panelManager.IsOpen(i))
-                panelsBeforeCredit.push_back(i);
+                open.push_back(i);
             panelManager.SetOpen(i, false);
         }
+        creditPanel->KeepPanels(std::move(open));
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_DOUBLE);
     } else {
         creditPanel->Hide();
-        if (panelsBeforeCredit.empty())
-            panelsBeforeCredit.push_back(kFrontSlot);
-        for (int slot : panelsBeforeCredit)
+        std::vector<int> reopened = creditPanel->TakePanels();
+        if (reopened.empty())
+            reopened.push_back(kFrontSlot);
+        for (int slot : reopened)
             panelManager.SetOpen(slot, true);
-        panelsBeforeCredit.clear();
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
     ShowPanelMarks();
@@ -211,7 +213,7 @@ wxWindow* VarnelDialog::MenuHome() const {
 }
 
 void VarnelDialog::SwitchCreditHeight() {
-    creditHeight = creditHeight > 400 ? 240 : 640;
+    creditPanel->SwitchRollHeight();
     FitToPanels();
 }
 

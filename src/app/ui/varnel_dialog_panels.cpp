@@ -4,6 +4,7 @@
 // and shaped round them (it is the panel manager's PanelOwner).
 #include "app/ui/varnel_dialog.h"
 
+#include "app/ui/credit_panel.h"
 #include "common/ui/desktop_window.h"
 #include "link/ui/port_history.h"
 #include "panel/ui/amp_face.h"

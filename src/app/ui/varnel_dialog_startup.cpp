@@ -27,30 +27,30 @@ constexpr int kScreenshotDelayTicks = 8;
 void VarnelDialog::ApplyOptions(const AppOptions& options) {
     if (!options.definitionFile.empty())
         (void)session->LoadDefinitionFile(options.definitionFile);
-    screenshotFile = options.screenshotFile;
-    screenshotAtClose = options.closeAfterSeconds > 0;
+    script.screenshotFile = options.screenshotFile;
+    script.screenshotAtClose = options.closeAfterSeconds > 0;
     if (options.closeAfterSeconds > 0)
-        closeTimer.StartOnce(static_cast<int>(options.closeAfterSeconds * 1000));
-    startPanels = options.panels;
+        script.closeTimer.StartOnce(static_cast<int>(options.closeAfterSeconds * 1000));
+    script.startPanels = options.panels;
     // A demo is there to be watched: the monitor, the meters and both volume
     // windows follow the simulated amplifier.
     if (options.demo) {
-        startPanels.meters = startPanels.round = startPanels.slide = true;
-        startPanels.monitor = true;
+        script.startPanels.meters = script.startPanels.round = script.startPanels.slide = true;
+        script.startPanels.monitor = true;
     }
-    if (startPanels.monitor)
+    if (script.startPanels.monitor)
         ToggleCommHistory(true);
     if (options.demo) {
-        demo = std::make_unique<DemoAmplifier>();
+        script.demo = std::make_unique<DemoAmplifier>();
         std::string error;
-        if (!demo->Start(&error)) {
-            demo.reset();
+        if (!script.demo->Start(&error)) {
+            script.demo.reset();
             std::fprintf(stderr, "varnel: cannot start the demo: %s\n", error.c_str());
             Trouble("ERROR:DEMO " + error);
             return;
         }
         // The demo's amplifier stands where a --port would.
-        session->StartLink(demo->PortPath());
+        session->StartLink(script.demo->PortPath());
     } else {
         session->StartLink(options.port);
     }
@@ -79,11 +79,11 @@ void VarnelDialog::StartupStep() {
     if (startupPhase == StartupPhase::Place) {
         startupPhase = StartupPhase::Fit;
         panelManager.SetOpen(kFrontSlot, true);
-        panelManager.SetOpen(kSelectorSlot, startPanels.selector);
-        panelManager.SetOpen(kLeftMeterSlot, startPanels.meters);
-        panelManager.SetOpen(kRightMeterSlot, startPanels.meters);
-        panelManager.SetOpen(kRoundSlot, startPanels.round);
-        panelManager.SetOpen(kSlideSlot, startPanels.slide);
+        panelManager.SetOpen(kSelectorSlot, script.startPanels.selector);
+        panelManager.SetOpen(kLeftMeterSlot, script.startPanels.meters);
+        panelManager.SetOpen(kRightMeterSlot, script.startPanels.meters);
+        panelManager.SetOpen(kRoundSlot, script.startPanels.round);
+        panelManager.SetOpen(kSlideSlot, script.startPanels.slide);
         leftMeter->SetAlarm(false);
         rightMeter->SetAlarm(false);
         ShowPanelMarks();
@@ -101,8 +101,8 @@ void VarnelDialog::StartupStep() {
         const Size row = panelManager.BoundingSize();
         if (row.width != 0 && row.height != 0 && !(row == placedBy))
             placedBy = PlaceAtStart();
-        if (!screenshotFile.empty() && !screenshotAtClose)
-            screenshotTicks = kScreenshotDelayTicks;
+        if (!script.screenshotFile.empty() && !script.screenshotAtClose)
+            script.screenshotTicks = kScreenshotDelayTicks;
     }
 }
 
@@ -115,12 +115,13 @@ void VarnelDialog::TakeScreenshot() {
     wxMemoryDC mem(shot);
     mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     mem.SelectObject(wxNullBitmap);
-    if (!shot.SaveFile(screenshotFile, wxBITMAP_TYPE_PNG))
-        std::fprintf(stderr, "varnel: cannot write the screenshot %s\n", screenshotFile.c_str());
+    if (!shot.SaveFile(script.screenshotFile, wxBITMAP_TYPE_PNG))
+        std::fprintf(stderr, "varnel: cannot write the screenshot %s\n",
+                     script.screenshotFile.c_str());
 }
 
 void VarnelDialog::OnCloseTimer(wxTimerEvent&) {
-    if (!screenshotFile.empty())
+    if (!script.screenshotFile.empty())
         TakeScreenshot();
     Close();
 }
