@@ -2,6 +2,7 @@
 
 #include "ampconf/definition_file.h"
 #include "ampconf/picture_convert.h"
+#include "common/translatable.h"
 #include "link/monitor_log.h"
 #include "link/port_setting_logic.h"
 #include "panel/face_logic.h"
@@ -201,6 +202,31 @@ Result ControlSession::SaveChoice(const std::string& file) {
     if (!saved)
         view.Trouble("ERROR:PC SETTINGS " + saved.Message());
     return saved;
+}
+
+Result ControlSession::MayEnd() const {
+    const TransferKind running = runner.Running();
+    if (running == TransferKind::None)
+        return Result::Success();
+    if (running == TransferKind::Firmware || running == TransferKind::Erase) {
+        const char* text = N_("The FPGA update is writing the flash. Closing now would leave the "
+                              "FPGA nothing to boot from; wait until it ends.");
+        return Result::Failure(Said{text, Tr(text)});
+    }
+    if (running == TransferKind::Backup || runner.BackingUp()) {
+        const char* text =
+            N_("The amplifier's configuration is being backed up before a download; wait until "
+               "the download ends, or cancel it in its progress window.");
+        return Result::Failure(Said{text, Tr(text)});
+    }
+    // The running transfer's name is a window title: the window's language
+    // names it too.
+    const char* format = N_("%s is running. Closing now would leave the amplifier's "
+                            "configuration half written; wait until it ends, or cancel it in its "
+                            "progress window.");
+    const char* title = TransferTitle(running);
+    return Result::Failure(
+        Said{FormatText(format, title), FormatText(Tr(format), Tr(title).c_str())});
 }
 
 // ---------------------------------------------------------------------------

@@ -80,6 +80,11 @@ public:
     // Saves the PC settings after a choice made outside their dialog; a file
     // that cannot be written is trouble, and the choice holds for this run.
     Result SaveChoice(const std::string& file = DefaultPcSettingFile());
+    // Ending the program half way through a transfer would leave its work
+    // half done: a firmware write leaves the FPGA nothing to boot from, a
+    // download a configuration half old and half new. Refused, saying why
+    // and what to do, while one runs.
+    Result MayEnd() const;
 
     // --- What the views show and edit ---------------------------------------
     AmpSettingRecord& AmpSettings() { return ampSettings; }

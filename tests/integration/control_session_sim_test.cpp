@@ -117,6 +117,10 @@ TEST(SessionAgainstSimulator, FindsTheAmplifierDownloadsRestsWhileMinimisedAndRe
     session.SetMinimised(true);
     EXPECT_TRUE(view.Saw("M:AUTO CLOSE:WAITING")) << "the download holds the port";
     EXPECT_TRUE(link.IsPortOpen());
+    const Result mayEnd = session.MayEnd();
+    EXPECT_FALSE(mayEnd) << "the program may not end half way through a download";
+    EXPECT_NE(mayEnd.Message().find("Amp Configuration is running"), std::string::npos)
+        << mayEnd.Message();
 
     ASSERT_TRUE(RunUntil(
         session, [&] { return !view.ends.empty(); }, 60000));
@@ -125,6 +129,7 @@ TEST(SessionAgainstSimulator, FindsTheAmplifierDownloadsRestsWhileMinimisedAndRe
     EXPECT_TRUE(end.verified);
     EXPECT_EQ(view.backups, std::vector<std::string>{dir.File("before.bin")});
     EXPECT_TRUE(std::filesystem::exists(dir.File("before.bin")));
+    EXPECT_TRUE(session.MayEnd());
 
     // The transfer let the port go: the next tick rests it.
     ASSERT_TRUE(RunUntil(

@@ -313,13 +313,13 @@ void VarnelDialog::OnIconize(wxIconizeEvent& event) {
 
 // The program ends with this window: destroying it ends the event loop.
 void VarnelDialog::OnClose(wxCloseEvent& event) {
-    // Ending the program half way through a transfer would leave its work
-    // half done: a firmware write leaves the FPGA nothing to boot from, a
-    // download a configuration half old and half new.
-    if (event.CanVeto() && transfers->Running() != TransferKind::None) {
-        event.Veto();
-        ShowTransferRunningMessage();
-        return;
+    // Not half way through a transfer.
+    if (event.CanVeto()) {
+        if (const Result may = session->MayEnd(); !may) {
+            event.Veto();
+            ShowEndRefused(may);
+            return;
+        }
     }
     closing = true;
     if (event.CanVeto())

@@ -224,7 +224,7 @@ private:
     // "FPGA Update": a file chosen, then the transfer.
     void UpdateFirmware();
     // Why closing the program is refused while a transfer runs.
-    void ShowTransferRunningMessage();
+    void ShowEndRefused(const Result& refused);
 
     // The model; made first, let go first (what it says while it closes
     // the port still finds the monitor).

@@ -60,22 +60,9 @@ void VarnelDialog::HandleFramesOnArrival(FrameArrival how) {
         std::move(notified));
 }
 
-void VarnelDialog::ShowTransferRunningMessage() {
-    const TransferKind running = transfers->Running();
-    const wxString title = _(TransferTitle(running));
-    wxString why;
-    if (running == TransferKind::Firmware || running == TransferKind::Erase)
-        why = _("The FPGA update is writing the flash. Closing now would leave the FPGA nothing "
-                "to boot from; wait until it ends.");
-    else if (running == TransferKind::Backup)
-        why = _("The amplifier's configuration is being backed up before a download; wait until "
-                "the download ends, or cancel it in its progress window.");
-    else
-        why = wxString::Format(_("%s is running. Closing now would leave the amplifier's "
-                                 "configuration half written; wait until it ends, or cancel it "
-                                 "in its progress window."),
-                               title);
-    wxMessageBox(why, title, wxOK | wxICON_WARNING | wxCENTRE, DialogParent());
+void VarnelDialog::ShowEndRefused(const Result& refused) {
+    wxMessageBox(FromUtf8(refused.Shown()), _(TransferTitle(transfers->Running())),
+                 wxOK | wxICON_WARNING | wxCENTRE, DialogParent());
 }
 
 void VarnelDialog::ShowNotConnectedMessage() {
