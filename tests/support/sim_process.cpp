@@ -181,7 +181,9 @@ constexpr uint8_t kMarkerCommand = 0x7F; // no command of the amplifier's
 } // namespace
 
 std::string SimProcess::WriteMarker() {
-    const uint8_t frame[] = {4, kMarkerCommand, 0x5A, ++markers};
+    ++markers;
+    const uint8_t frame[] = {5, kMarkerCommand, 0x5A, static_cast<uint8_t>(markers >> 8),
+                             static_cast<uint8_t>(markers)};
     const int fd = ::open(linkPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {};

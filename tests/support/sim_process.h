@@ -51,7 +51,7 @@ public:
     // Writes a marker frame on the PC's end of the line through a descriptor
     // of the test's own. The simulator reads it after every byte the program
     // wrote before this call, logs it among them and answers nothing; what
-    // comes back is its text in the log ("04 7F 5A 01"), unique to the call.
+    // comes back is its text in the log ("05 7F 5A 00 01"), unique to the call.
     std::string WriteMarker();
     static bool IsMarker(const std::string& frameText);
     bool Signal(int signal);
@@ -79,7 +79,7 @@ private:
     pid_t pid = -1;
     int input = -1;
     int exitStatus = -1;
-    uint8_t markers = 0;
+    uint16_t markers = 0;
 };
 
 } // namespace varnel::test
