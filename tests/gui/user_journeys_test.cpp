@@ -308,8 +308,15 @@ TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
                 TypeText(port.c_str());
                 ASSERT_TRUE(
                     WaitFor([&] { return page->PortCombo()->GetValue().utf8_string() == port; }));
+                // Listed once the press has been handled: the box shows then
+                // what the list left in it.
+                auto listed = std::make_shared<bool>(false);
+                page->NewListButton()->Bind(wxEVT_BUTTON, [listed](wxCommandEvent& event) {
+                    *listed = true;
+                    event.Skip();
+                });
                 ClickWithPointer(page->NewListButton());
-                PumpEvents(200);
+                ASSERT_TRUE(WaitFor([&] { return *listed; })) << "New List was not pressed";
                 EXPECT_EQ(page->PortCombo()->GetValue().utf8_string(), port)
                     << "New List keeps the typed port";
                 TypeKey(WXK_ESCAPE);
