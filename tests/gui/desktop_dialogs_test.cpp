@@ -41,25 +41,6 @@ using namespace varnel::test;
 
 namespace {
 
-std::vector<unsigned long> RootWindows(const char* property) {
-    std::vector<unsigned long> windows;
-    const Atom atom = XInternAtom(XServer(), property, True);
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (atom != None &&
-        XGetWindowProperty(XServer(), DefaultRootWindow(XServer()), atom, 0, 4096, False, XA_WINDOW,
-                           &type, &format, &items, &left, &data) == Success &&
-        data) {
-        const auto* ids = reinterpret_cast<const unsigned long*>(data);
-        windows.assign(ids, ids + items);
-    }
-    if (data)
-        XFree(data);
-    return windows;
-}
-
 bool IsActive(wxWindow* topLevel) {
     return XActiveWindow() == XWindowOf(topLevel);
 }
@@ -126,7 +107,8 @@ public:
         Window found = 0;
         WaitFor(
             [&] {
-                for (unsigned long client : RootWindows("_NET_CLIENT_LIST")) {
+                for (unsigned long client :
+                     XLongs(DefaultRootWindow(XServer()), "_NET_CLIENT_LIST", XA_WINDOW)) {
                     XClassHint hint{};
                     if (XGetClassHint(XServer(), client, &hint)) {
                         if (hint.res_name && std::string(hint.res_name) == "xmessage")

@@ -10,6 +10,7 @@
 #include "panel/face_logic.h"
 #include "panel/ui/amp_face.h"
 #include "panel/ui/vol_round_dialog.h"
+#include "screen_shots.h"
 #include "sim_window.h"
 #include "x_facts.h"
 
@@ -20,10 +21,6 @@
 #include <wx/button.h>
 #include <wx/spinbutt.h>
 #include <wx/uiaction.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <string>
@@ -36,24 +33,8 @@ namespace {
 
 // A pixel of the screen as the X server has it, whoever drew it.
 wxColour ScreenPixel(wxPoint screen) {
-    Display* display = XServer();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), screen.x, screen.y, 1, 1,
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return wxColour();
-    const unsigned long p = XGetPixel(image, 0, 0);
-    const auto channel = [p](unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return static_cast<unsigned char>(((p >> shift) & mask) * 255 / (mask ? mask : 1));
-    };
-    const wxColour colour(channel(image->red_mask), channel(image->green_mask),
-                          channel(image->blue_mask));
-    XDestroyImage(image);
-    return colour;
+    const wxImage dot = ScreenArea(wxRect(screen, wxSize(1, 1)));
+    return wxColour(dot.GetRed(0, 0), dot.GetGreen(0, 0), dot.GetBlue(0, 0));
 }
 
 // The LINK lamp's centre as the screen shows it: lit is the picture's bright

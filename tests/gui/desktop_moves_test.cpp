@@ -16,16 +16,13 @@
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
 #include "scoped_env.h"
-#include "sim_window.h"
 #include "screen_shots.h"
+#include "sim_window.h"
 #include "x_facts.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/display.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <string>
@@ -35,11 +32,11 @@ using namespace varnel::test;
 
 namespace {
 
-#define SKIP_WITHOUT_WINDOW_MANAGER()                                                           \
-    do {                                                                                        \
-        if (!UnderWindowManager())                                                              \
-            GTEST_SKIP() << "needs a window manager: moves, stacking and the active window "   \
-                            "are its work";                                                     \
+#define SKIP_WITHOUT_WINDOW_MANAGER()                                                              \
+    do {                                                                                           \
+        if (!UnderWindowManager())                                                                 \
+            GTEST_SKIP() << "needs a window manager: moves, stacking and the active window "       \
+                            "are its work";                                                        \
     } while (false)
 
 class DesktopMoves : public ::testing::Test {
@@ -86,20 +83,17 @@ protected:
 // The screen's pixels in `area` that no panel of the program covers now and
 // that are pure red: the main window's own background, were it ever seen.
 int RedPixels(wxRect area, const std::vector<wxRect>& panels) {
-    Display* d = XOpenDisplay(nullptr);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), area.x, area.y, area.width, area.height,
-                              AllPlanes, ZPixmap);
+    const wxImage shown = varnel::test::ScreenArea(area);
     int red = 0;
-    for (int y = 0; image && y < area.height; ++y)
+    for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x) {
             const wxPoint at(area.x + x, area.y + y);
             const bool covered = std::any_of(panels.begin(), panels.end(),
                                              [&](const wxRect& r) { return r.Contains(at); });
-            red += !covered && XGetPixel(image, x, y) == 0xFF0000 ? 1 : 0;
+            const bool pureRed =
+                shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
+            red += !covered && pureRed ? 1 : 0;
         }
-    if (image)
-        XDestroyImage(image);
-    XCloseDisplay(d);
     return red;
 }
 
@@ -185,8 +179,8 @@ TEST_F(DesktopMoves, AllSixPanelsFitTheWorkAreaOfTheirMonitor) {
     ASSERT_TRUE(Start(panels));
     const varnel::ScreenArea area = WorkAreaOf(Main());
     const wxRect work(area.origin.x, area.origin.y, area.size.width, area.size.height);
-    const wxTopLevelWindow* all[] = {Main().FrontPanel(),  Main().SelectorWindow(),
-                                     Main().LeftMeter(),   Main().RightMeter(),
+    const wxTopLevelWindow* all[] = {Main().FrontPanel(),        Main().SelectorWindow(),
+                                     Main().LeftMeter(),         Main().RightMeter(),
                                      Main().RoundVolumeWindow(), Main().SlideVolumeWindow()};
     for (const wxTopLevelWindow* panel : all) {
         SCOPED_TRACE(panel->GetName().utf8_string());
@@ -199,9 +193,9 @@ TEST_F(DesktopMoves, AllSixPanelsFitTheWorkAreaOfTheirMonitor) {
         }
     }
     EXPECT_GT(X(Main().FrontPanel()).x, work.x) << "the front panel was pushed to the edge";
-    SaveScreenArea(wxRect(0, 0, wxDisplay(0u).GetGeometry().width,
-                          wxDisplay(0u).GetGeometry().height),
-                   "desktop_all_panels.png");
+    SaveScreenArea(
+        wxRect(0, 0, wxDisplay(0u).GetGeometry().width, wxDisplay(0u).GetGeometry().height),
+        "desktop_all_panels.png");
 }
 
 // Without "Always on Top" the panels are the main window's: the power
@@ -244,7 +238,8 @@ TEST_F(DesktopMoves, PanelsStayUnderTheProgramsDialogsAndOtherProgramsUnlessAlwa
     PickFromMenuWithKeys(w, "Always on Top");
     EXPECT_TRUE(WaitFor([&] { return XAbove(meter, other.Window()); }));
     other.Activate();
-    EXPECT_TRUE(WaitFor([&] { return XAbove(meter, other.Window()) && XAbove(slide, other.Window()); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return XAbove(meter, other.Window()) && XAbove(slide, other.Window()); }));
     PcSettingRecord saved;
     ASSERT_TRUE(LoadPcSettings(DefaultPcSettingFile(), saved).Ok());
     EXPECT_TRUE(saved.alwaysOnTop);

@@ -40,13 +40,6 @@ wxMenuItem* Entry(wxMenu* menu, const wxString& label) {
     return id == wxNOT_FOUND ? nullptr : menu->FindItem(id);
 }
 
-// A connection of the tests' own: the X server sends what it is given on to
-// whichever window the pointer is over, as it does a mouse's.
-Display* OwnDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
-}
-
 // Notes the pointer events as the application takes them, so each step of
 // the pointer waits until the windows have had it (a step that lands on none
 // of them gives up after a second).
@@ -79,7 +72,7 @@ public:
     // held button, whose grab keeps the pointer from it).
     void Click(unsigned button = 1) {
         lastType = wxEVT_NULL;
-        Display* display = OwnDisplay();
+        Display* display = XServer();
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
         XFlush(display);
@@ -200,7 +193,7 @@ void RightClickAt(wxPoint screen) {
 void WheelAt(wxPoint screen, int notches) {
     PointerWatch pointer;
     pointer.MoveTo(screen);
-    Display* display = OwnDisplay();
+    Display* display = XServer();
     ASSERT_NE(display, nullptr);
     const unsigned button = notches > 0 ? 4 : 5;
     for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
@@ -287,48 +280,22 @@ bool UnderWindowManager() {
 
 std::vector<ProcessWindow> WindowsOfProcess(pid_t pid) {
     std::vector<ProcessWindow> found;
-    Display* display = OwnDisplay();
+    Display* display = XServer();
     if (!display)
         return found;
     const Window root = DefaultRootWindow(display);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return found;
     // The root's children, then the clients the window manager lists, each
     // bottom to top.
-    std::vector<Window> candidates;
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
-        candidates.assign(children, children + count);
-        XFree(children);
-    }
-    Atom type;
-    int format;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    const Atom clientsAtom = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
-    if (clientsAtom != None &&
-        XGetWindowProperty(display, root, clientsAtom, 0, 1024, False, XA_WINDOW, &type, &format,
-                           &items, &left, &data) == Success &&
-        data && format == 32) {
-        const auto* clients = reinterpret_cast<const unsigned long*>(data);
-        candidates.insert(candidates.end(), clients, clients + items);
-    }
-    if (data)
-        XFree(data);
-    for (const Window w : candidates) {
-        data = nullptr;
-        const bool ours = XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                             &format, &items, &left, &data) == Success &&
-                          data && items == 1 && format == 32 &&
-                          static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
-        if (data)
-            XFree(data);
+    std::vector<XId> candidates = XRootChildren();
+    const std::vector<XId> clients = XLongs(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    candidates.insert(candidates.end(), clients.begin(), clients.end());
+    for (const XId w : candidates) {
+        const std::vector<unsigned long> owner = XLongs(w, "_NET_WM_PID", XA_CARDINAL, 1);
         XWindowAttributes a;
         int x = 0, y = 0;
         Window child = 0;
-        if (!ours || !XGetWindowAttributes(display, w, &a) ||
+        if (owner.size() != 1 || static_cast<pid_t>(owner[0]) != pid ||
+            !XGetWindowAttributes(display, w, &a) ||
             !XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child))
             continue;
         const bool listed = std::any_of(found.begin(), found.end(),
@@ -365,7 +332,7 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
     }
     if (found == 0)
         return false;
-    Display* display = OwnDisplay();
+    Display* display = XServer();
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = found;

@@ -10,6 +10,7 @@
 #include "panel/ui/selector_dialog.h"
 #include "panel/ui/vol_round_dialog.h"
 #include "panel/ui/vol_slide_dialog.h"
+#include "screen_shots.h"
 #include "synthetic_events.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -425,14 +425,7 @@ TEST(MeterWindow, ReadoutsFromTheStripMatchTheTextEngineOnTheScreen) {
         frame->Refresh();
         frame->Update();
         varnel::test::PumpEvents(30);
-        const wxPoint at = frame->GetScreenPosition();
-        wxScreenDC screen;
-        wxBitmap shot(size, 24);
-        {
-            wxMemoryDC mem(shot);
-            mem.Blit(0, 0, size.x, size.y, &screen, at.x, at.y);
-        }
-        return shot.ConvertToImage();
+        return varnel::test::ScreenArea(wxRect(frame->GetScreenPosition(), size));
     };
     int differing = 0;
     for (std::size_t first = 0; first < texts.size(); first += kRows * kColumns) {

@@ -1,6 +1,7 @@
 #include "screen_shots.h"
 
 #include "gui_test.h"
+#include "x_facts.h"
 
 #include <gtest/gtest.h>
 #include <wx/toplevel.h>
@@ -34,7 +35,7 @@ bool SameDots(const wxImage& a, const wxImage& b) {
 
 wxImage ScreenArea(const wxRect& area) {
     wxImage image(area.width, area.height); // black
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XServer();
     if (!display)
         return image;
     XSync(display, False);
@@ -55,17 +56,15 @@ wxImage ScreenArea(const wxRect& area) {
             }
         XDestroyImage(shot);
     }
-    XCloseDisplay(display);
     return image;
 }
 
 wxImage WholeScreen() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XServer();
     if (!display)
         return wxImage();
     XWindowAttributes screen;
     XGetWindowAttributes(display, DefaultRootWindow(display), &screen);
-    XCloseDisplay(display);
     return ScreenArea(wxRect(0, 0, screen.width, screen.height));
 }
 

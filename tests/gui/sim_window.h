@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -79,6 +81,14 @@ public:
         }
         options.port = sim.LinkPath();
         window = VarnelApp::OpenMainWindow(*wxTheApp, options);
+        // The program's tick, counted as it comes (handlers bound later run
+        // first, and this one hands the tick on).
+        if (window)
+            window->Bind(wxEVT_TIMER, [ticks = ticks](wxTimerEvent& event) {
+                if (event.GetInterval() == LinkSession::kTickMs)
+                    ++*ticks;
+                event.Skip();
+            });
         // The default pictures need both EEPROMs, as a user is told on the
         // first download; these tests are about the transfer, not the refusal.
         if (window)
@@ -124,11 +134,61 @@ public:
                 frames.push_back(line.substr(rx + 4));
         return frames;
     }
+    // Those from index `from` on.
+    std::vector<std::string> ReceivedSince(std::size_t from) {
+        std::vector<std::string> frames = Received();
+        frames.erase(frames.begin(), frames.begin() + std::min(from, frames.size()));
+        return frames;
+    }
+    // Writes a marker on the line and waits until the simulator has logged
+    // it: whatever the program wrote before this call came before it,
+    // however late the simulator read it. Returns where the frames after the
+    // marker start, for ReceivedBeforeMarker.
+    std::size_t Mark() {
+        std::vector<std::string> frames;
+        return MarkIn(&frames) + 1;
+    }
+    // The frames received from `from` on, up to a marker written now
+    // (markers left out).
+    std::vector<std::string> ReceivedBeforeMarker(std::size_t from) {
+        std::vector<std::string> frames;
+        const std::size_t marker = MarkIn(&frames);
+        std::vector<std::string> before;
+        for (std::size_t i = from; i < marker; ++i)
+            if (!SimProcess::IsMarker(frames[i]))
+                before.push_back(frames[i]);
+        return before;
+    }
+    // Waits until the program's own timer has ticked `count` times more:
+    // what those ticks had to send has been written by then.
+    bool WaitTicks(int count) {
+        const int until = *ticks + count;
+        return WaitFor([&] { return *ticks >= until; });
+    }
 
     SimProcess sim;
     ScratchDir dir;
     WorkingDirectory cwd{dir.Path()};
     wxWeakRef<VarnelDialog> window;
+
+private:
+    // Writes a marker, waits until `frames` (what was received) holds it, and
+    // returns its index there (the end of `frames` when it never came).
+    std::size_t MarkIn(std::vector<std::string>* frames) {
+        const std::string marker = sim.WriteMarker();
+        EXPECT_FALSE(marker.empty()) << "the marker could not be written";
+        std::size_t at = 0;
+        const bool marked = !marker.empty() && WaitFor([&] {
+            *frames = Received();
+            at = static_cast<std::size_t>(std::find(frames->begin(), frames->end(), marker) -
+                                          frames->begin());
+            return at < frames->size();
+        });
+        EXPECT_TRUE(marked) << "the simulator never logged the marker " << marker;
+        return at;
+    }
+
+    std::shared_ptr<int> ticks = std::make_shared<int>(0);
 };
 
 } // namespace varnel::test

@@ -89,16 +89,22 @@ std::string BackupImage(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// The frames received since `from` whose command byte is 'D' or 'N': what
-// writes to the amplifier's EEPROM or flags it as being configured.
-std::vector<std::string> WritesSince(SimWindow& w, std::size_t from) {
+// The frames among `frames` whose command byte is 'D' or 'N': what writes to
+// the amplifier's EEPROM or flags it as being configured.
+std::vector<std::string> WritesIn(const std::vector<std::string>& frames) {
     std::vector<std::string> writes;
-    const std::vector<std::string> frames = w.Received();
-    for (std::size_t i = from; i < frames.size(); ++i)
-        if (frames[i].size() >= 5 &&
-            (frames[i].substr(3, 2) == "44" || frames[i].substr(3, 2) == "4E"))
-            writes.push_back(frames[i]);
+    for (const std::string& frame : frames)
+        if (frame.size() >= 5 && (frame.substr(3, 2) == "44" || frame.substr(3, 2) == "4E"))
+            writes.push_back(frame);
     return writes;
+}
+
+// Those the program wrote since frame `from`, once the transfer that ended
+// has had its ticks: a transfer wrongly started after it would have written
+// by then, before the marker.
+std::vector<std::string> WritesAfterTheEnd(SimWindow& w, std::size_t from) {
+    EXPECT_TRUE(w.WaitTicks(3));
+    return WritesIn(w.ReceivedBeforeMarker(from));
 }
 
 // The settings and the backups of one test, in folders of its own, with
@@ -426,7 +432,7 @@ TEST(TransferWindows, ADownloadThatBacksUpFirstKeepsTheConfigurationItReplaces) 
     ASSERT_TRUE(backupFirst);
     EXPECT_TRUE(backupFirst->IsChecked()) << "the choice kept in the settings";
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Backing up"; }));
-    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>())
+    EXPECT_EQ(WritesIn(w.ReceivedSince(framesBefore)), std::vector<std::string>())
         << "nothing written while backing up";
 
     ASSERT_TRUE(WaitFor([&] { return w.Text("ID_TRANSFERPHASE") == "Done, verified"; }, 90000))
@@ -497,7 +503,7 @@ TEST(TransferWindows, ABackupThatFailsStopsTheDownloadBeforeAnythingIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.breakIt();
-        const std::size_t framesBefore = w.Received().size();
+        const std::size_t framesBefore = w.Mark();
         const int boxes = LastModal().count;
         ASSERT_TRUE(w.Choose("Amp Configuration"));
         ASSERT_TRUE(WaitFor([&] { return w.Progress() != nullptr; }));
@@ -512,8 +518,7 @@ TEST(TransferWindows, ABackupThatFailsStopsTheDownloadBeforeAnythingIsWritten) {
         EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), c.said) &&
                     Has(w.Text("ID_TRANSFEROUTCOME"), "configuration is unchanged"))
             << w.Text("ID_TRANSFEROUTCOME");
-        PumpEvents(300); // a download wrongly started would have sent by now
-        EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+        EXPECT_EQ(WritesAfterTheEnd(w, framesBefore), std::vector<std::string>());
         EXPECT_EQ(w.window->Link().State(), LinkState::Linked);
         c.mend();
         Press(dynamic_cast<wxButton*>(w.Named("ID_TRANSFERCANCEL", w.Progress())));
@@ -537,7 +542,7 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
     const std::string odd = folders.Backups() + "/odd.bin";
     std::ofstream(odd, std::ios::binary) << RandomBytes(1000, 2);
     bool chooserSeen = false;
-    std::size_t framesBefore = w.Received().size();
+    std::size_t framesBefore = w.Mark();
     int boxes = LastModal().count;
     PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd));
     ASSERT_TRUE(chooserSeen);
@@ -545,9 +550,8 @@ TEST(TransferWindows, RestoreWritesAChosenImageBackAndRefusesOneOfTheWrongSize) 
         << "the chooser, then the refusal";
     EXPECT_EQ(LastModal().title, "Restore Amp Configuration");
     EXPECT_TRUE(Has(LastModal().message, "128")) << LastModal().message;
-    PumpEvents(300);
+    EXPECT_EQ(WritesAfterTheEnd(w, framesBefore), std::vector<std::string>());
     EXPECT_EQ(w.Progress(), nullptr);
-    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
 
     // A whole image, confirmed in the question: the amplifier holds it after.
     const std::string image = BackupImage(131072, 4);
@@ -596,7 +600,7 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     std::ofstream(odd, std::ios::binary) << RandomBytes(4096, 3);
     bool chooserSeen = false;
     std::string question;
-    std::size_t framesBefore = w.Received().size();
+    std::size_t framesBefore = w.Mark();
     PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, odd, [&](wxDialog* box) {
                              question = LastModal().message;
                              ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(box); }));
@@ -606,9 +610,8 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     EXPECT_TRUE(Has(question, "does not look like a configuration backup") &&
                 Has(question, "its header's"))
         << question;
-    PumpEvents(300);
+    EXPECT_EQ(WritesAfterTheEnd(w, framesBefore), std::vector<std::string>());
     EXPECT_EQ(w.Progress(), nullptr);
-    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
 
     // Both EEPROMs' backup: overwrite is confirmed, then the amplifier's
     // header refuses it.
@@ -616,7 +619,7 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
     std::ofstream(both, std::ios::binary) << BackupImage(262144, 8);
     chooserSeen = false;
     const int boxes = LastModal().count;
-    framesBefore = w.Received().size();
+    framesBefore = w.Mark();
     PickFromMenuWithKeys(w, entry, TypePathInto(&chooserSeen, both, [&](wxDialog* box) {
                              ASSERT_TRUE(WaitFor([&] { return IsActiveDialog(box); }));
                              TypeKey('O', wxMOD_ALT);
@@ -629,7 +632,7 @@ TEST(TransferWindows, ARestoreAsksTheAmplifierFirstAndRefusesWhatItCannotHold) {
         << LastModal().message;
     EXPECT_TRUE(Has(w.Text("ID_TRANSFEROUTCOME"), "Nothing was written."))
         << w.Text("ID_TRANSFEROUTCOME");
-    EXPECT_EQ(WritesSince(w, framesBefore), std::vector<std::string>());
+    EXPECT_EQ(WritesAfterTheEnd(w, framesBefore), std::vector<std::string>());
     EXPECT_TRUE(w.Memory("--eeprom-out", "eeprom.bin").compare(0, onePart.size(), onePart) == 0)
         << "the first EEPROM holds what it held";
 }

@@ -148,16 +148,17 @@ TEST(UserJourneys, EverySpinArrowOfTheSliderWindowStepsOnceAndTheProgramStaysLiv
     ASSERT_TRUE(WaitFor([&] { return slide->IsShownOnScreen(); }));
     ASSERT_TRUE(WaitFor([&] { return slide->LeftVolume() == -3000; }, 2000))
         << "the window follows the PC's volume";
-    PumpEvents(300);
+    ASSERT_TRUE(WaitStill(slide));
 
     wxSpinButton* spin = slide->Controls(Channel::Left).spin;
-    const std::size_t before = VolumesReceived(w).size();
+    const std::size_t before = w.Mark();
     ClickAt(ArrowOf(spin, +1));
-    ASSERT_TRUE(WaitFor([&] { return VolumesReceived(w).size() > before; }));
-    PumpEvents(500); // a spinning loop would send more meanwhile
-    std::vector<int32_t> sent = VolumesReceived(w);
-    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(sent, std::vector<int32_t>{-2975}) << "one 'V' of +0.25 dB for one click";
+    ASSERT_TRUE(WaitFor([&] { return !VolumesIn(w.ReceivedSince(before)).empty(); }));
+    // A spinning loop would have stepped again by the next ticks, and they
+    // would have sent it before the marker.
+    ASSERT_TRUE(w.WaitTicks(3));
+    EXPECT_EQ(VolumesIn(w.ReceivedBeforeMarker(before)), std::vector<int32_t>{-2975})
+        << "one 'V' of +0.25 dB for one click";
     EXPECT_EQ(slide->Controls(Channel::Left).value->GetValue(), "-29.75");
 
     // The program answers the next click at once, the other arrow too.
@@ -184,7 +185,7 @@ TEST(UserJourneys, TheSliderDraggedToTheTopSendsNoVolumeAboveTheUsersMaximum) {
     ASSERT_TRUE(WaitStill(slide));
     wxSlider* slider = slide->Controls(Channel::Left).slider;
     EXPECT_EQ(slider->GetMax(), maximum) << "the slider shows where it ends";
-    const std::size_t before = VolumesReceived(w).size();
+    const std::size_t before = w.Mark();
 
     // Pressed on the trough (the handle jumps there), then up to well above
     // the window, held, and let go.
@@ -195,11 +196,13 @@ TEST(UserJourneys, TheSliderDraggedToTheTopSendsNoVolumeAboveTheUsersMaximum) {
         << "the volume is " << w.window->Link().CurrentVolume();
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<int32_t> sent = VolumesReceived(w);
-        return sent.size() > before && sent.back() == maximum;
+        return !sent.empty() && sent.back() == maximum;
     }));
-    PumpEvents(300); // a later frame would come meanwhile
-    std::vector<int32_t> sent = VolumesReceived(w);
-    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+    // A frame the drag left behind would go out on the next ticks, before
+    // the marker.
+    ASSERT_TRUE(w.WaitTicks(3));
+    const std::vector<int32_t> sent = VolumesIn(w.ReceivedBeforeMarker(before));
+    ASSERT_FALSE(sent.empty());
     for (int32_t volume : sent)
         EXPECT_LE(volume, maximum) << "a 'V' of " << volume / 100.0 << " dB reached the amplifier";
     EXPECT_EQ(sent.back(), maximum);
@@ -230,7 +233,7 @@ TEST(UserJourneys, AKeyOnTheFrontPanelMovesTheRoundKnobAndTheSliderAtOnce) {
     EXPECT_EQ(round->ValueBox()->GetValue(), "-30.00");
 
     w.window->StopTickTimer();
-    const std::size_t sentBefore = VolumesReceived(w).size();
+    const std::size_t framesBefore = w.Mark();
     TypeKey(WXK_PAGEUP); // 2 dB louder
     ASSERT_TRUE(WaitFor([&] { return round->ValueBox()->GetValue() == "-28.00"; }))
         << "the round window shows the key's volume without a tick";
@@ -266,15 +269,15 @@ TEST(UserJourneys, AKeyOnTheFrontPanelMovesTheRoundKnobAndTheSliderAtOnce) {
     ASSERT_GT(opaque, 0);
     EXPECT_EQ(differing, 0) << "of the knob's " << opaque << " dots, " << differing
                             << " are not on the screen where -28 dB puts the knob";
-    PumpEvents(200);
-    EXPECT_EQ(VolumesReceived(w).size(), sentBefore) << "nothing is sent between ticks";
+    // A 'V' sent by the key itself was written before the marker.
+    EXPECT_EQ(VolumesIn(w.ReceivedBeforeMarker(framesBefore)), std::vector<int32_t>())
+        << "nothing is sent between ticks";
 
+    // The tick sends it; the tick after it has nothing more to send.
     w.window->MainTick();
-    ASSERT_TRUE(WaitFor([&] { return VolumesReceived(w).size() > sentBefore; }));
-    PumpEvents(200);
-    std::vector<int32_t> sent = VolumesReceived(w);
-    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(sentBefore));
-    EXPECT_EQ(sent, std::vector<int32_t>{-2800}) << "the tick sends it, once";
+    w.window->MainTick();
+    EXPECT_EQ(VolumesIn(w.ReceivedBeforeMarker(framesBefore)), std::vector<int32_t>{-2800})
+        << "the tick sends it, once";
 }
 
 TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
@@ -305,8 +308,15 @@ TEST(UserJourneys, APortTypedOnTheCommunicationPageIsOpenedAtTheNextStart) {
                 TypeText(port.c_str());
                 ASSERT_TRUE(
                     WaitFor([&] { return page->PortCombo()->GetValue().utf8_string() == port; }));
+                // Listed once the press has been handled: the box shows then
+                // what the list left in it.
+                auto listed = std::make_shared<bool>(false);
+                page->NewListButton()->Bind(wxEVT_BUTTON, [listed](wxCommandEvent& event) {
+                    *listed = true;
+                    event.Skip();
+                });
                 ClickWithPointer(page->NewListButton());
-                PumpEvents(200);
+                ASSERT_TRUE(WaitFor([&] { return *listed; })) << "New List was not pressed";
                 EXPECT_EQ(page->PortCombo()->GetValue().utf8_string(), port)
                     << "New List keeps the typed port";
                 TypeKey(WXK_ESCAPE);

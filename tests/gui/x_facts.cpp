@@ -140,10 +140,8 @@ XId TopOf(XId window) {
 
 } // namespace
 
-std::vector<XId> XStacking() {
+std::vector<XId> XRootChildren() {
     Display* d = XServer();
-    if (UnderWindowManager())
-        return XLongs(DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     std::vector<XId> order;
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
@@ -153,6 +151,12 @@ std::vector<XId> XStacking() {
         XFree(children);
     }
     return order;
+}
+
+std::vector<XId> XStacking() {
+    if (UnderWindowManager())
+        return XLongs(DefaultRootWindow(XServer()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    return XRootChildren();
 }
 
 bool XAbove(XId upper, XId lower) {

@@ -39,6 +39,9 @@ bool WaitXPosition(const wxTopLevelWindow* window, wxPoint at, int timeoutMs = 5
 // quarter of a second) and returns where.
 wxPoint WaitXStill(const wxTopLevelWindow* window, int timeoutMs = 5000);
 
+// The root window's children, bottom to top (a window manager's frames, and
+// the windows it leaves alone: pop-up menus, tooltips).
+std::vector<XId> XRootChildren();
 // The windows bottom to top: the window manager's stacking of its clients
 // (_NET_CLIENT_LIST_STACKING), or without one the root's children.
 std::vector<XId> XStacking();

@@ -19,6 +19,7 @@
 #include "ampconf/amp_setting_record.h"
 #include "ampconf/definition_file.h"
 #include "ampconf/picture_convert.h"
+#include "app/main_menu.h"
 
 #include "soak_checks.h"
 #include "soak_process.h"
@@ -206,6 +207,7 @@ private:
     void StartDownload(DownloadRecord& d);
     void AwaitDownload(DownloadRecord& d, double timeoutSeconds);
     void DismissBoxes();
+    void AfterDownload(DownloadRecord& d);
     void CheckEeprom(DownloadRecord& d);
     bool Sabotaged(const char* what) const {
         return std::find(o.sabotage.begin(), o.sabotage.end(), what) != o.sabotage.end();
@@ -526,9 +528,11 @@ bool Soak::ChooseMenuEntry(int index) {
     return hands.Key("Return");
 }
 
-// The menu's entries, in order (separators are not stops of the keyboard).
-constexpr int kAmpConfigurationEntry = 10;
-constexpr int kCommHistoryEntry = 16;
+// The menu's entries, where the keyboard finds them.
+constexpr int kAmpConfigurationEntry =
+    varnel::main_menu::KeyStopOf(varnel::main_menu::kAmpConfiguration);
+constexpr int kCommHistoryEntry = varnel::main_menu::KeyStopOf(varnel::main_menu::kCommHistory);
+static_assert(kAmpConfigurationEntry >= 0 && kCommHistoryEntry >= 0);
 constexpr int kCloseEntry = -1; // the last
 
 void Soak::StartDownload(DownloadRecord& d) {
@@ -577,6 +581,24 @@ void Soak::DismissBoxes() {
         if (hands.Refreshed(w.id).mapped)
             known.push_back(w.id); // a window of the program's own; stop asking
     }
+}
+
+// The end line is written before the end is shown: a download that failed
+// is told in a box as well, which comes once the progress window shows the
+// end. (Any other end has no box.)
+void Soak::AfterDownload(DownloadRecord& d) {
+    if (d.outcome == "FAILED")
+        WaitUntil(
+            [&] {
+                Follow();
+                for (const ClientWindow& w : hands.WindowsOf(program.Pid()))
+                    if (w.mapped && std::find(known.begin(), known.end(), w.id) == known.end())
+                        return true;
+                return !program.Running();
+            },
+            10000);
+    DismissBoxes();
+    CheckEeprom(d);
 }
 
 // A download said to be verified must have left the image in the EEPROM.
@@ -715,9 +737,7 @@ int Soak::Run() {
             running = nullptr;
             std::printf("soak: download at %.0f s (%s) ended after %.1f s: %s\n", d.startedAt,
                         d.plan.during.c_str(), d.endedAt - d.startedAt, d.line.c_str());
-            Sleep(800);
-            DismissBoxes();
-            CheckEeprom(d);
+            AfterDownload(d);
             if (d.eepromCheck != "-")
                 std::printf("soak: the EEPROM after it: %s\n", d.eepromCheck.c_str());
         }
@@ -744,11 +764,8 @@ int Soak::Run() {
     }
     if (running) {
         AwaitDownload(*running, 120);
-        if (running->endedAt >= 0) {
-            Sleep(800);
-            DismissBoxes();
-            CheckEeprom(*running);
-        }
+        if (running->endedAt >= 0)
+            AfterDownload(*running);
         running = nullptr;
     }
     run.reachedEnd = program.Running();

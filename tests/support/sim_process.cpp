@@ -1,5 +1,6 @@
 #include "sim_process.h"
 
+#include "common/hex.h"
 #include "shell_run.h"
 #include "wait_until.h"
 
@@ -173,6 +174,26 @@ bool SimProcess::Command(const std::string& line) {
         return false;
     const std::string text = line + "\n";
     return ::write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+namespace {
+constexpr uint8_t kMarkerCommand = 0x7F; // no command of the amplifier's
+} // namespace
+
+std::string SimProcess::WriteMarker() {
+    ++markers;
+    const uint8_t frame[] = {5, kMarkerCommand, 0x5A, static_cast<uint8_t>(markers >> 8),
+                             static_cast<uint8_t>(markers)};
+    const int fd = ::open(linkPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const bool written = ::write(fd, frame, sizeof frame) == ssize_t(sizeof frame);
+    ::close(fd);
+    return written ? HexBytes(frame, sizeof frame) : std::string();
+}
+
+bool SimProcess::IsMarker(const std::string& frameText) {
+    return frameText.size() >= 5 && frameText.compare(3, 2, HexBytes(&kMarkerCommand, 1)) == 0;
 }
 
 bool SimProcess::Signal(int signal) {

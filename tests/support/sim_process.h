@@ -4,6 +4,7 @@
 // output and error kept apart.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     // A command, then "status", waiting until the status printed after it
     // shows `shows` ("short-reads off"): the command is then in force.
     bool Apply(const std::string& line, const std::string& shows, int timeoutMs = 3000);
+    // Writes a marker frame on the PC's end of the line through a descriptor
+    // of the test's own. The simulator reads it after every byte the program
+    // wrote before this call, logs it among them and answers nothing; what
+    // comes back is its text in the log ("05 7F 5A 00 01"), unique to the call.
+    std::string WriteMarker();
+    static bool IsMarker(const std::string& frameText);
     bool Signal(int signal);
     // The exit status once the program has ended (128 + n for a signal n);
     // -1 when it is still running after `timeoutMs`.
@@ -72,6 +79,7 @@ private:
     pid_t pid = -1;
     int input = -1;
     int exitStatus = -1;
+    uint16_t markers = 0;
 };
 
 } // namespace varnel::test

@@ -127,7 +127,7 @@ private:
     // One entry of the pop-up menu.
     using MenuHandler = void (*)(VarnelDialog& window, bool checked);
     struct MenuEntry {
-        const char* label; // nullptr: a separator
+        const char* label; // one of main_menu's
         wxItemKind kind;
         MenuHandler handler;
         wxMenuItem* VarnelDialog::*keep; // where the item is kept, or nullptr

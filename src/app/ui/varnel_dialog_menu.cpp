@@ -1,8 +1,10 @@
-// The main window's pop-up menu and its commands: the table the menu is
-// built from, and the dialogs and windows its entries open.
+// The main window's pop-up menu and its commands: what each entry does, the
+// menu built in main_menu's order, and the dialogs and windows its entries
+// open.
 #include "app/ui/varnel_dialog.h"
 
 #include "ampedit/ui/amp_setting.h"
+#include "app/main_menu.h"
 #include "app/ui/credit.h"
 #include "app/ui/credit_panel.h"
 #include "common/ui/desktop_window.h"
@@ -17,74 +19,78 @@
 
 #include "common/ui/translation.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace varnel {
 
-// The pop-up menu, in order.
+// What each entry of the pop-up menu does; the menu's order is main_menu's.
 const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
     using W = VarnelDialog;
+    namespace menu = main_menu;
     static const std::vector<MenuEntry> table = {
-        {N_("Meter Panel"), wxITEM_CHECK,
+        {menu::kMeterPanel, wxITEM_CHECK,
          [](W& w, bool on) {
              w.OpenPanels({kLeftMeterSlot, kRightMeterSlot}, on);
          },
          &W::meterPanelItem},
-        {N_("Slider Volume"), wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
+        {menu::kSliderVolume, wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
          &W::sliderVolumeItem},
-        {N_("Round Volume"), wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kRoundSlot}, on); },
+        {menu::kRoundVolume, wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kRoundSlot}, on); },
          &W::roundVolumeItem},
-        {N_("Input Selector"), wxITEM_CHECK,
+        {menu::kInputSelector, wxITEM_CHECK,
          [](W& w, bool on) { w.OpenPanels({kSelectorSlot}, on); }, &W::inputSelectorItem},
-        {N_("Always on Top"), wxITEM_CHECK, [](W& w, bool on) { w.KeepPanelsOnTop(on); },
+        {menu::kAlwaysOnTop, wxITEM_CHECK, [](W& w, bool on) { w.KeepPanelsOnTop(on); },
          &W::alwaysOnTopItem},
-        {N_("Jacket Download"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
+        {menu::kJacketDownload, wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
          nullptr},
-        {N_("Show Credit"), wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); },
+        {menu::kShowCredit, wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); },
          &W::showCreditItem},
-        {N_("Credit Height"), wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
-        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {N_("PC Setting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
-        {N_("Amp Setting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
-        {N_("Amp Configuration"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); },
+        {menu::kCreditHeight, wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
+        {menu::kPcSetting, wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
+        {menu::kAmpSetting, wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
+        {menu::kAmpConfiguration, wxITEM_NORMAL, [](W& w, bool) { w.transfers->Download(); },
          nullptr},
-        {N_("Verify Amp Configuration"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
+        {menu::kVerifyAmpConfiguration, wxITEM_NORMAL, [](W& w, bool) { w.transfers->Verify(); },
          nullptr},
-        {N_("Restore Amp Configuration…"), wxITEM_NORMAL,
+        {menu::kRestoreAmpConfiguration, wxITEM_NORMAL,
          [](W& w, bool) { w.RestoreConfiguration(); }, nullptr},
-        {N_("PortSetting"), wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
-        {N_("FPGA Update"), wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
-        {N_("Erase FPGA ROM"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
+        {menu::kPortSetting, wxITEM_NORMAL, [](W& w, bool) { w.OpenPortSetting(); }, nullptr},
+        {menu::kFpgaUpdate, wxITEM_NORMAL, [](W& w, bool) { w.UpdateFirmware(); }, nullptr},
+        {menu::kEraseFpgaRom, wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
          nullptr},
-        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {N_("CommHistory"), wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
+        {menu::kCommHistory, wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
          &W::commHistoryItem},
-        {N_("TEST1 statusReport"), wxITEM_NORMAL,
+        {menu::kStatusReport, wxITEM_NORMAL,
          [](W& w, bool) { (void)w.session->Link().SendStatusReport(); }, nullptr},
-        {N_("TEST2 RefreshConf"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); },
-         nullptr},
-        {N_("TEST3 upload"), wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
-        {N_("Minimize"), wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
-        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {N_("SetGain +40dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
-        {N_("SetGain +20dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
-        {N_("SetGain 0dB"), wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
-        {nullptr, wxITEM_SEPARATOR, nullptr, nullptr},
-        {N_("Close"), wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
+        {menu::kRefreshConf, wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
+        {menu::kUpload, wxITEM_NORMAL, [](W& w, bool) { w.transfers->ReadBack(); }, nullptr},
+        {menu::kMinimize, wxITEM_NORMAL, [](W& w, bool) { w.Iconize(true); }, nullptr},
+        {menu::kGainPlus40, wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(400); }, nullptr},
+        {menu::kGainPlus20, wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(200); }, nullptr},
+        {menu::kGain0, wxITEM_NORMAL, [](W& w, bool) { w.SetMeterGain(0); }, nullptr},
+        {menu::kClose, wxITEM_NORMAL, [](W& w, bool) { w.Close(); }, nullptr},
     };
     return table;
 }
 
 void VarnelDialog::BuildMenu() {
     popupMenu = std::make_unique<wxMenu>();
-    for (const MenuEntry& e : MenuTable()) {
-        if (e.kind == wxITEM_SEPARATOR) {
+    for (const char* label : main_menu::kOrder) {
+        if (label == main_menu::kSeparator) {
             popupMenu->AppendSeparator();
             continue;
         }
+        const auto& table = MenuTable();
+        const auto e = std::find_if(table.begin(), table.end(), [label](const MenuEntry& entry) {
+            return std::strcmp(entry.label, label) == 0;
+        });
+        wxCHECK2(e != table.end(), continue); // every entry has its command
         wxMenuItem* item =
-            popupMenu->Append(wxWindow::NewControlId(), _(e.label), wxEmptyString, e.kind);
-        menuHandlers[item->GetId()] = e.handler;
-        if (e.keep)
-            this->*e.keep = item;
+            popupMenu->Append(wxWindow::NewControlId(), _(e->label), wxEmptyString, e->kind);
+        menuHandlers[item->GetId()] = e->handler;
+        if (e->keep)
+            this->*e->keep = item;
     }
 }
 
