@@ -260,7 +260,7 @@ void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
 
 void VarnelDialog::OnRightDown(wxMouseEvent&) {
     ShowMonitorMark();
-    PopupMenu(popupMenu.get());
+    PopupMenu(mainMenu.popup.get());
 }
 
 void VarnelDialog::OnLeftDown(wxMouseEvent& event) {

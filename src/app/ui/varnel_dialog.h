@@ -73,7 +73,7 @@ public:
     ~VarnelDialog() override;
 
     // The pop-up menu; the floating panels show it on a right-button press.
-    wxMenu* GetPopupMenu() const { return popupMenu.get(); }
+    wxMenu* GetPopupMenu() const { return mainMenu.popup.get(); }
     // The communication monitor, created hidden; "CommHistory" shows it.
     PortHistory* Monitor() const { return portHistory; }
     ControlSession& Session() { return *session; }
@@ -124,13 +124,27 @@ private:
     // them; then the start-up is done.
     enum class StartupPhase { Place, Fit, Done };
 
-    // One entry of the pop-up menu.
+    // What a menu item does.
     using MenuHandler = void (*)(VarnelDialog& window, bool checked);
+    // The pop-up menu, the command of each item, and the check items whose
+    // marks follow what they show.
+    struct MainMenu {
+        std::unique_ptr<wxMenu> popup;
+        std::map<int, MenuHandler> handlers; // by item id
+        wxMenuItem* meterPanel = nullptr;
+        wxMenuItem* sliderVolume = nullptr;
+        wxMenuItem* roundVolume = nullptr;
+        wxMenuItem* inputSelector = nullptr;
+        wxMenuItem* alwaysOnTop = nullptr;
+        wxMenuItem* showCredit = nullptr;
+        wxMenuItem* commHistory = nullptr;
+    };
+    // One entry of the pop-up menu.
     struct MenuEntry {
         const char* label; // one of main_menu's
         wxItemKind kind;
         MenuHandler handler;
-        wxMenuItem* VarnelDialog::*keep; // where the item is kept, or nullptr
+        wxMenuItem* MainMenu::*keep; // where the item is kept, or nullptr
     };
     static const std::vector<MenuEntry>& MenuTable();
 
@@ -237,15 +251,7 @@ private:
     // The download, verify, read-back and firmware commands; made once the
     // monitor exists.
     std::unique_ptr<TransferControl> transfers;
-    std::unique_ptr<wxMenu> popupMenu;
-    std::map<int, MenuHandler> menuHandlers; // by item id
-    wxMenuItem* meterPanelItem = nullptr;
-    wxMenuItem* sliderVolumeItem = nullptr;
-    wxMenuItem* roundVolumeItem = nullptr;
-    wxMenuItem* inputSelectorItem = nullptr;
-    wxMenuItem* alwaysOnTopItem = nullptr;
-    wxMenuItem* showCreditItem = nullptr;
-    wxMenuItem* commHistoryItem = nullptr;
+    MainMenu mainMenu;
     // The folder the last firmware file was chosen in; the chooser opens there.
     wxString firmwareFolder;
     wxTimer timer;

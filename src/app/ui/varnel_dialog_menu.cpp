@@ -33,19 +33,19 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
          [](W& w, bool on) {
              w.OpenPanels({kLeftMeterSlot, kRightMeterSlot}, on);
          },
-         &W::meterPanelItem},
+         &MainMenu::meterPanel},
         {menu::kSliderVolume, wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kSlideSlot}, on); },
-         &W::sliderVolumeItem},
+         &MainMenu::sliderVolume},
         {menu::kRoundVolume, wxITEM_CHECK, [](W& w, bool on) { w.OpenPanels({kRoundSlot}, on); },
-         &W::roundVolumeItem},
+         &MainMenu::roundVolume},
         {menu::kInputSelector, wxITEM_CHECK,
-         [](W& w, bool on) { w.OpenPanels({kSelectorSlot}, on); }, &W::inputSelectorItem},
+         [](W& w, bool on) { w.OpenPanels({kSelectorSlot}, on); }, &MainMenu::inputSelector},
         {menu::kAlwaysOnTop, wxITEM_CHECK, [](W& w, bool on) { w.KeepPanelsOnTop(on); },
-         &W::alwaysOnTopItem},
+         &MainMenu::alwaysOnTop},
         {menu::kJacketDownload, wxITEM_NORMAL, [](W& w, bool) { w.transfers->JacketDownload(); },
          nullptr},
         {menu::kShowCredit, wxITEM_CHECK, [](W& w, bool on) { w.ShowCredit(on); },
-         &W::showCreditItem},
+         &MainMenu::showCredit},
         {menu::kCreditHeight, wxITEM_NORMAL, [](W& w, bool) { w.SwitchCreditHeight(); }, nullptr},
         {menu::kPcSetting, wxITEM_NORMAL, [](W& w, bool) { w.OpenPcSetting(); }, nullptr},
         {menu::kAmpSetting, wxITEM_NORMAL, [](W& w, bool) { w.OpenAmpSetting(); }, nullptr},
@@ -60,7 +60,7 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
         {menu::kEraseFpgaRom, wxITEM_NORMAL, [](W& w, bool) { w.transfers->EraseFirmware(); },
          nullptr},
         {menu::kCommHistory, wxITEM_CHECK, [](W& w, bool on) { w.ToggleCommHistory(on); },
-         &W::commHistoryItem},
+         &MainMenu::commHistory},
         {menu::kStatusReport, wxITEM_NORMAL,
          [](W& w, bool) { (void)w.session->Link().SendStatusReport(); }, nullptr},
         {menu::kRefreshConf, wxITEM_NORMAL, [](W& w, bool) { w.transfers->Refresh(); }, nullptr},
@@ -75,10 +75,10 @@ const std::vector<VarnelDialog::MenuEntry>& VarnelDialog::MenuTable() {
 }
 
 void VarnelDialog::BuildMenu() {
-    popupMenu = std::make_unique<wxMenu>();
+    mainMenu.popup = std::make_unique<wxMenu>();
     for (const char* label : main_menu::kOrder) {
         if (label == main_menu::kSeparator) {
-            popupMenu->AppendSeparator();
+            mainMenu.popup->AppendSeparator();
             continue;
         }
         const auto& table = MenuTable();
@@ -87,25 +87,25 @@ void VarnelDialog::BuildMenu() {
         });
         wxCHECK2(e != table.end(), continue); // every entry has its command
         wxMenuItem* item =
-            popupMenu->Append(wxWindow::NewControlId(), _(e->label), wxEmptyString, e->kind);
-        menuHandlers[item->GetId()] = e->handler;
+            mainMenu.popup->Append(wxWindow::NewControlId(), _(e->label), wxEmptyString, e->kind);
+        mainMenu.handlers[item->GetId()] = e->handler;
         if (e->keep)
-            this->*e->keep = item;
+            mainMenu.*e->keep = item;
     }
 }
 
 void VarnelDialog::OnMenu(wxCommandEvent& event) {
-    const auto it = menuHandlers.find(event.GetId());
-    if (it == menuHandlers.end()) {
+    const auto it = mainMenu.handlers.find(event.GetId());
+    if (it == mainMenu.handlers.end()) {
         event.Skip();
         return;
     }
-    const wxMenuItem* item = popupMenu->FindItem(event.GetId());
+    const wxMenuItem* item = mainMenu.popup->FindItem(event.GetId());
     it->second(*this, item && item->IsCheckable() && item->IsChecked());
 }
 
 void VarnelDialog::ToggleCommHistory(bool show) {
-    commHistoryItem->Check(show);
+    mainMenu.commHistory->Check(show);
     if (show) {
         // Centred at the top of the monitor the program stands on.
         const ScreenArea screen = MonitorAt(GroupCentre());
@@ -118,7 +118,7 @@ void VarnelDialog::ToggleCommHistory(bool show) {
 }
 
 void VarnelDialog::ShowCredit(bool show) {
-    showCreditItem->Check(show);
+    mainMenu.showCredit->Check(show);
     if (show) {
         creditPanel->Show();
         // The roll stands alone; the panels open now come back after it.

@@ -53,7 +53,7 @@ void VarnelDialog::BuildFloatingPanels() {
         panel->SetMenuHandler([this, panel](wxPoint screen) {
             menuPanel = panel;
             ShowMonitorMark();
-            PopupMenu(popupMenu.get(), ScreenToClient(screen));
+            PopupMenu(mainMenu.popup.get(), ScreenToClient(screen));
         });
     }
     // The input selector shows the docked state of the others as lamps.
@@ -95,15 +95,15 @@ void VarnelDialog::ApplyPanelsOnTop() {
 // The monitor may have been closed by its own close box or the window
 // manager, which the menu's tick does not see.
 void VarnelDialog::ShowMonitorMark() {
-    commHistoryItem->Check(portHistory->IsShown());
+    mainMenu.commHistory->Check(portHistory->IsShown());
 }
 
 void VarnelDialog::ShowPanelMarks() {
-    meterPanelItem->Check(panelManager.IsOpen(kLeftMeterSlot) &&
+    mainMenu.meterPanel->Check(panelManager.IsOpen(kLeftMeterSlot) &&
                           panelManager.IsOpen(kRightMeterSlot));
-    sliderVolumeItem->Check(panelManager.IsOpen(kSlideSlot));
-    roundVolumeItem->Check(panelManager.IsOpen(kRoundSlot));
-    inputSelectorItem->Check(panelManager.IsOpen(kSelectorSlot));
+    mainMenu.sliderVolume->Check(panelManager.IsOpen(kSlideSlot));
+    mainMenu.roundVolume->Check(panelManager.IsOpen(kRoundSlot));
+    mainMenu.inputSelector->Check(panelManager.IsOpen(kSelectorSlot));
     for (int slot = kSelectorSlot; slot < kSlotCount; ++slot)
         if (slotToggles[slot])
             slotToggles[slot]->SetValue(panelManager.IsOpen(slot));

@@ -58,7 +58,7 @@ void VarnelDialog::ApplyOptions(const AppOptions& options) {
 
 void VarnelDialog::LoadSettings() {
     (void)session->LoadPcSettings();
-    alwaysOnTopItem->Check(session->PcSettings().alwaysOnTop);
+    mainMenu.alwaysOnTop->Check(session->PcSettings().alwaysOnTop);
     ApplyPanelsOnTop();
 }
 
