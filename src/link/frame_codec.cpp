@@ -180,9 +180,9 @@ bool DecodeArgument(const uint8_t* frame, std::size_t count, uint8_t* argument) 
 bool DecodeStatusFrame(const uint8_t* frame, std::size_t count, StatusReport* report) {
     if (count < kStatusFrameMinLength || frame[1] != cmd::Status)
         return false;
-    const int32_t mdb = static_cast<int32_t>(ReadLe32(frame + 6));
-    report->hasVolume = mdb >= kStatusNoVolumeBelow;
-    report->volume = report->hasVolume ? mdb / 10 : 0;
+    report->rawMdb = static_cast<int32_t>(ReadLe32(frame + 6));
+    report->hasVolume = report->rawMdb >= kStatusNoVolumeBelow;
+    report->volume = report->hasVolume ? report->rawMdb / 10 : 0;
     report->muted = frame[22] != 0;
     report->nFlag = frame[25];
     return true;

@@ -119,6 +119,7 @@ bool DecodeVolumeFrameMdb(const uint8_t* frame, std::size_t count, int32_t* left
 bool DecodeArgument(const uint8_t* frame, std::size_t count, uint8_t* argument);
 
 struct StatusReport {
+    int32_t rawMdb = 0; // the volume field as sent, thousandths of a dB
     bool hasVolume = false;
     int32_t volume = 0; // hundredths of a dB, valid when hasVolume
     bool muted = false;

@@ -113,6 +113,7 @@ TEST(StatusFrame, VolumeMuteAndFlag) {
         const size_t n = BuildStatusFrame(frame, 26, c.mdb, true, 1);
         StatusReport r;
         ASSERT_TRUE(DecodeStatusFrame(frame, n, &r));
+        EXPECT_EQ(r.rawMdb, c.mdb) << "kept as sent, also when it means no volume";
         EXPECT_EQ(r.hasVolume, c.hasVolume);
         EXPECT_EQ(r.volume, c.volume);
         EXPECT_TRUE(r.muted);
