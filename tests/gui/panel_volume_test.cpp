@@ -237,9 +237,10 @@ TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {
         }
         const wxImage image = bitmap.ConvertToImage();
         const wxSize client = selector->GetClientSize();
-        const PanelRect lamp = SelectorLamp(slot, {client.x, client.y});
-        return Rgb{image.GetRed(lamp.x + 10, lamp.y + 10), image.GetGreen(lamp.x + 10, lamp.y + 10),
-                   image.GetBlue(lamp.x + 10, lamp.y + 10)};
+        const Point corner = SelectorLamp(slot, {client.x, client.y}).origin;
+        const Point at{corner.x + 10, corner.y + 10};
+        return Colour::Rgb(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                           image.GetBlue(at.x, at.y));
     };
     EXPECT_EQ(lampColour(4), SelectorLampColour(true)) << "every slot starts docked";
 
