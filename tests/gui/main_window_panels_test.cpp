@@ -68,8 +68,8 @@ using varnel::test::Press;
 using varnel::test::PumpEvents;
 using varnel::test::ScopedEnv;
 using varnel::test::WaitFor;
-using varnel::test::XGeometryOf;
 using varnel::test::WithDialog;
+using varnel::test::XGeometryOf;
 
 namespace {
 
@@ -240,8 +240,7 @@ TEST_F(MainWindowPanels, TheMainWindowShowsOnlyUnderItsDockedPanels) {
     ASSERT_TRUE(Choose("Meter Panel"));
     Settle();
     const wxRect owner = XGeometryOf(window);
-    const wxRect meters =
-        XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
+    const wxRect meters = XGeometryOf(window->LeftMeter()).Union(XGeometryOf(window->RightMeter()));
     ASSERT_GT(owner.GetRight(), meters.GetRight() + 20) << "a row narrower than the front panel";
     auto pixel = [&](wxPoint screen) {
         const wxImage shot = varnel::test::ScreenPixels(window, owner.width, owner.height);
@@ -550,6 +549,24 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     EXPECT_TRUE(WaitFor([&] {
         return XGeometryOf(left).GetPosition().y > XGeometryOf(Face()).GetBottom();
     })) << "back in the row under the front panel";
+}
+
+TEST_F(MainWindowPanels, TheCreditRollDragsTheMainWindowWithThePointerUntilTheRelease) {
+    Start();
+    ASSERT_TRUE(Choose("Show Credit"));
+    Settle();
+    const wxRect before = XGeometryOf(window);
+    const wxPoint grip = before.GetPosition() + wxPoint(before.width / 2, before.height / 2);
+    varnel::test::DragWithPointer(grip, wxPoint(60, 40));
+    const wxPoint expected = before.GetPosition() + wxPoint(60, 40);
+    EXPECT_TRUE(WaitFor([&] { return XGeometryOf(window).GetPosition() == expected; }))
+        << "at " << XGeometryOf(window).x << "," << XGeometryOf(window).y;
+    EXPECT_TRUE(WaitFor([&] { return !wxWindow::GetCapture(); })) << "released with the button";
+    // Let go, the pointer moves on alone and the window stays the user's.
+    wxUIActionSimulator().MouseMove(grip + wxPoint(200, 100));
+    PumpEvents(20);
+    Settle();
+    EXPECT_EQ(XGeometryOf(window).GetPosition(), expected);
 }
 
 TEST_F(MainWindowPanels, PcSettingsSurviveARestartAndOpenTheDefaultPort) {

@@ -84,6 +84,7 @@ struct FakeOwner : PanelOwner {
     void SetClientSize(Size s) override { client = s; }
     int CreditHeight() const override { return 200; }
     Point AnchorWindowPosition() const override { return {rect.x, rect.y}; }
+    int MaxRowWidth() const override { return 0; }
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ampconf/amp_setting_record.h"
 #include "app/app_options.h"
 #include "common/ui/dialog_home.h"
+#include "common/ui/window_drag.h"
 #include "link/link_session.h"
 #include "link/monitor_log_file.h"
 #include "link/port_manager.h"
@@ -103,8 +104,10 @@ public:
     // The power and port dialog; a press on the front panel opens it.
     void OpenPowerDialog();
 
-    // The re-lay out, apply and fit of the panels around the main window.
-    void RelayoutApplyAndFit();
+    // Both are panelManager.LayOutApplyAndFit(), the panels' one fit; the
+    // start-up steps still call them by these names.
+    void RelayoutApplyAndFit() { panelManager.LayOutApplyAndFit(); }
+    void FitToPanels() { panelManager.LayOutApplyAndFit(); }
     void ShowNotConnectedMessage();
 
     // One tick of the 25 ms timer. A benchmark that times the tick stops the
@@ -148,6 +151,7 @@ private:
     using wxDialog::SetClientSize;
     int CreditHeight() const override { return creditHeight; }
     Point AnchorWindowPosition() const override;
+    int MaxRowWidth() const override;
 
     void BuildMenu();
     void BuildPanels();
@@ -165,7 +169,6 @@ private:
     void StartupStep();
     Size PlaceAtStart();
     void CreditStep();
-    void FitToPanels();
     void KeepOnScreen();
     Point GroupCentre() const;
     void KeepPanelsInPlace();
@@ -190,10 +193,6 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void OnRightDown(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnMove(wxMoveEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnCreditPaint(wxPaintEvent& event);
@@ -291,8 +290,8 @@ private:
     std::vector<std::pair<int, wxRect>> shapeParts;
 
     std::atomic<bool> arrivalPosted{false};
-    wxWindow* dragging = nullptr;
-    wxPoint dragOffset;
+    WindowDrag drag{
+        {[this] { return mainAt; }, [this](wxPoint to, wxPoint) { PlaceAt(to); }, nullptr}};
     std::unique_ptr<DemoAmplifier> demo;
     StartPanels startPanels; // opened at start: --panels, and everything for the demo
     std::unique_ptr<PortDetector> detector;

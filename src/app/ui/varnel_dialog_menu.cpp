@@ -132,7 +132,7 @@ void VarnelDialog::ShowCredit(bool show) {
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
     ShowPanelMarks();
-    RelayoutApplyAndFit();
+    panelManager.LayOutApplyAndFit();
 }
 
 void VarnelDialog::SetMeterGain(int tenthsDb) {
@@ -211,7 +211,7 @@ wxWindow* VarnelDialog::MenuHome() const {
 
 void VarnelDialog::SwitchCreditHeight() {
     creditHeight = creditHeight > 400 ? 240 : 640;
-    FitToPanels();
+    panelManager.LayOutApplyAndFit();
 }
 
 void VarnelDialog::OpenPortSetting() {
