@@ -3,8 +3,8 @@
 // after ApplyDefaults are alike by construction.
 #pragma once
 
-#include "ampconf/colour.h"
 #include "ampconf/picture_slot.h"
+#include "common/colour.h"
 
 #include <array>
 #include <cstddef>

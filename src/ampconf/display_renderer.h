@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <array>
 #include <vector>

@@ -3,7 +3,7 @@
 // through this bounded decoder instead.
 #pragma once
 
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
-#include "ampconf/colour.h"
 #include "ampconf/picture_decoder.h"
 #include "ampconf/picture_report.h"
+#include "common/colour.h"
 
 #include <string>
 #include <vector>

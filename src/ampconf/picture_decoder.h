@@ -10,7 +10,7 @@
 // black, whatever colour the file keeps under it.
 #pragma once
 
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <climits>
 #include <cstdint>

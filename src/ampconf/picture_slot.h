@@ -1,7 +1,7 @@
 // A fixed-size block of colours that one of the record's pictures lives in.
 #pragma once
 
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <algorithm>
 #include <cstddef>

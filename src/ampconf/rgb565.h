@@ -2,7 +2,7 @@
 // green in the middle six, blue in the low five.
 #pragma once
 
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <cstdint>
 

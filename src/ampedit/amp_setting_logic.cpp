@@ -26,8 +26,8 @@ const std::array<TabEntry, 11> kAmpSettingTabs = {{
     {TabHome::Outer, N_("Remote Control"), "ID_PANEL1", true, AmpPage::RemoteControl},
 }};
 
-ScreenPoint CentredOn(int displayX, int displayY, int displayWidth, int displayHeight,
-                      int windowWidth, int windowHeight) {
+Point CentredOn(int displayX, int displayY, int displayWidth, int displayHeight, int windowWidth,
+                int windowHeight) {
     return {displayX + (displayWidth - windowWidth) / 2,
             displayY + (displayHeight - windowHeight) / 2};
 }

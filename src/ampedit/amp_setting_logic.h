@@ -6,6 +6,7 @@
 // the file with its full path.
 #pragma once
 
+#include "common/geometry.h"
 #include "common/translatable.h"
 
 #include "ampconf/amp_setting_record.h"
@@ -62,12 +63,8 @@ constexpr const char* kKeepEditing = N_("&Keep Editing");
 
 // Top-left corner that centres a window of the given size on a display whose
 // area starts at (displayX, displayY); halves by integer division.
-struct ScreenPoint {
-    int x;
-    int y;
-};
-ScreenPoint CentredOn(int displayX, int displayY, int displayWidth, int displayHeight,
-                      int windowWidth, int windowHeight);
+Point CentredOn(int displayX, int displayY, int displayWidth, int displayHeight, int windowWidth,
+                int windowHeight);
 
 // The definition file in the working directory, with its full path.
 std::string DefinitionFilePath();

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "ampconf/amp_setting_record.h"
-#include "ampconf/colour.h"
 #include "ampconf/picture_slot.h"
 #include "ampedit/record_field.h"
+#include "common/colour.h"
 
 #include <array>
 #include <string>

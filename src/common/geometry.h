@@ -16,4 +16,11 @@ struct Size {
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
 };
 
+// A rectangle of pixels: its top-left corner and its size.
+struct Rect {
+    Point origin;
+    Size size;
+    bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
+};
+
 } // namespace varnel

@@ -149,6 +149,9 @@ void DlgManager::ShiftAll(int dx, int dy) {
 }
 
 void DlgManager::LayOutApplyAndFit() {
+    // Asked here, not at every layout: the ticks' measuring lays out too,
+    // and must not move a row the last fit placed.
+    maxRowWidth = owner ? owner->MaxRowWidth() : 0;
     LayOut();
     Apply();
     FitOwner(BoundingSize());

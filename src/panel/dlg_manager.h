@@ -32,6 +32,10 @@ public:
     virtual int CreditHeight() const = 0;
     // Screen position of the window the docked row starts at.
     virtual Point AnchorWindowPosition() const = 0;
+    // The widest the docked row may be (the work area of the owner's
+    // display); a panel that would pass it starts a new row under the
+    // first. 0: one row, however wide.
+    virtual int MaxRowWidth() const = 0;
 };
 
 class DlgManager {
@@ -45,10 +49,6 @@ public:
     void SetAnchor(Point anchorPosition) { anchor = anchorPosition; }
     Point Anchor() const { return anchor; }
     void SetMinOwnerWidth(int width) { minOwnerWidth = width; }
-    // The widest the docked row may be (the work area of the owner's
-    // display); a panel that would pass it starts a new row under the
-    // first. 0: one row, however wide.
-    void SetMaxRowWidth(int width) { maxRowWidth = width; }
     void SetRepaintSlot(int slot) { repaintSlot = slot; }
     int SlotCount() const { return slotCount; }
 
@@ -75,7 +75,8 @@ public:
     bool IsOverOwner(Point screen) const;
     void ShiftAll(int dx, int dy);
 
-    // LayOut, Apply, then FitOwner(BoundingSize()).
+    // The panels' one fit: takes the owner's widest row, lays out, applies,
+    // then fits the owner round them (FitOwner(BoundingSize())).
     void LayOutApplyAndFit();
     // A panel (not the front panel, which carries the group) that somebody
     // else moved to `at`, as a drop there would take it: over the owner it

@@ -38,42 +38,43 @@ Point MuteButtonTopLeft(const FaceLayout& layout, Size button) {
     return {layout.mute.x - button.width / 2, layout.mute.y + button.height / 2 - 34};
 }
 
-PanelRect VolumeArea(const FaceLayout& layout, int margin) {
-    return {layout.volumeHigh.x - 18 - margin, layout.volumeHigh.y + 2 - margin, 36 + 2 * margin,
-            layout.volumeLow.y - layout.volumeHigh.y + 34 + 2 * margin};
+Rect VolumeArea(const FaceLayout& layout, int margin) {
+    return {{layout.volumeHigh.x - 18 - margin, layout.volumeHigh.y + 2 - margin},
+            {36 + 2 * margin, layout.volumeLow.y - layout.volumeHigh.y + 34 + 2 * margin}};
 }
 
-PanelRect MuteArea(const FaceLayout& layout) {
-    return {layout.mute.x - 20, layout.mute.y, 41, 70};
+Rect MuteArea(const FaceLayout& layout) {
+    return {{layout.mute.x - 20, layout.mute.y}, {41, 70}};
 }
 
-PanelRect PowerArea(const FaceLayout& layout) {
-    return {layout.powerSwitch.x - 21, layout.powerSwitch.y - 37, 43, 75};
+Rect PowerArea(const FaceLayout& layout) {
+    return {{layout.powerSwitch.x - 21, layout.powerSwitch.y - 37}, {43, 75}};
 }
 
-PanelRect LinkLampArea(const FaceLayout& layout) {
-    return {layout.linkLamp.x - 4, layout.linkLamp.y - 4, 9, 9};
+Rect LinkLampArea(const FaceLayout& layout) {
+    return {{layout.linkLamp.x - 4, layout.linkLamp.y - 4}, {9, 9}};
 }
 
-PanelRect NoLinkNoteArea(const FaceLayout& layout) {
-    const PanelRect& d = layout.display;
+Rect NoLinkNoteArea(const FaceLayout& layout) {
+    const Rect& d = layout.display;
     constexpr int kWidth = 240;
     constexpr int kHeight = 44;
-    return {d.x + (d.width - kWidth) / 2, d.y + (d.height - kHeight) / 2, kWidth, kHeight};
+    return {{d.origin.x + (d.size.width - kWidth) / 2, d.origin.y + (d.size.height - kHeight) / 2},
+            {kWidth, kHeight}};
 }
 
-PanelRect FocusFrame(const FaceLayout& layout) {
+Rect FocusFrame(const FaceLayout& layout) {
     // Corners (low.x - 20, high.y) and (low.x + 20, low.y + 36).
-    return {layout.volumeLow.x - 20, layout.volumeHigh.y, 40,
-            layout.volumeLow.y + 36 - layout.volumeHigh.y};
+    return {{layout.volumeLow.x - 20, layout.volumeHigh.y},
+            {40, layout.volumeLow.y + 36 - layout.volumeHigh.y}};
 }
 
-PanelRect MuteHoverFrame(const FaceLayout& layout) {
-    return {layout.mute.x - 20, layout.mute.y + 1, 40, 34};
+Rect MuteHoverFrame(const FaceLayout& layout) {
+    return {{layout.mute.x - 20, layout.mute.y + 1}, {40, 34}};
 }
 
-PanelRect PowerHoverSquare(const FaceLayout& layout) {
-    return {layout.powerSwitch.x - 20, layout.powerSwitch.y - 20, 40, 40};
+Rect PowerHoverSquare(const FaceLayout& layout) {
+    return {{layout.powerSwitch.x - 20, layout.powerSwitch.y - 20}, {40, 40}};
 }
 
 namespace {

@@ -14,28 +14,15 @@ namespace varnel {
 
 class AmpSettingRecord;
 
-struct PanelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PanelRect& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
-    bool Contains(int px, int py) const {
-        return px >= x && py >= y && px < x + width && py < y + height;
-    }
-};
-
 // Where the picture puts its controls, in client pixels. The pictures under
 // image/pc are drawn for exactly these points.
 struct FaceLayout {
     Point powerSwitch{102, 141};
     Point volumeHigh{858, 27}; // top of the knob track: loudest
     Point volumeLow{858, 139};
-    Point mute{924, 141};                 // reference point of the mute button
-    Point linkLamp{924, 92};              // lit in the picture: dark while no link is up
-    PanelRect display{280, 30, 465, 142}; // the amplifier's own display window
+    Point mute{924, 141};                // reference point of the mute button
+    Point linkLamp{924, 92};             // lit in the picture: dark while no link is up
+    Rect display{{280, 30}, {465, 142}}; // the amplifier's own display window
 };
 
 // Hundredths of a dB. The track reaches one dB below the record's minimum.
@@ -53,20 +40,20 @@ Point KnobTopLeft(const FaceLayout& layout, FaceVolumeRange range, int volume, S
 Point MuteButtonTopLeft(const FaceLayout& layout, Size button);
 
 // The stale rectangles (invalidated without erasing, except the power box).
-PanelRect VolumeArea(const FaceLayout& layout, int margin);
-PanelRect MuteArea(const FaceLayout& layout);
-PanelRect PowerArea(const FaceLayout& layout);
+Rect VolumeArea(const FaceLayout& layout, int margin);
+Rect MuteArea(const FaceLayout& layout);
+Rect PowerArea(const FaceLayout& layout);
 // The link lamp with the ring of the picture's bezel round it.
-PanelRect LinkLampArea(const FaceLayout& layout);
+Rect LinkLampArea(const FaceLayout& layout);
 // Where the panel says that a volume command had no link to go out on: the
 // middle of the display window.
-PanelRect NoLinkNoteArea(const FaceLayout& layout);
+Rect NoLinkNoteArea(const FaceLayout& layout);
 
 // Dotted highlights: the focus frame round the track, the mute box, and the
 // bounding square of the circle round the power switch.
-PanelRect FocusFrame(const FaceLayout& layout);
-PanelRect MuteHoverFrame(const FaceLayout& layout);
-PanelRect PowerHoverSquare(const FaceLayout& layout);
+Rect FocusFrame(const FaceLayout& layout);
+Rect MuteHoverFrame(const FaceLayout& layout);
+Rect PowerHoverSquare(const FaceLayout& layout);
 
 enum class FaceKeyAction { None, Step, MuteOn, MuteOff, MuteToggle };
 struct FaceKey {
@@ -86,7 +73,7 @@ void GiveFaceCommand(const FaceKey& key, FaceVolumeRange range, PcVolume& pc);
 Size ShownMainSize(Size picture);
 
 struct RepaintRequest {
-    PanelRect rect;
+    Rect rect;
     bool erase = false;
 };
 

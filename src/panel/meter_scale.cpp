@@ -134,10 +134,10 @@ std::string GainLegend(int meterGain) {
     return Format("+%2.1fdB", meterGain / 10.0);
 }
 
-Rgb MeterLampColour(bool alarm, bool blink) {
+Colour MeterLampColour(bool alarm, bool blink) {
     if (!alarm)
-        return {96, 255, 108};
-    return blink ? Rgb{240, 160, 160} : Rgb{255, 48, 48};
+        return Colour::Rgb(96, 255, 108);
+    return blink ? Colour::Rgb(240, 160, 160) : Colour::Rgb(255, 48, 48);
 }
 
 MeterLegend MeterLegendLayout(Size area, Size vuText, Size ppmText, Size channelText,
@@ -147,14 +147,14 @@ MeterLegend MeterLegendLayout(Size area, Size vuText, Size ppmText, Size channel
     const int ly = area.height * 17 / 20;
     l.vuText = {cx - vuText.width / 2, ly - 4 - vuText.height};
     l.ppmText = {cx - ppmText.width / 2, ly + 4};
-    l.separator = {cx - 20, ly, 40, 0};
+    l.separator = {{cx - 20, ly}, {40, 0}};
     l.gainText = {area.width * 7 / 10, ly - ppmText.height / 2};
     l.channelText = {cx - channelText.width / 2, area.height / 16};
     const int w = csdText.width;
     const int h = csdText.height;
     l.csdText = {cx - w / 2 + 10 - h, area.height * 19 / 32};
     const int d = 2 * (h / 2);
-    l.lamp = {l.csdText.x + w + h - h / 2, h * 17 / 32 + area.height * 19 / 32 - h / 2, d, d};
+    l.lamp = {{l.csdText.x + w + h - h / 2, h * 17 / 32 + area.height * 19 / 32 - h / 2}, {d, d}};
     return l;
 }
 

@@ -63,17 +63,17 @@ std::string VuReadout(int vuLevel);     // "VU:-20.50"
 std::string GainLegend(int meterGain);  // "+20.0dB"
 
 // The "CSD" lamp: green while clear; red or pale red by blink phase.
-Rgb MeterLampColour(bool alarm, bool blink);
+Colour MeterLampColour(bool alarm, bool blink);
 
 // Positions that depend on the drawing area and the text sizes.
 struct MeterLegend {
     Point vuText;
     Point ppmText;
-    PanelRect separator; // a horizontal line: x, y, width
+    Rect separator; // a horizontal line: x, y, width
     Point gainText;
     Point channelText;
     Point csdText;
-    PanelRect lamp; // bounding box of the circle
+    Rect lamp; // bounding box of the circle
 };
 MeterLegend MeterLegendLayout(Size area, Size vuText, Size ppmText, Size channelText, Size csdText);
 

@@ -31,12 +31,12 @@ SelectorPress SelectorPressAt(int cx, int cy, int radius, int mx, int my) {
     return SelectorPress::Nothing;
 }
 
-PanelRect SelectorLamp(int index, Size client) {
-    return {(client.width - 110) / 2 + 22 * index, client.height - 44, 20, 20};
+Rect SelectorLamp(int index, Size client) {
+    return {{(client.width - 110) / 2 + 22 * index, client.height - 44}, {20, 20}};
 }
 
-Rgb SelectorLampColour(bool docked) {
-    return docked ? Rgb{192, 192, 255} : Rgb{255, 192, 192};
+Colour SelectorLampColour(bool docked) {
+    return docked ? Colour::Rgb(192, 192, 255) : Colour::Rgb(255, 192, 192);
 }
 
 } // namespace varnel

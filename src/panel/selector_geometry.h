@@ -4,6 +4,7 @@
 // Client pixels, knob centred at (80, 120).
 #pragma once
 
+#include "common/colour.h"
 #include "panel/face_logic.h"
 
 namespace varnel {
@@ -24,11 +25,7 @@ Point SelectorDotCentre(int input, int radius);
 enum class SelectorPress { Outside, Spdif, Usb, Nothing };
 SelectorPress SelectorPressAt(int cx, int cy, int radius, int mx, int my);
 
-PanelRect SelectorLamp(int index, Size client);
-struct Rgb {
-    unsigned char r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-Rgb SelectorLampColour(bool docked);
+Rect SelectorLamp(int index, Size client);
+Colour SelectorLampColour(bool docked);
 
 } // namespace varnel

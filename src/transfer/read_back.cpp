@@ -1,6 +1,7 @@
 #include "transfer/read_back.h"
 
 #include "link/frame_codec.h"
+#include "link/monitor_log.h"
 
 namespace varnel {
 
@@ -84,7 +85,7 @@ Result RequestRefresh(FrameSender& sender, TransferListener& listener) {
     if (!sender.SendFrame(frame, n))
         return Result::Failure("The refresh request was not sent: the link to the amplifier "
                                "was lost.");
-    listener.LogFrame(frame, n, 'S');
+    listener.LogFrame(frame, n, monitor::kSent);
     return Result::Success();
 }
 

@@ -3,6 +3,7 @@
 #include "common/hex.h"
 #include "common/translatable.h"
 #include "link/frame_codec.h"
+#include "link/monitor_log.h"
 #include "link/port_setting_logic.h"
 
 #include <algorithm>
@@ -86,12 +87,12 @@ Transfer::Transfer(FrameSender& sender, TransferListener& listener)
 bool Transfer::Send(const uint8_t* frame, std::size_t count) {
     if (!sender.SendFrame(frame, count))
         return false;
-    listener.LogFrame(frame, count, 'S');
+    listener.LogFrame(frame, count, monitor::kSent);
     return true;
 }
 
 void Transfer::Log(const std::string& text) {
-    listener.LogText(text, "M", true);
+    listener.LogText(text, monitor::kMessage, true);
 }
 
 void Transfer::Mark(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "transfer/transfer_runner.h"
 
 #include "common/translatable.h"
+#include "link/monitor_log.h"
 
 #include <ctime>
 
@@ -239,7 +240,7 @@ void TransferRunner::AfterBackup(const TransferEnd& backupEnd) {
         return;
     }
     backupPath = *path;
-    outer.LogText("BACKUP:WRITTEN " + backupPath, "M", true);
+    outer.LogText("BACKUP:WRITTEN " + backupPath, monitor::kMessage, true);
     outer.BackupWritten(backupPath);
     if (!download.Start(*pendingImage, pendingOptions, nowMs)) {
         // Refused now (the port closed meanwhile): the run's one end says so.
@@ -250,7 +251,7 @@ void TransferRunner::AfterBackup(const TransferEnd& backupEnd) {
 }
 
 void TransferRunner::StopBeforeDownload(TransferEnd stopped) {
-    outer.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", "M", true);
+    outer.LogText("BACKUP:STOPPED, NOTHING WRITTEN TO THE AMPLIFIER", monitor::kMessage, true);
     stopped.elapsedMs = backup.End().elapsedMs;
     End(std::move(stopped));
 }

@@ -259,7 +259,7 @@ TEST_F(AmpSettingTest, ComesUpCentredAndListsItsTabs) {
 
     const wxRect area = wxDisplay().GetGeometry();
     const wxSize size = dialog->GetSize();
-    const ScreenPoint centre = CentredOn(area.x, area.y, area.width, area.height, size.x, size.y);
+    const Point centre = CentredOn(area.x, area.y, area.width, area.height, size.x, size.y);
     EXPECT_EQ(dialog->GetPosition(), wxPoint(centre.x, centre.y));
     EXPECT_GE(dialog->OuterNotebook()->GetSize().x, 800);
     EXPECT_GE(dialog->OuterNotebook()->GetSize().y, 600);

@@ -100,8 +100,9 @@ TEST(DesktopLink, AHangUpDarkensTheLinkLampAndTheVolumeKeysAreRefusedVisibly) {
     EXPECT_TRUE(WaitFor([&] { return LampDark(face); })) << "the lamp still shows a link";
 
     // The note's frame is drawn over the display window's dark glass.
-    const PanelRect note = NoLinkNoteArea(face->State().Layout());
-    const wxPoint noteEdge = face->Canvas()->ClientToScreen(wxPoint(note.x, note.y + 10));
+    const Rect note = NoLinkNoteArea(face->State().Layout());
+    const wxPoint noteEdge =
+        face->Canvas()->ClientToScreen(wxPoint(note.origin.x, note.origin.y + 10));
     const wxColour glass = ScreenPixel(noteEdge);
     TypeKey(WXK_DOWN);
     TypeKey(WXK_DOWN);

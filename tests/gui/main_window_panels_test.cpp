@@ -551,6 +551,24 @@ TEST_F(MainWindowPanels, DraggingAPanelOffUndocksItAndBackOverTheMainWindowDocks
     })) << "back in the row under the front panel";
 }
 
+TEST_F(MainWindowPanels, TheCreditRollDragsTheMainWindowWithThePointerUntilTheRelease) {
+    Start();
+    ASSERT_TRUE(Choose("Show Credit"));
+    Settle();
+    const wxRect before = XGeometryOf(window);
+    const wxPoint grip = before.GetPosition() + wxPoint(before.width / 2, before.height / 2);
+    varnel::test::DragWithPointer(grip, wxPoint(60, 40));
+    const wxPoint expected = before.GetPosition() + wxPoint(60, 40);
+    EXPECT_TRUE(WaitFor([&] { return XGeometryOf(window).GetPosition() == expected; }))
+        << "at " << XGeometryOf(window).x << "," << XGeometryOf(window).y;
+    EXPECT_TRUE(WaitFor([&] { return !wxWindow::GetCapture(); })) << "released with the button";
+    // Let go, the pointer moves on alone and the window stays the user's.
+    wxUIActionSimulator().MouseMove(grip + wxPoint(200, 100));
+    PumpEvents(20);
+    Settle();
+    EXPECT_EQ(XGeometryOf(window).GetPosition(), expected);
+}
+
 TEST_F(MainWindowPanels, PcSettingsSurviveARestartAndOpenTheDefaultPort) {
     SimAmp amp;
     ASSERT_TRUE(amp.started);

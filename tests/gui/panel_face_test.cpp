@@ -134,9 +134,9 @@ TEST_F(AmpFaceTest, HoverFocusAndLeaveDrawTheirMarks) {
     EXPECT_TRUE(face->State().powerHover);
     const wxImage hovered = Painted();
     int white = 0;
-    const PanelRect ring = PowerHoverSquare(layout);
-    for (int y = ring.y - 1; y <= ring.y + ring.height; ++y)
-        for (int x = ring.x - 1; x <= ring.x + ring.width; ++x)
+    const Rect ring = PowerHoverSquare(layout);
+    for (int y = ring.origin.y - 1; y <= ring.origin.y + ring.size.height; ++y)
+        for (int x = ring.origin.x - 1; x <= ring.origin.x + ring.size.width; ++x)
             white += At(hovered, {x, y}) == *wxWHITE;
     EXPECT_GT(white, 20) << "a white dotted circle round the switch";
     Mouse(wxEVT_LEAVE_WINDOW, -1, -1);

@@ -84,6 +84,7 @@ struct FakeOwner : PanelOwner {
     void SetClientSize(Size s) override { client = s; }
     int CreditHeight() const override { return 200; }
     Point AnchorWindowPosition() const override { return {rect.x, rect.y}; }
+    int MaxRowWidth() const override { return 0; }
 };
 
 } // namespace
@@ -237,9 +238,10 @@ TEST(PanelDrag, DocksOverTheOwnerAndTheSelectorShowsIt) {
         }
         const wxImage image = bitmap.ConvertToImage();
         const wxSize client = selector->GetClientSize();
-        const PanelRect lamp = SelectorLamp(slot, {client.x, client.y});
-        return Rgb{image.GetRed(lamp.x + 10, lamp.y + 10), image.GetGreen(lamp.x + 10, lamp.y + 10),
-                   image.GetBlue(lamp.x + 10, lamp.y + 10)};
+        const Point corner = SelectorLamp(slot, {client.x, client.y}).origin;
+        const Point at{corner.x + 10, corner.y + 10};
+        return Colour::Rgb(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                           image.GetBlue(at.x, at.y));
     };
     EXPECT_EQ(lampColour(4), SelectorLampColour(true)) << "every slot starts docked";
 

@@ -67,8 +67,8 @@ protected:
         const uint8_t mute[] = {3, 'M', 1};
         uint8_t meter[kFrameCapacity] = {};
         BuildMeterFrame(meter, MeterReadings{});
-        monitor->LogFrame(request, sizeof request, 'S');
-        monitor->LogFrame(mute, sizeof mute, 'R');
+        monitor->LogFrame(request, sizeof request, monitor::kSent);
+        monitor->LogFrame(mute, sizeof mute, monitor::kReceived);
         monitor->LogMeterFrame(meter);
     }
 
@@ -123,19 +123,19 @@ TEST_F(PortHistoryTest, ShownMonitorLogsFramesAndMeterFrames) {
 
     // The pointer-only form reads the frame up to its length byte.
     uint8_t buffer[kFrameCapacity] = {2, '0', 0x55, 0x66};
-    monitor->LogFrame(buffer, 'S');
+    monitor->LogFrame(buffer, monitor::kSent);
     EXPECT_TRUE(EndsWith(Lines(monitor->FrameLog()).back(), " S:02/30,"));
 }
 
 TEST_F(PortHistoryTest, HiddenMonitorDropsEverything) {
     LogSamples();
-    monitor->LogText("lost", "M", true);
+    monitor->LogText("lost", monitor::kMessage, true);
     monitor->LogText(".", "", false);
     ShowMonitor();
     EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
     EXPECT_TRUE(monitor->MeterLog()->IsEmpty());
     // Logging resumes with what comes after showing.
-    monitor->LogText("kept", "M", true);
+    monitor->LogText("kept", monitor::kMessage, true);
     ASSERT_EQ(Lines(monitor->FrameLog()).size(), 1u);
     EXPECT_TRUE(EndsWith(Lines(monitor->FrameLog())[0], " M:kept"));
 }
@@ -148,7 +148,7 @@ TEST_F(PortHistoryTest, StopHoldsBothLogsUntilReleased) {
 
     Press(monitor->StopButton());
     LogSamples();
-    monitor->LogText("dropped", "M", true);
+    monitor->LogText("dropped", monitor::kMessage, true);
     EXPECT_EQ(monitor->FrameLog()->GetValue(), frames);
     EXPECT_EQ(monitor->MeterLog()->GetValue(), meters);
 
@@ -167,16 +167,16 @@ TEST_F(PortHistoryTest, ClearEmptiesBothLogs) {
     EXPECT_TRUE(monitor->MeterLog()->IsEmpty());
     // The progress marks went with the text: the next line does not start
     // with a break left over from them.
-    monitor->LogText("after", "M", true);
+    monitor->LogText("after", monitor::kMessage, true);
     EXPECT_NE(monitor->FrameLog()->GetValue()[0], '\n');
 }
 
 TEST_F(PortHistoryTest, ProgressMarksWrapAndLeaveRoomForTheNextLine) {
     ShowMonitor();
-    monitor->LogText("FPGA write", "M", true);
+    monitor->LogText("FPGA write", monitor::kMessage, true);
     for (int i = 0; i < 131; ++i)
         monitor->LogText(".", "", false);
-    monitor->LogText("done", "M", true);
+    monitor->LogText("done", monitor::kMessage, true);
     const std::vector<std::string> lines = Lines(monitor->FrameLog());
     ASSERT_EQ(lines.size(), 4u) << monitor->FrameLog()->GetValue();
     EXPECT_TRUE(EndsWith(lines[0], " M:FPGA write"));
@@ -201,7 +201,7 @@ TEST_F(PortHistoryTest, DragsByTheTitleRow) {
     EXPECT_TRUE(WaitFor([&] { return !monitor->HasCapture(); })) << "released with the button";
     // Once released, the pointer no longer moves it: it goes on to click
     // CLEAR, and the window stays where the drag left it.
-    monitor->LogText("before the click", "M", true);
+    monitor->LogText("before the click", monitor::kMessage, true);
     varnel::test::ClickWithPointer(monitor->ClearButton());
     EXPECT_TRUE(WaitFor([&] { return monitor->FrameLog()->IsEmpty(); }));
     EXPECT_EQ(monitor->GetScreenPosition(), expected);
@@ -210,7 +210,7 @@ TEST_F(PortHistoryTest, DragsByTheTitleRow) {
 TEST_F(PortHistoryTest, SaveLogWritesWhatTheMonitorShows) {
     ShowMonitor();
     LogSamples();
-    monitor->LogText("FPGA write", "M", true);
+    monitor->LogText("FPGA write", monitor::kMessage, true);
     monitor->LogText("...", "", false); // leaves the frame log's last line open
     const std::string frames = Shown(monitor->FrameLog());
     const std::string meters = Shown(monitor->MeterLog());
@@ -270,7 +270,7 @@ TEST_F(PortHistoryTest, LogFileTakesEveryFrameLogLineShownOrNot) {
 
     // Hidden: the window drops everything, the file takes all but the meters.
     LogSamples();
-    monitor->LogText("hidden", "M", true);
+    monitor->LogText("hidden", monitor::kMessage, true);
     EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
     const std::string text = ReadFile(path);
     EXPECT_NE(text.find(" S:03/32, 01\n"), std::string::npos) << text;
@@ -281,7 +281,7 @@ TEST_F(PortHistoryTest, LogFileTakesEveryFrameLogLineShownOrNot) {
     // Stopped: the same.
     ShowMonitor();
     Press(monitor->StopButton());
-    monitor->LogText("stopped", "M", true);
+    monitor->LogText("stopped", monitor::kMessage, true);
     EXPECT_TRUE(monitor->FrameLog()->IsEmpty());
     EXPECT_NE(ReadFile(path).find(" M:stopped\n"), std::string::npos);
     Press(monitor->StopButton());
@@ -289,7 +289,7 @@ TEST_F(PortHistoryTest, LogFileTakesEveryFrameLogLineShownOrNot) {
     // Shown and running, the file gets exactly the lines the window shows,
     // progress marks wrapped the same way.
     const std::size_t before = ReadFile(path).size();
-    monitor->LogText("FPGA write", "M", true);
+    monitor->LogText("FPGA write", monitor::kMessage, true);
     for (int i = 0; i < 131; ++i)
         monitor->LogText(".", "", false);
     LogSamples();
@@ -309,7 +309,7 @@ TEST_F(PortHistoryTest, WindowKeepsTheNewestLinesAndTheFileKeepsAll) {
     uint8_t meter[kFrameCapacity] = {};
     BuildMeterFrame(meter, MeterReadings{});
     for (std::size_t i = 0; i < frames; ++i) {
-        monitor->LogText("line " + std::to_string(i), "M", true);
+        monitor->LogText("line " + std::to_string(i), monitor::kMessage, true);
         monitor->LogMeterFrame(meter);
     }
     const std::vector<std::string> shown = Lines(monitor->FrameLog());
@@ -341,7 +341,7 @@ TEST_F(PortHistoryTest, WindowKeepsTheNewestLinesAndTheFileKeepsAll) {
 
     // Cleared, the window counts again from nothing.
     Press(monitor->ClearButton());
-    monitor->LogText("after", "M", true);
+    monitor->LogText("after", monitor::kMessage, true);
     EXPECT_EQ(Lines(monitor->FrameLog()).size(), 1u);
     Press(monitor->SaveLogButton());
     EXPECT_EQ(ReadFile(savedPath).rfind("NOT IN THIS FILE", 0), std::string::npos)
@@ -362,7 +362,7 @@ TEST_F(PortHistoryTest, AFailedLogWriteIsSaidOnce) {
 
     LogSamples();
     LogSamples();
-    monitor->LogText("more", "M", true);
+    monitor->LogText("more", monitor::kMessage, true);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "LOG:WRITE FAILED /dev/full: No space left on device");
     const std::vector<std::string> lines = Lines(monitor->FrameLog());
@@ -383,11 +383,11 @@ TEST_F(PortHistoryTest, Screenshot) {
     monitor->Move(20, 20);
     const uint8_t request[] = {3, '2', 1};
     uint8_t status[26] = {26, 0xB2, 0, 0, 0, 0, 0xD0, 0x8A, 0xFF, 0xFF};
-    monitor->LogFrame(request, sizeof request, 'S');
-    monitor->LogFrame(status, sizeof status, 'R');
-    monitor->LogText("VOL:-30000/-13000/-12000", "R", true);
+    monitor->LogFrame(request, sizeof request, monitor::kSent);
+    monitor->LogFrame(status, sizeof status, monitor::kReceived);
+    monitor->LogText("VOL:-30000/-13000/-12000", monitor::kReceivedText, true);
     const uint8_t nflag[] = {3, 'N', 1};
-    monitor->LogFrame(nflag, sizeof nflag, 'S');
+    monitor->LogFrame(nflag, sizeof nflag, monitor::kSent);
     for (int step = 0; step < 12; ++step) {
         const int32_t wire = 0x000729FC - 500 * step;
         const uint8_t volume[] = {10,
@@ -400,7 +400,7 @@ TEST_F(PortHistoryTest, Screenshot) {
                                   static_cast<uint8_t>(wire >> 16),
                                   static_cast<uint8_t>(wire >> 8),
                                   static_cast<uint8_t>(wire)};
-        monitor->LogFrame(volume, sizeof volume, 'R');
+        monitor->LogFrame(volume, sizeof volume, monitor::kReceived);
         uint8_t meter[kFrameCapacity] = {};
         BuildMeterFrame(meter, MeterReadings{28394 + 90 * step, 29500 - 60 * step,
                                              31000 + 40 * step, 30400 - 20 * step});

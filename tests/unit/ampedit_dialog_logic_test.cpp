@@ -29,7 +29,7 @@ TEST(AmpSettingCentre, HalvesTheSpareRoomByIntegerDivision) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScreenPoint p = CentredOn(c.dx, c.dy, c.dw, c.dh, c.ww, c.wh);
+        const Point p = CentredOn(c.dx, c.dy, c.dw, c.dh, c.ww, c.wh);
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
     }

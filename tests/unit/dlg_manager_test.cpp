@@ -28,6 +28,8 @@ struct FakeOwner : PanelOwner {
     void SetClientSize(Size s) override { client = s; }
     int CreditHeight() const override { return 200; }
     Point AnchorWindowPosition() const override { return anchorWindow; }
+    int MaxRowWidth() const override { return maxRowWidth; }
+    int maxRowWidth = 0;
 };
 
 class DlgManagerTest : public ::testing::Test {
@@ -135,7 +137,7 @@ TEST_F(DlgManagerTest, ARowWiderThanTheWorkAreaWrapsUnderItself) {
     struct Case {
         const char* what;
         int maxWidth;
-        Point fifth;  // slot 5's place
+        Point fifth; // slot 5's place
         Size bounds;
     };
     const Case cases[] = {
@@ -145,7 +147,7 @@ TEST_F(DlgManagerTest, ARowWiderThanTheWorkAreaWrapsUnderItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        manager.SetMaxRowWidth(c.maxWidth);
+        owner.maxRowWidth = c.maxWidth;
         manager.LayOutApplyAndFit();
         EXPECT_EQ(panels[1].position, (Point{100, 250}));
         EXPECT_EQ(panels[5].position, c.fifth);

@@ -115,7 +115,7 @@ TEST(StatusFrame, VolumeMuteAndFlag) {
         ASSERT_TRUE(DecodeStatusFrame(frame, n, &r));
         EXPECT_EQ(r.hasVolume, c.hasVolume);
         EXPECT_EQ(r.volume, c.volume);
-        EXPECT_EQ(r.wireVolume, c.mdb) << "the monitor's VOL line shows the field as sent";
+        EXPECT_EQ(r.wireVolume, c.mdb) << "kept as sent, also when it means no volume: the monitor's VOL line shows it";
         EXPECT_TRUE(r.muted);
         EXPECT_EQ(r.nFlag, 1);
     }

@@ -57,7 +57,7 @@ TEST(MonitorFrameLine, NeverReadsPastAFrameBuffer) {
 }
 
 TEST(MonitorTextLine, CarriesStampDirectionAndText) {
-    EXPECT_EQ(FormatTextLine("ERROR:COMMUNICATION PORT /dev/ttyUSB0", "M", "T"),
+    EXPECT_EQ(FormatTextLine("ERROR:COMMUNICATION PORT /dev/ttyUSB0", monitor::kMessage, "T"),
               "T M:ERROR:COMMUNICATION PORT /dev/ttyUSB0\n");
     EXPECT_EQ(FormatTextLine("", "R", "T"), "T R:\n");
 }

@@ -139,13 +139,13 @@ TEST(FaceWheel, OneStepPerEventWhateverTheRotation) {
 
 TEST(FaceRectangles, FollowTheFixedPositions) {
     const FaceLayout l;
-    EXPECT_EQ(VolumeArea(l, 0), (PanelRect{840, 29, 36, 146}));
-    EXPECT_EQ(VolumeArea(l, 5), (PanelRect{835, 24, 46, 156}));
-    EXPECT_EQ(MuteArea(l), (PanelRect{904, 141, 41, 70}));
-    EXPECT_EQ(PowerArea(l), (PanelRect{81, 104, 43, 75}));
-    EXPECT_EQ(FocusFrame(l), (PanelRect{838, 27, 40, 148}));
-    EXPECT_EQ(MuteHoverFrame(l), (PanelRect{904, 142, 40, 34}));
-    EXPECT_EQ(PowerHoverSquare(l), (PanelRect{82, 121, 40, 40}));
+    EXPECT_EQ(VolumeArea(l, 0), (Rect{840, 29, 36, 146}));
+    EXPECT_EQ(VolumeArea(l, 5), (Rect{835, 24, 46, 156}));
+    EXPECT_EQ(MuteArea(l), (Rect{904, 141, 41, 70}));
+    EXPECT_EQ(PowerArea(l), (Rect{81, 104, 43, 75}));
+    EXPECT_EQ(FocusFrame(l), (Rect{838, 27, 40, 148}));
+    EXPECT_EQ(MuteHoverFrame(l), (Rect{904, 142, 40, 34}));
+    EXPECT_EQ(PowerHoverSquare(l), (Rect{82, 121, 40, 40}));
 }
 
 TEST(FaceHover, FirstMatchingBoxWinsAndOnlyChangesRepaint) {

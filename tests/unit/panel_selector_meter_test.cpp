@@ -39,10 +39,10 @@ TEST(Selector, LampsSitInARowAboveTheBottomEdge) {
     const int xs[kSelectorLamps] = {25, 47, 69, 91, 113};
     for (int i = 0; i < kSelectorLamps; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(SelectorLamp(i, {160, 240}), (PanelRect{xs[i], 196, 20, 20}));
+        EXPECT_EQ(SelectorLamp(i, {160, 240}), (Rect{xs[i], 196, 20, 20}));
     }
-    EXPECT_EQ(SelectorLampColour(true), (Rgb{192, 192, 255}));
-    EXPECT_EQ(SelectorLampColour(false), (Rgb{255, 192, 192}));
+    EXPECT_EQ(SelectorLampColour(true), (Colour::Rgb(192, 192, 255)));
+    EXPECT_EQ(SelectorLampColour(false), (Colour::Rgb(255, 192, 192)));
 }
 
 TEST(MeterNeedle, LiesBetweenTheMarksRoundTheLevel) {
@@ -120,11 +120,11 @@ TEST(MeterLegend, ForA320By240Area) {
     const MeterLegend l = MeterLegendLayout({320, 240}, {16, 14}, {26, 14}, {30, 14}, {24, 12});
     EXPECT_EQ(l.vuText, (Point{152, 186}));
     EXPECT_EQ(l.ppmText, (Point{147, 208}));
-    EXPECT_EQ(l.separator, (PanelRect{140, 204, 40, 0}));
+    EXPECT_EQ(l.separator, (Rect{140, 204, 40, 0}));
     EXPECT_EQ(l.gainText, (Point{224, 197}));
     EXPECT_EQ(l.channelText, (Point{145, 15}));
     EXPECT_EQ(l.csdText, (Point{146, 142}));
-    EXPECT_EQ(l.lamp, (PanelRect{146 + 24 + 12 - 6, 6 + 142 - 6, 12, 12}));
+    EXPECT_EQ(l.lamp, (Rect{146 + 24 + 12 - 6, 6 + 142 - 6, 12, 12}));
 }
 
 TEST(MeterReadouts, FormatsAndLampColours) {
@@ -132,7 +132,7 @@ TEST(MeterReadouts, FormatsAndLampColours) {
     EXPECT_EQ(VuReadout(-1000), "VU:-100.00");
     EXPECT_EQ(GainLegend(0), "+0.0dB");
     EXPECT_EQ(GainLegend(400), "+40.0dB");
-    EXPECT_EQ(MeterLampColour(false, true), (Rgb{96, 255, 108}));
-    EXPECT_EQ(MeterLampColour(true, false), (Rgb{255, 48, 48}));
-    EXPECT_EQ(MeterLampColour(true, true), (Rgb{240, 160, 160}));
+    EXPECT_EQ(MeterLampColour(false, true), (Colour::Rgb(96, 255, 108)));
+    EXPECT_EQ(MeterLampColour(true, false), (Colour::Rgb(255, 48, 48)));
+    EXPECT_EQ(MeterLampColour(true, true), (Colour::Rgb(240, 160, 160)));
 }

@@ -175,7 +175,7 @@ void AmpSetting::ShowStatus(const std::string& text) {
 void AmpSetting::CentreOnPrimaryDisplay() {
     const wxRect area = wxDisplay().GetGeometry();
     const wxSize size = GetSize();
-    const ScreenPoint p = CentredOn(area.x, area.y, area.width, area.height, size.x, size.y);
+    const Point p = CentredOn(area.x, area.y, area.width, area.height, size.x, size.y);
     Move(p.x, p.y);
 }
 

@@ -3,7 +3,7 @@
 // "SELECT". At most one box is ticked; none means a black background.
 #pragma once
 
-#include "ampconf/colour.h"
+#include "common/colour.h"
 
 #include <cstdint>
 #include <string>

@@ -108,14 +108,6 @@ wxPanel* MakeSwatch(wxWindow* parent, const char* name, wxSize given) {
     return swatch;
 }
 
-wxColour ToWxColour(const Colour& c) {
-    return wxColour(c.Red(), c.Green(), c.Blue());
-}
-
-Colour FromWxColour(const wxColour& c) {
-    return Colour::Rgb(c.Red(), c.Green(), c.Blue());
-}
-
 CheckerLayout BeginCheckerLayout(wxWindow* parent, const wxString& title) {
     CheckerLayout layout{new wxBoxSizer(wxVERTICAL), nullptr, nullptr};
     AddTitle(parent, layout.page, title);

@@ -10,7 +10,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
-#include "ampconf/colour.h"
+#include "common/ui/wx_colour.h"
 
 #include <wx/colour.h>
 
@@ -68,8 +68,6 @@ void AddVerticalRule(wxWindow* parent, wxSizer* sizer);
 
 // A plain panel that shows a colour as its background.
 wxPanel* MakeSwatch(wxWindow* parent, const char* name, wxSize given);
-wxColour ToWxColour(const Colour& c);
-Colour FromWxColour(const wxColour& c);
 
 // Points a file dialog at the picture the record names (resolved as when it
 // is opened), or at its folder when the file is not there.

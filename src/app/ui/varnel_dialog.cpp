@@ -187,10 +187,7 @@ void VarnelDialog::BindEvents() {
     for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(toolPanel),
                         static_cast<wxWindow*>(creditPanel)}) {
         w->Bind(wxEVT_RIGHT_DOWN, &VarnelDialog::OnRightDown, this);
-        w->Bind(wxEVT_LEFT_DOWN, &VarnelDialog::OnLeftDown, this);
-        w->Bind(wxEVT_MOTION, &VarnelDialog::OnMouseMove, this);
-        w->Bind(wxEVT_LEFT_UP, &VarnelDialog::OnLeftUp, this);
-        w->Bind(wxEVT_MOUSE_CAPTURE_LOST, &VarnelDialog::OnCaptureLost, this);
+        drag.AddHandle(w);
         w->Bind(wxEVT_ERASE_BACKGROUND, &VarnelDialog::OnEraseBackground, this);
     }
 }
@@ -261,36 +258,6 @@ void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
 void VarnelDialog::OnRightDown(wxMouseEvent&) {
     ShowMonitorMark();
     PopupMenu(mainMenu.popup.get());
-}
-
-void VarnelDialog::OnLeftDown(wxMouseEvent& event) {
-    // Follow the pointer while the left button is held.
-    auto* source = static_cast<wxWindow*>(event.GetEventObject());
-    dragging = source;
-    dragOffset = wxGetMousePosition() - mainAt;
-    if (!source->HasCapture())
-        source->CaptureMouse();
-}
-
-void VarnelDialog::OnMouseMove(wxMouseEvent& event) {
-    if (!dragging)
-        return;
-    if (!event.LeftIsDown()) {
-        wxMouseEvent up;
-        OnLeftUp(up);
-        return;
-    }
-    PlaceAt(wxGetMousePosition() - dragOffset);
-}
-
-void VarnelDialog::OnLeftUp(wxMouseEvent&) {
-    if (dragging && dragging->HasCapture())
-        dragging->ReleaseMouse();
-    dragging = nullptr;
-}
-
-void VarnelDialog::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    dragging = nullptr;
 }
 
 // The window manager tells of a move: the next tick looks at the places.

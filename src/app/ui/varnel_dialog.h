@@ -15,6 +15,8 @@
 #include "app/app_options.h"
 #include "app/control_session.h"
 #include "common/ui/dialog_home.h"
+#include "common/ui/window_drag.h"
+#include "link/link_session.h"
 #include "link/monitor_log_file.h"
 #include "panel/dlg_manager.h"
 #include "panel/pc_setting_record.h"
@@ -103,8 +105,6 @@ public:
     // The power and port dialog; a press on the front panel opens it.
     void OpenPowerDialog();
 
-    // The re-lay out, apply and fit of the panels around the main window.
-    void RelayoutApplyAndFit();
     void ShowNotConnectedMessage();
 
     // One tick of the 25 ms timer. A benchmark that times the tick stops the
@@ -167,6 +167,7 @@ private:
     using wxDialog::SetClientSize;
     int CreditHeight() const override;
     Point AnchorWindowPosition() const override;
+    int MaxRowWidth() const override;
 
     void BuildMenu();
     void BuildPanels();
@@ -178,7 +179,6 @@ private:
     void LoadSettings();
     void StartupStep();
     Size PlaceAtStart();
-    void FitToPanels();
     void KeepOnScreen();
     Point GroupCentre() const;
     void KeepPanelsInPlace();
@@ -203,10 +203,6 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void OnRightDown(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnMove(wxMoveEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
@@ -280,8 +276,8 @@ private:
     std::vector<std::pair<int, wxRect>> shapeParts;
 
     std::atomic<bool> arrivalPosted{false};
-    wxWindow* dragging = nullptr;
-    wxPoint dragOffset;
+    WindowDrag drag{
+        {[this] { return mainAt; }, [this](wxPoint to, wxPoint) { PlaceAt(to); }, nullptr}};
     // What the command line asked of this run: the demo, the panels, the
     // screenshot and the close, and the paint report.
     struct Scripted {

@@ -140,7 +140,7 @@ void VarnelDialog::ShowCredit(bool show) {
         SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
     }
     ShowPanelMarks();
-    RelayoutApplyAndFit();
+    panelManager.LayOutApplyAndFit();
 }
 
 void VarnelDialog::SetMeterGain(int tenthsDb) {
@@ -220,7 +220,7 @@ wxWindow* VarnelDialog::MenuHome() const {
 
 void VarnelDialog::SwitchCreditHeight() {
     creditPanel->SwitchRollHeight();
-    FitToPanels();
+    panelManager.LayOutApplyAndFit();
 }
 
 void VarnelDialog::OpenPortSetting() {

@@ -67,7 +67,7 @@ void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open)
     for (PanelSlot slot : slots)
         panelManager.SetOpen(slot, open);
     ShowPanelMarks();
-    RelayoutApplyAndFit();
+    panelManager.LayOutApplyAndFit();
 }
 
 void VarnelDialog::KeepPanelsOnTop(bool on) {
@@ -121,17 +121,8 @@ Point VarnelDialog::GroupCentre() const {
     return {mainAt.x + own.x / 2, mainAt.y + own.y / 2};
 }
 
-void VarnelDialog::RelayoutApplyAndFit() {
-    panelManager.SetMaxRowWidth(WorkAreaAt(GroupCentre()).size.width);
-    panelManager.LayOutApplyAndFit();
-    Layout();
-    Refresh();
-}
-
-void VarnelDialog::FitToPanels() {
-    panelManager.FitOwner(panelManager.BoundingSize());
-    Layout();
-    Refresh();
+int VarnelDialog::MaxRowWidth() const {
+    return WorkAreaAt(GroupCentre()).size.width;
 }
 
 // A row opened under a front panel that sits near the bottom of its
@@ -168,7 +159,7 @@ void VarnelDialog::PlaceAt(wxPoint screen) {
 // every few ticks, every tick while a placement is on its way, and on the
 // tick after a window reports a move.
 void VarnelDialog::KeepPanelsInPlace() {
-    if (!StartupDone() || dragging || closing || IsIconized())
+    if (!StartupDone() || drag.Active() || closing || IsIconized())
         return;
     std::vector<std::pair<int, FloatingPanel*>> shown;
     bool waiting = mainPlacement.Expected().has_value();
@@ -215,10 +206,8 @@ void VarnelDialog::KeepPanelsInPlace() {
     }
     // A window manager may also give a window its frame only once it shows
     // it, which changes the size the row was laid out with.
-    if (panelManager.MeasureAndLayout() || rowChanged) {
-        panelManager.Apply();
-        FitToPanels();
-    }
+    if (panelManager.MeasureAndLayout() || rowChanged)
+        panelManager.LayOutApplyAndFit();
     ShapeToPanels();
 }
 
@@ -255,6 +244,8 @@ void VarnelDialog::SetClientSize(Size s) {
     wxDialog::SetClientSize(s.width, s.height);
     KeepOnScreen();
     ShapeToPanels();
+    Layout();
+    Refresh();
 }
 
 // Under docked panels this window shows nothing of its own: its shape is one

@@ -89,12 +89,12 @@ void VarnelDialog::StartupStep() {
         ShowPanelMarks();
         // Fitted first, so that without a front panel the window itself is
         // placed at the size it keeps.
-        RelayoutApplyAndFit();
+        panelManager.LayOutApplyAndFit();
         placedBy = PlaceAtStart();
-        RelayoutApplyAndFit();
+        panelManager.LayOutApplyAndFit();
     } else if (startupPhase == StartupPhase::Fit) {
         startupPhase = StartupPhase::Done;
-        FitToPanels();
+        panelManager.LayOutApplyAndFit();
         // On a busy machine the row may not have been measured yet at the
         // first tick: placed by the window's own size then, it is placed
         // again by the row's.

@@ -30,15 +30,9 @@ PortHistory::PortHistory(wxWindow* parent)
 
     clearButton->Bind(wxEVT_BUTTON, &PortHistory::OnClear, this);
     saveLogButton->Bind(wxEVT_BUTTON, &PortHistory::OnSaveLog, this);
-    // While captured, the toolkit may still hand the pointer's events to the
-    // child under it, so every drag handle listens for the whole drag.
-    for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(titlePanel),
-                        static_cast<wxWindow*>(titleText)}) {
-        w->Bind(wxEVT_LEFT_DOWN, &PortHistory::OnLeftDown, this);
-        w->Bind(wxEVT_MOTION, &PortHistory::OnMotion, this);
-        w->Bind(wxEVT_LEFT_UP, &PortHistory::OnLeftUp, this);
-    }
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &PortHistory::OnCaptureLost, this);
+    for (wxWindow* handle : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(titlePanel),
+                             static_cast<wxWindow*>(titleText)})
+        drag.AddHandle(handle, this);
 }
 
 wxWindow* PortHistory::BuildTitleRow() {
@@ -84,9 +78,7 @@ wxSizer* PortHistory::BuildLogs() {
     return logs;
 }
 
-PortHistory::~PortHistory() {
-    EndDrag();
-}
+PortHistory::~PortHistory() = default;
 
 bool PortHistory::IsLogging() const {
     return IsShown() && !stopButton->GetValue();
@@ -196,50 +188,6 @@ bool PortHistory::SaveLogTo(const std::string& path) {
     }
     LogText("LOG:SAVED " + path, monitor::kMessage, true);
     return true;
-}
-
-void PortHistory::OnLeftDown(wxMouseEvent& event) {
-    if (dragging)
-        return;
-    // Follow the pointer through motion events while the mouse is captured,
-    // rather than spinning in a loop that starves the event loop and timer.
-    dragOffset = GetScreenPosition() - wxGetMousePosition();
-    CaptureMouse();
-    dragging = true;
-    event.Skip(false);
-}
-
-void PortHistory::OnMotion(wxMouseEvent& event) {
-    if (!dragging) {
-        event.Skip();
-        return;
-    }
-    Move(wxGetMousePosition() + dragOffset);
-    // The release may already be past when a late motion is handled; the
-    // pointer is then where the button went up.
-    if (!wxGetMouseState().LeftIsDown())
-        EndDrag();
-}
-
-void PortHistory::OnLeftUp(wxMouseEvent& event) {
-    if (dragging) {
-        Move(wxGetMousePosition() + dragOffset);
-        EndDrag();
-    } else {
-        event.Skip();
-    }
-}
-
-void PortHistory::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    dragging = false;
-}
-
-void PortHistory::EndDrag() {
-    if (!dragging)
-        return;
-    dragging = false;
-    if (HasCapture())
-        ReleaseMouse();
 }
 
 } // namespace varnel

@@ -11,6 +11,8 @@
 #include "link/monitor_log.h"
 #include "link/monitor_log_file.h"
 
+#include "common/ui/window_drag.h"
+
 #include <wx/dialog.h>
 
 #include <cstddef>
@@ -83,11 +85,6 @@ private:
     std::string AskSavePath(const std::string& suggestedName);
     void OnClear(wxCommandEvent& event);
     void OnSaveLog(wxCommandEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void EndDrag();
 
     wxPanel* titlePanel = nullptr;
     wxStaticText* titleText = nullptr;
@@ -103,8 +100,9 @@ private:
     std::unique_ptr<MonitorLogFile> logFile;
     std::function<void(const std::string&)> onLogFileFailure;
     SavePathChooser savePathChooser;
-    bool dragging = false;
-    wxPoint dragOffset; // window origin minus pointer, in screen coordinates
+    // Dragged by its title row, or by any part of itself that is not a control.
+    WindowDrag drag{{[this] { return GetScreenPosition(); },
+                     [this](wxPoint to, wxPoint) { Move(to); }, nullptr}};
 };
 
 } // namespace varnel

@@ -21,15 +21,15 @@ wxBitmap MaskedBitmap(const KeyedPicture& keyed) {
     return wxBitmap(image);
 }
 
-wxRect ToRect(const PanelRect& r) {
-    return {r.x, r.y, r.width, r.height};
+wxRect ToRect(const Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
 }
 
 } // namespace
 
 AmpFace::AmpFace(wxWindow* parent, const AmpSettingRecord& record, PcVolume& volume)
-    : FloatingPanel(parent, "ID_AMPFACE", wxEmptyString, wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED,
-                    wxSize(193, 58)),
+    : FloatingPanel(parent, "ID_AMPFACE", wxEmptyString,
+                    wxBORDER_NONE | wxWANTS_CHARS | wxFRAME_SHAPED, wxSize(193, 58)),
       ampRecord(record), pc(volume) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP));
     canvas = new wxWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
@@ -177,7 +177,7 @@ void AmpFace::Render(wxDC& dc) {
     }
     if (state.powerHover) {
         dc.SetPen(wxPen(*wxWHITE, 2, wxPENSTYLE_DOT));
-        const PanelRect square = PowerHoverSquare(layout);
+        const Rect square = PowerHoverSquare(layout);
         dc.DrawEllipse(ToRect(square));
     }
     // The picture shows the lamp lit.

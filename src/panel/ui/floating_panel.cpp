@@ -25,9 +25,7 @@ FloatingPanel::FloatingPanel(wxWindow* parent, const wxString& name, const wxStr
     SetOwnBackgroundColour(theme.colBg);
     // Escape would hide the panel behind the manager's back.
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_MOTION, &FloatingPanel::OnMotion, this);
-    Bind(wxEVT_LEFT_UP, &FloatingPanel::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &FloatingPanel::OnCaptureLost, this);
+    drag.Follow(this);
     Bind(wxEVT_RIGHT_DOWN, &FloatingPanel::OnRightDown, this);
     Bind(wxEVT_CLOSE_WINDOW, &FloatingPanel::OnClose, this);
 }
@@ -81,16 +79,10 @@ void FloatingPanel::RepaintAll() {
 }
 
 void FloatingPanel::StartDrag(wxPoint screenPointer) {
-    if (dragging)
-        return;
-    dragging = true;
-    dragStartWindow = GetScreenPosition();
-    dragStartPointer = screenPointer;
-    CaptureMouse();
+    drag.Start(this, screenPointer);
 }
 
-void FloatingPanel::FollowPointer(wxPoint screenPointer) {
-    const wxPoint to = dragStartWindow + (screenPointer - dragStartPointer);
+void FloatingPanel::FollowPointer(wxPoint to, wxPoint screenPointer) {
     MoveTo({to.x, to.y});
     if (!manager)
         return;
@@ -105,33 +97,7 @@ void FloatingPanel::FollowPointer(wxPoint screenPointer) {
     Refresh();
 }
 
-void FloatingPanel::EndDrag() {
-    if (!dragging)
-        return;
-    dragging = false;
-    if (HasCapture())
-        ReleaseMouse();
-    if (manager)
-        manager->LayOutApplyAndFit();
-}
-
-void FloatingPanel::OnMotion(wxMouseEvent& event) {
-    event.Skip();
-    if (dragging && event.LeftIsDown())
-        FollowPointer(ClientToScreen(event.GetPosition()));
-}
-
-void FloatingPanel::OnLeftUp(wxMouseEvent& event) {
-    event.Skip();
-    if (dragging) {
-        FollowPointer(ClientToScreen(event.GetPosition()));
-        EndDrag();
-    }
-}
-
-void FloatingPanel::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    // Capture taken away (a menu, another grab): end where the panel is.
-    dragging = false;
+void FloatingPanel::DragEnded() {
     if (manager)
         manager->LayOutApplyAndFit();
 }

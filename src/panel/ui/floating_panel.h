@@ -7,6 +7,8 @@
 #include "panel/dlg_manager.h"
 #include "panel/placement_watch.h"
 
+#include "common/ui/window_drag.h"
+
 #include <wx/dialog.h>
 
 #include <functional>
@@ -41,7 +43,7 @@ public:
     void SetShown(bool shown) override;
     void RepaintAll() override;
 
-    bool IsDragging() const { return dragging; }
+    bool IsDragging() const { return drag.Active(); }
     // Where the X server has the panel now, against where the program last
     // put it: the window manager's first placement is corrected here (the
     // panel asked for its place again); Adopt means somebody else moved it.
@@ -64,21 +66,20 @@ protected:
     wxPoint MenuPoint() const;
 
 private:
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnClose(wxCloseEvent& event);
-    void FollowPointer(wxPoint screenPointer);
-    void EndDrag();
+    // Puts the panel at `to` during a drag and docks it while the pointer is
+    // over the main window.
+    void FollowPointer(wxPoint to, wxPoint screenPointer);
+    void DragEnded();
 
     DlgManager* manager = nullptr;
     int slot = -1;
     std::function<void(wxPoint)> showMenu;
     std::function<void()> onCloseRequest;
-    bool dragging = false;
-    wxPoint dragStartWindow;
-    wxPoint dragStartPointer;
+    WindowDrag drag{{[this] { return GetScreenPosition(); },
+                     [this](wxPoint to, wxPoint pointer) { FollowPointer(to, pointer); },
+                     [this] { DragEnded(); }, true}};
     long paints = 0;
     PlacementWatch placement;
 };

@@ -1,5 +1,7 @@
 #include "panel/ui/meter_dialog.h"
 
+#include "common/ui/wx_colour.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 
@@ -44,7 +46,8 @@ std::vector<wxString> MeterDialog::ReadoutPieces() {
 }
 
 MeterDialog::MeterDialog(wxWindow* parent, const PcVolume& volume, const wxString& name)
-    : FloatingPanel(parent, "ID_METERDIALOG", wxString::Format(_("Level Meter %s"), name), wxBORDER_RAISED, wxSize(320, 240)),
+    : FloatingPanel(parent, "ID_METERDIALOG", wxString::Format(_("Level Meter %s"), name),
+                    wxBORDER_RAISED, wxSize(320, 240)),
       channelName(name), pc(volume) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
@@ -170,8 +173,8 @@ void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
                           {nameSize.x, nameSize.y}, {csd.x, csd.y});
     dc.DrawText("VU", At(legend.vuText));
     dc.DrawText("PPM", At(legend.ppmText));
-    dc.DrawLine(legend.separator.x, legend.separator.y, legend.separator.x + legend.separator.width,
-                legend.separator.y);
+    const Rect& line = legend.separator;
+    dc.DrawLine(line.origin.x, line.origin.y, line.origin.x + line.size.width, line.origin.y);
     dc.DrawText(GainLegend(pc.MeterGain()), At(legend.gainText));
     dc.DrawText(channelName, At(legend.channelText));
     dc.SetFont(lampFont);
@@ -179,15 +182,15 @@ void MeterDialog::DrawStatic(wxDC& dc, wxSize area) {
     lamp = legend.lamp;
     // The lamp changes only when the alarm blinks: it lies in this layer,
     // which is drawn again when its colour changes.
-    const wxColour colour(lampColour.r, lampColour.g, lampColour.b);
+    const wxColour colour = ToWxColour(lampColour);
     dc.SetPen(wxPen(colour));
     dc.SetBrush(wxBrush(colour));
-    dc.DrawEllipse(lamp.x, lamp.y, lamp.width, lamp.height);
+    dc.DrawEllipse(lamp.origin.x, lamp.origin.y, lamp.size.width, lamp.size.height);
 }
 
 void MeterDialog::Render(wxDC& dc) {
     const wxSize area = GetClientSize();
-    const Rgb lampNow = MeterLampColour(alarm, alarmBlink);
+    const Colour lampNow = MeterLampColour(alarm, alarmBlink);
     if (!staticLayer.IsOk() || staticLayer.GetSize() != area || !(lampNow == lampColour)) {
         lampColour = lampNow;
         staticLayer = wxBitmap(area);

@@ -71,8 +71,8 @@ private:
     wxWindow* canvas = nullptr; // paints and takes the pointer
     wxBitmap staticLayer;
     GlyphStrip readouts;
-    PanelRect lamp;   // where DrawStatic put the "CSD" lamp
-    Rgb lampColour{}; // the colour it has there
+    Rect lamp;           // where DrawStatic put the "CSD" lamp
+    Colour lampColour{}; // the colour it has there
     PcVolume::Watch watch;
 };
 

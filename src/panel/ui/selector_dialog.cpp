@@ -1,5 +1,6 @@
 #include "panel/ui/selector_dialog.h"
 
+#include "common/ui/wx_colour.h"
 #include "panel/selector_geometry.h"
 #include "panel/ui/panel_widgets.h"
 
@@ -10,7 +11,8 @@
 namespace varnel {
 
 SelectorDialog::SelectorDialog(wxWindow* parent)
-    : FloatingPanel(parent, "ID_SELECTORDIALOG", _("Input Selector"), wxBORDER_RAISED, wxSize(160, 240)) {
+    : FloatingPanel(parent, "ID_SELECTORDIALOG", _("Input Selector"), wxBORDER_RAISED,
+                    wxSize(160, 240)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &SelectorDialog::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &SelectorDialog::OnLeftDown, this);
@@ -43,10 +45,9 @@ void SelectorDialog::Render(wxDC& dc) {
     const wxSize client = GetClientSize();
     for (int i = 0; i < kSelectorLamps; ++i) {
         const bool docked = Manager() && Manager()->IsDocked(i);
-        const Rgb c = SelectorLampColour(docked);
-        dc.SetBrush(wxBrush(wxColour(c.r, c.g, c.b)));
-        const PanelRect lamp = SelectorLamp(i, {client.x, client.y});
-        dc.DrawRectangle(lamp.x, lamp.y, lamp.width, lamp.height);
+        dc.SetBrush(wxBrush(ToWxColour(SelectorLampColour(docked))));
+        const Rect lamp = SelectorLamp(i, {client.x, client.y});
+        dc.DrawRectangle(lamp.origin.x, lamp.origin.y, lamp.size.width, lamp.size.height);
     }
 }
 

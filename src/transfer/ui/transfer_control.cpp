@@ -50,26 +50,22 @@ TransferControl::~TransferControl() = default;
 
 // A transfer refused before it starts is said in the monitor as well as in
 // the box, so the log file tells every attempt's outcome.
-void TransferControl::SayRefused(TransferKind kind, const std::string& message) {
+bool TransferControl::CheckConnected(TransferKind kind) {
+    if (sender.IsOpen())
+        return true;
+    Refuse(kind, kNotConnectedCaption, kNotConnectedText);
+    return false;
+}
+
+void TransferControl::Refuse(TransferKind kind, const std::string& caption,
+                             const std::string& message) {
     TransferEnd refusal;
     refusal.status = TransferStatus::Refused;
     refusal.message = message;
     monitor.LogText(TransferEndLine(kind, refusal), monitor::kMessage, true);
-}
-
-bool TransferControl::CheckConnected(TransferKind kind) {
-    if (sender.IsOpen())
-        return true;
-    SayRefused(kind, kNotConnectedText);
-    ShowBox(home.Window(), kNotConnectedCaption, kNotConnectedText, 0);
-    return false;
-}
-
-void TransferControl::ShowRefusal(TransferKind kind) {
-    const TransferEnd& refusal = runner.Refusal();
-    SayRefused(kind, refusal.message);
-    const bool notConnected = refusal.caption == kNotConnectedCaption;
-    ShowBox(home.Window(), refusal.caption, refusal.message, notConnected ? 0 : wxICON_ERROR);
+    // Not being connected is a state to fix, not a fault.
+    const bool notConnected = caption == kNotConnectedCaption;
+    ShowBox(home.Window(), caption, message, notConnected ? 0 : wxICON_ERROR);
 }
 
 // ---------------------------------------------------------------------------
@@ -82,7 +78,8 @@ bool TransferControl::Start(TransferKind kind, const std::function<Result()>& st
     started = kind;
     if (!start()) {
         started = before;
-        ShowRefusal(kind);
+        const TransferEnd& refusal = runner.Refusal();
+        Refuse(kind, refusal.caption, refusal.message);
         return false;
     }
     return true;
@@ -157,7 +154,8 @@ void TransferControl::Restore(const std::string& imagePath) {
         return;
     ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(imagePath);
     if (!image) {
-        monitor.LogText("RESTORE:REFUSED, NOTHING SENT " + image.Message(), "M", true);
+        monitor.LogText("RESTORE:REFUSED, NOTHING SENT " + image.Message(), monitor::kMessage,
+                        true);
         ShowBox(home.Window(), kRestoreCaption, image.Message(), wxICON_ERROR);
         return;
     }
@@ -173,7 +171,7 @@ void TransferControl::Restore(const std::string& imagePath) {
         if (odd.ShowModal() != wxID_OK) {
             monitor.LogText("RESTORE:CANCELLED, NOTHING SENT (the file's header: " + oddHeader +
                                 ")",
-                            "M", true);
+                            monitor::kMessage, true);
             return;
         }
         force = true;
@@ -184,7 +182,7 @@ void TransferControl::Restore(const std::string& imagePath) {
                                  wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
         question.SetOKCancelLabels(_(kOverwriteLabel), _("Cancel"));
         if (question.ShowModal() != wxID_OK) {
-            monitor.LogText("RESTORE:CANCELLED, NOTHING SENT", "M", true);
+            monitor.LogText("RESTORE:CANCELLED, NOTHING SENT", monitor::kMessage, true);
             return;
         }
     }
@@ -235,7 +233,8 @@ bool TransferControl::ConfirmFirmwareWrite(const std::string& mcsPath) {
     question.SetOKCancelLabels(_(kEraseAndWriteLabel), _("Cancel"));
     if (question.ShowModal() == wxID_OK)
         return true;
-    monitor.LogText("FPGA UPDATE:CANCELLED BEFORE THE ERASE, NOTHING SENT", "M", true);
+    monitor.LogText("FPGA UPDATE:CANCELLED BEFORE THE ERASE, NOTHING SENT", monitor::kMessage,
+                    true);
     return false;
 }
 

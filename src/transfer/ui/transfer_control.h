@@ -102,8 +102,8 @@ private:
     bool ConfirmFirmwareWrite(const std::string& mcsPath);
     // Starts a transfer of `kind`; false after showing its refusal.
     bool Start(TransferKind kind, const std::function<Result()>& start);
-    void ShowRefusal(TransferKind kind);
-    void SayRefused(TransferKind kind, const std::string& message);
+    // A transfer of `kind` that did not start: the monitor line and the box.
+    void Refuse(TransferKind kind, const std::string& caption, const std::string& message);
     std::string DownloadDetail(uint32_t blocks) const;
     void OpenProgressWindow(TransferKind kind, const std::string& detail);
     void CancelRequested();

@@ -1,4 +1,5 @@
-// One dot of a picture as the editor holds it before it becomes RGB565.
+// A colour in 8-bit channels: a dot of a picture as the editor holds it
+// before it becomes RGB565, or a lamp a panel draws.
 #pragma once
 
 #include <cstdint>
