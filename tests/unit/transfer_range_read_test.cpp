@@ -87,13 +87,17 @@ struct Rig {
             transfer = std::move(t);
             break;
         }
-        case Group::Header:
-        case Group::Verify: {
+        case Group::Header: {
             auto t = std::make_unique<ConfigDownload>(sender, listener);
             DownloadOptions options = QuietDownload(false);
             options.askBeforeSecondEeprom = false;
-            EXPECT_TRUE(group == Group::Verify ? t->StartVerify(*image, nowMs)
-                                               : t->Start(*image, options, nowMs));
+            EXPECT_TRUE(t->Start(*image, options, nowMs));
+            transfer = std::move(t);
+            break;
+        }
+        case Group::Verify: {
+            auto t = std::make_unique<ConfigVerify>(sender, listener);
+            EXPECT_TRUE(t->Start(*image, nowMs));
             transfer = std::move(t);
             break;
         }
