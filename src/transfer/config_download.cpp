@@ -171,11 +171,10 @@ void ConfigDownload::HeaderRead(const uint8_t* fitted, int64_t nowMs) {
     else
         Log("The amplifier's header could not be read: its read answers carry no data");
     if (restoring) {
-        if (const std::string tooLong = RestoreTooLongText(bytes.size(), amplifier);
-            !tooLong.empty()) {
+        if (Said tooLong = RestoreTooLongText(bytes.size(), amplifier); !tooLong.english.empty()) {
             TransferEnd failed;
             failed.status = TransferStatus::Failed;
-            failed.message = tooLong;
+            failed.Tell(std::move(tooLong));
             EndBeforeWriting(failed, nowMs);
             return;
         }
