@@ -401,7 +401,8 @@ int RunRestore(const RestoreOptions& o) {
         return Failure(image.Message() + " Nothing was sent.");
     if (const std::string problem = RestoreHeaderProblem(*image); !problem.empty()) {
         if (!o.force)
-            return Failure("cannot restore " + o.file + ": " + RestoreHeaderRefusal(problem));
+            return Failure("cannot restore " + o.file + ": " +
+                           RestoreHeaderRefusal(problem).english);
         Warning(o.file + ": " + problem + "; restoring it as --force asks.");
     }
     Link link(o.link);

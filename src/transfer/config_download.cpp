@@ -14,8 +14,6 @@ namespace varnel {
 
 namespace {
 
-constexpr const char* kVerifyCaption = N_("Verify Amp Configuration");
-
 // A download and a restore run the same way; only what they say differs.
 // Ends are said in sentences of their own (each translated whole); these
 // words go into the monitor's lines.
@@ -23,12 +21,9 @@ struct Wording {
     const char* caption;
     const char* noun;    // "download", "restore"
     const char* capNoun; // at the start of a sentence
-    const char* ours;    // what the amplifier's bytes are compared with
 };
-constexpr Wording kDownloadWords{N_("Amp Configuration"), "download", "Download",
-                                 "the configuration"};
-constexpr Wording kRestoreWords{N_("Restore Amp Configuration"), "restore", "Restore",
-                                "the backup"};
+constexpr Wording kDownloadWords{N_("Amp Configuration"), "download", "Download"};
+constexpr Wording kRestoreWords{N_("Restore Amp Configuration"), "restore", "Restore"};
 
 std::string Seconds(int64_t ms) {
     char text[32];
@@ -54,39 +49,37 @@ std::string SecondEepromWarningText() {
 
 } // namespace
 
-std::string RestoreHeaderRefusal(const std::string& problem) {
-    return "The file is not a configuration backup: " + problem +
-           ". Nothing was sent. If you are sure it is the amplifier's whole EEPROM, restore it "
-           "anyway (varnelctl restore --force).";
-}
-
-std::string TooLargeText(uint32_t needed, uint32_t fitted) {
-    std::string text = "The configuration needs " + std::to_string(needed) +
-                       " bytes of EEPROM, but the fitted EEPROM";
-    if (fitted < kImageSize)
-        return text + " holds " + std::to_string(fitted) +
-               " bytes. If your Varnel has a second EEPROM, choose its type under \"EEPROM "
-               "(0x20000 - 0x3FFFF)\" on the Hardware page of Amp Setting; otherwise use smaller "
-               "pictures. Nothing was sent.";
-    return text + "s hold " + std::to_string(fitted) +
-           " bytes. Use smaller pictures (the volume digits, icons, accent picture or meter "
-           "bars). Nothing was sent.";
+Said RestoreHeaderRefusal(const std::string& problem) {
+    return Say("The file is not a configuration backup: %s. Nothing was sent. If you are sure it "
+               "is the amplifier's whole EEPROM, restore it anyway (varnelctl restore --force).",
+               problem.c_str());
 }
 
 ConfigDownload::ConfigDownload(FrameSender& sender, TransferListener& listener)
-    : RangeRead(sender, listener) {}
+    : RangeRead(sender, listener), verify(sender, verifyListener) {}
+
+void ConfigDownload::VerifyListener::LogFrame(const uint8_t* frame, std::size_t count,
+                                              char direction) {
+    run.listener.LogFrame(frame, count, direction);
+}
+
+void ConfigDownload::VerifyListener::LogText(const std::string& text, const std::string& direction,
+                                             bool timed) {
+    run.listener.LogText(text, direction, timed);
+}
+
+void ConfigDownload::VerifyListener::Progress(const TransferProgress& progress) {
+    run.listener.Progress(progress);
+}
+
+void ConfigDownload::VerifyListener::Finished(const TransferEnd& end) {
+    // The verify began as the writing ended; its end is timed from there.
+    run.VerifyEnded(end, run.startMs + run.downloadMs + end.elapsedMs);
+}
 
 Result ConfigDownload::Prepare(AmpDownData& image) {
-    image.BuildImage();
-    if (image.imageLimit == 0)
-        return Refuse("EEPROM not found",
-                      "Your Varnel has no EEPROM.\nPlease choose EEPROM type, and try again later.")
-            .AsResult();
-    if (!image.Fits())
-        return Refuse("Configuration too large", TooLargeText(image.imageEnd, image.imageLimit))
-            .AsResult();
-    if (!sender.IsOpen())
-        return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
+    if (const TransferEnd refused = ImageRefusal(image, sender); !refused.Ok())
+        return Refuse(refused).AsResult();
     blockCount = (image.imageEnd + kBlockSize - 1) / kBlockSize;
     bytes.assign(image.imageBytes.begin(),
                  image.imageBytes.begin() + std::size_t(blockCount) * kBlockSize);
@@ -148,9 +141,8 @@ Result ConfigDownload::StartRestore(std::vector<uint8_t> image, const DownloadOp
     return Result::Success();
 }
 
-void ConfigDownload::BeginRun(TransferPhase first, bool verifyOnlyRun, int64_t nowMs) {
+void ConfigDownload::BeginRun(TransferPhase first, int64_t nowMs) {
     Begin(first, nowMs);
-    verifyOnly = verifyOnlyRun;
     cancelRequested = false;
     current = 0;
     blocksDone = 0;
@@ -161,7 +153,7 @@ void ConfigDownload::BeginRun(TransferPhase first, bool verifyOnlyRun, int64_t n
 
 void ConfigDownload::CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending,
                                            int64_t nowMs) {
-    BeginRun(TransferPhase::Checking, false, nowMs);
+    BeginRun(TransferPhase::Checking, nowMs);
     launchOptions = options;
     launchAnswersPending = answersPending;
     step = Step::ReadHeader;
@@ -179,11 +171,10 @@ void ConfigDownload::HeaderRead(const uint8_t* fitted, int64_t nowMs) {
     else
         Log("The amplifier's header could not be read: its read answers carry no data");
     if (restoring) {
-        if (const std::string tooLong = RestoreTooLongText(bytes.size(), amplifier);
-            !tooLong.empty()) {
+        if (Said tooLong = RestoreTooLongText(bytes.size(), amplifier); !tooLong.english.empty()) {
             TransferEnd failed;
             failed.status = TransferStatus::Failed;
-            failed.message = tooLong;
+            failed.Tell(std::move(tooLong));
             EndBeforeWriting(failed, nowMs);
             return;
         }
@@ -236,7 +227,6 @@ void ConfigDownload::CancelBeforeWriting(int64_t nowMs) {
 
 void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs) {
     Begin(restoring ? TransferPhase::Restoring : TransferPhase::Downloading, nowMs);
-    verifyOnly = false;
     verifyAfter = options.verifyAfter;
     deviceWriteMs = std::max(0, options.deviceWriteMs);
     const unsigned baud = sender.LineSpeed();
@@ -272,16 +262,6 @@ void ConfigDownload::Launch(const DownloadOptions& options, bool answersPending,
         return;
     }
     DownloadProgress(nowMs);
-}
-
-Result ConfigDownload::StartVerify(AmpDownData& image, int64_t nowMs) {
-    if (Result ready = Prepare(image); !ready)
-        return ready;
-    BeginRun(TransferPhase::Verifying, true, nowMs);
-    restoring = false;
-    verifyAfter = true;
-    StartVerifyPhase(nowMs);
-    return Result::Success();
 }
 
 std::string ConfigDownload::Where(uint32_t block) const {
@@ -418,9 +398,32 @@ void ConfigDownload::FinishDownload(int64_t nowMs) {
 void ConfigDownload::StartVerifyPhase(int64_t nowMs) {
     EnterPhase(TransferPhase::Verifying, nowMs);
     step = Step::Verifying;
-    recheckedGroup = -1;
-    Log("Configuration verify start: " + std::to_string(blockCount) + " blocks");
-    ReadRange(0, blockCount * kBlockSize, nowMs);
+    verify.StartAfterWrite(
+        bytes, restoring ? ConfigVerify::Of::Restore : ConfigVerify::Of::Download, nowMs);
+}
+
+void ConfigDownload::VerifyEnded(TransferEnd end, int64_t nowMs) {
+    if (step != Step::Verifying)
+        return; // a verify that a restart has left behind
+    if (!end.Ok()) {
+        // The verify has logged its end; the blocks written stand.
+        end.blocks = blocksDone;
+        Conclude(std::move(end), nowMs);
+        return;
+    }
+    TransferEnd done;
+    done.caption = Words(restoring).caption;
+    done.blocks = blockCount;
+    done.bytes = uint64_t(blockCount) * kBlockSize;
+    done.verified = true;
+    const std::string written = Seconds(downloadMs), verified = Seconds(end.elapsedMs);
+    done.Tell(restoring ? Say("Restored %u blocks (%llu bytes) in %s and verified them in %s.",
+                              unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
+                              written.c_str(), verified.c_str())
+                        : Say("Downloaded %u blocks (%llu bytes) in %s and verified them in %s.",
+                              unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
+                              written.c_str(), verified.c_str()));
+    Conclude(done, nowMs);
 }
 
 void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) {
@@ -435,8 +438,10 @@ void ConfigDownload::OnFrame(const uint8_t* frame, std::size_t count, int64_t no
     }
     if (frame[1] != cmd::ReadBlockAnswer)
         return;
-    if (Reading())
-        RangeRead::OnFrame(frame, count, nowMs); // the header or the verify
+    if (step == Step::Verifying)
+        verify.OnFrame(frame, count, nowMs);
+    else if (Reading())
+        RangeRead::OnFrame(frame, count, nowMs); // the header
     else
         OnConfirmAnswer(frame, count, nowMs);
 }
@@ -482,135 +487,41 @@ void ConfigDownload::OnConfirmAnswer(const uint8_t* frame, std::size_t count, in
 }
 
 const char* ConfigDownload::Caption() const {
-    return step == Step::Verifying ? kVerifyCaption : Words(restoring).caption;
-}
-
-LostAt ConfigDownload::ReadLostAt() const {
-    return step == Step::Verifying ? LostAt::Verifying : LostAt::Address;
-}
-
-ConfigDownload::GroupStep ConfigDownload::GroupRead(int64_t nowMs) {
-    if (step != Step::Verifying)
-        return GroupStep::Next; // the header: one block, taken whole in RangeDone
-    const uint32_t first = reader.GroupFirstBlock();
-    const std::size_t from = std::size_t(first) * kBlockSize;
-    const std::size_t to = from + std::size_t(reader.GroupBlocks()) * kBlockSize;
-    const std::vector<uint8_t>& got = reader.Data();
-    for (std::size_t a = from; a < to; ++a) {
-        if (got[a] == bytes[a])
-            continue;
-        if (recheckedGroup != first) {
-            // The link has no checksum: a byte damaged on the way back is
-            // not a difference until a second read says so.
-            recheckedGroup = first;
-            Log("Verify: " + EepromAddressText(static_cast<uint32_t>(a)) + " read back as " +
-                ByteText(got[a]) + " where " + Words(restoring).ours + " has " +
-                ByteText(bytes[a]) +
-                "; reading it again, in case the answer was damaged on "
-                "its way.");
-            return GroupStep::ReadAgain;
-        }
-        TransferEnd failed;
-        failed.status = TransferStatus::Failed;
-        failed.reason = EndReason::Differs;
-        failed.caption = kVerifyCaption;
-        failed.address = static_cast<uint32_t>(a);
-        failed.blocks = blocksDone;
-        const std::string at = EepromAddressText(static_cast<uint32_t>(a));
-        const std::string what = DescribeImageAddress(bytes, static_cast<uint32_t>(a));
-        failed.Tell(restoring ? Say("Verify failed at %s (%s): the amplifier holds %s, the backup "
-                                    "has %s.",
-                                    at.c_str(), what.c_str(), ByteText(got[a]).c_str(),
-                                    ByteText(bytes[a]).c_str())
-                              : Say("Verify failed at %s (%s): the amplifier holds %s, the "
-                                    "configuration has %s.",
-                                    at.c_str(), what.c_str(), ByteText(got[a]).c_str(),
-                                    ByteText(bytes[a]).c_str()));
-        Fail(failed, nowMs);
-        return GroupStep::Ended;
-    }
-    return GroupStep::Next;
+    return Words(restoring).caption;
 }
 
 void ConfigDownload::RangeDone(int64_t nowMs) {
-    if (step == Step::ReadHeader) {
-        HeaderRead(&reader.Data()[image_address::kEepromsFitted], nowMs);
-        return;
-    }
-    const int64_t verifyMs = nowMs - startMs - downloadMs;
-    TransferEnd done;
-    done.caption = verifyOnly ? kVerifyCaption : Words(restoring).caption;
-    done.blocks = blockCount;
-    done.bytes = uint64_t(blockCount) * kBlockSize;
-    done.verified = true;
-    const std::string range =
-        std::to_string(blockCount) + " blocks (" + std::to_string(done.bytes) + " bytes)";
-    const std::string written = Seconds(downloadMs), verified = Seconds(verifyMs);
-    if (verifyOnly)
-        done.Tell(Say("Verified %u blocks (%llu bytes): the amplifier holds this configuration.",
-                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes)));
-    else if (restoring)
-        done.Tell(Say("Restored %u blocks (%llu bytes) in %s and verified them in %s.",
-                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
-                      written.c_str(), verified.c_str()));
-    else
-        done.Tell(Say("Downloaded %u blocks (%llu bytes) in %s and verified them in %s.",
-                      unsigned(blockCount), static_cast<unsigned long long>(done.bytes),
-                      written.c_str(), verified.c_str()));
-    Log("Configuration verified: " + range);
-    Conclude(done, nowMs);
+    HeaderRead(&reader.Data()[image_address::kEepromsFitted], nowMs);
 }
 
-Said ConfigDownload::ReadEndText(EndReason why, uint32_t at) const {
-    const std::string where = EepromAddressText(at);
-    if (step == Step::ReadHeader)
-        return Say("The amplifier did not answer the read of %s after %d tries; nothing was "
-                   "written.",
-                   where.c_str(), EepromReader::kTries);
-    switch (why) {
-    case EndReason::NoAnswer:
-        return Say("Verify stopped: the amplifier did not answer the read of %s after %d tries.",
-                   where.c_str(), EepromReader::kTries);
-    case EndReason::NoReadData:
-        if (verifyOnly)
-            return Say("The amplifier's read answers ('u') carry no data, so the configuration "
-                       "could not be verified. Nothing in the amplifier was changed; to be sure "
-                       "it holds this configuration, download it again without verify.");
-        if (restoring)
-            return Say("The amplifier's read answers ('u') carry no data, so the restore could "
-                       "not be verified. All %u blocks were written and each was acknowledged; "
-                       "on this amplifier, restore without verify.",
-                       unsigned(blockCount));
-        return Say("The amplifier's read answers ('u') carry no data, so the download could not "
-                   "be verified. All %u blocks were written and each was acknowledged; on this "
-                   "amplifier, download without verify.",
-                   unsigned(blockCount));
-    default:
-        return Say("Verify cancelled at %s; everything before it matched.", where.c_str());
-    }
+Said ConfigDownload::ReadEndText(EndReason, uint32_t at) const {
+    // Only the header is read here; a cancel or an answer without data does
+    // not end the run with this sentence (ReadEnded).
+    return Say("The amplifier did not answer the read of %s after %d tries; nothing was written.",
+               EepromAddressText(at).c_str(), EepromReader::kTries);
 }
 
 void ConfigDownload::ReadEnded(TransferEnd end, int64_t nowMs) {
-    if (step == Step::ReadHeader) {
-        // Without its header the amplifier is only sure to have the first EEPROM.
-        if (end.reason == EndReason::NoReadData)
-            HeaderRead(nullptr, nowMs);
-        else if (end.status == TransferStatus::Cancelled)
-            CancelBeforeWriting(nowMs);
-        else
-            EndBeforeWriting(end, nowMs);
-        return;
-    }
-    end.blocks = blocksDone;
-    if (end.status == TransferStatus::Cancelled) {
-        Log(end.message);
-        Conclude(end, nowMs);
-        return;
-    }
-    Fail(end, nowMs);
+    // Without its header the amplifier is only sure to have the first EEPROM.
+    if (end.reason == EndReason::NoReadData)
+        HeaderRead(nullptr, nowMs);
+    else if (end.status == TransferStatus::Cancelled)
+        CancelBeforeWriting(nowMs);
+    else
+        EndBeforeWriting(end, nowMs);
+}
+
+int64_t ConfigDownload::NextDeadlineMs() const {
+    if (active && step == Step::Verifying)
+        return verify.NextDeadlineMs();
+    return RangeRead::NextDeadlineMs();
 }
 
 void ConfigDownload::Advance(int64_t nowMs) {
+    if (active && step == Step::Verifying) {
+        verify.Advance(nowMs);
+        return;
+    }
     if (Reading()) {
         RangeRead::Advance(nowMs);
         return;
@@ -631,7 +542,7 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
         return Result::Success();
     }
     if (step == Step::Verifying)
-        return RangeRead::Cancel(nowMs);
+        return verify.Cancel(nowMs);
     if (cancelRequested) {
         // Asked again while the block is still on its way: stop without it.
         TransferEnd cancelled;
@@ -678,13 +589,11 @@ Result ConfigDownload::Cancel(int64_t nowMs) {
 void ConfigDownload::Fail(TransferEnd failed, int64_t nowMs) {
     if (failed.caption.empty())
         failed.caption = Caption();
-    if (step != Step::Verifying) {
-        confirmNext = true; // its unanswered blocks may yet be answered
-        if (failed.address == 0)
-            failed.address = Address(current);
-        failed.blocks = blocksDone;
-        failed.bytes = uint64_t(blocksDone) * kBlockSize;
-    }
+    confirmNext = true; // its unanswered blocks may yet be answered
+    if (failed.address == 0)
+        failed.address = Address(current);
+    failed.blocks = blocksDone;
+    failed.bytes = uint64_t(blocksDone) * kBlockSize;
     Log(failed.message);
     Conclude(failed, nowMs);
 }

@@ -1,5 +1,7 @@
-// The configuration download into the amplifier's EEPROM, and the verify that
-// reads it back.
+// The configuration download into the amplifier's EEPROM, and the restore of
+// a backup, which writes the same way. Once the last block is in, the run
+// goes on to the verify (ConfigVerify) when asked to, and ends when it ends:
+// the listener hears one end for the run.
 //
 // Download: 'N' 0, then one 'D' block of 128 bytes at a time from address 0,
 // each sent when the amplifier has acknowledged the one before with 'd', then
@@ -19,7 +21,9 @@
 // first block of a run that replaces a running one, or follows one that gave
 // up, is confirmed the same way. Three tries, then the download stops and
 // names the address. The amplifier is taken to answer in the order it is
-// asked, as a serial device does.
+// asked, as a serial device does. An amplifier whose read answers end after
+// the address echo cannot confirm a block: once a second read of it came
+// back short too, the run ends saying so.
 //
 // Restore: the raw bytes of a backup, sent from address 0 exactly as a
 // download sends its image (the same acknowledgements, resends, read-back
@@ -31,16 +35,9 @@
 // the header and pictures of the first. A download for two EEPROMs to an
 // amplifier whose header names one is warned about first, and waits for the
 // user's word where the caller can ask.
-//
-// Verify: the downloaded range read back with 'U' and compared with the image;
-// the first differing address is reported with both bytes. The bytes are
-// taken from after the address echo of each 'u'; an amplifier whose answers
-// end after the echo cannot be verified, and the verify (or the read-back
-// confirming a block, once a second read of it came back short too) ends
-// saying so rather than naming a difference or waiting for data that never
-// comes.
 #pragma once
 
+#include "transfer/config_verify.h"
 #include "transfer/range_read.h"
 
 #include <cstdint>
@@ -96,8 +93,6 @@ public:
     // The refusals Start would give `image`, sending nothing and changing
     // nothing of a run; BlockCount() then counts the image's blocks.
     Result Check(AmpDownData& image);
-    // Reads back and compares the range a download of the image would write.
-    Result StartVerify(AmpDownData& image, int64_t nowMs);
     // The user's word on a warning that waits (Warning with awaitsAnswer):
     // go on writing, or end the run with nothing written.
     Result Answer(bool goOn, int64_t nowMs);
@@ -105,17 +100,15 @@ public:
 
     void OnFrame(const uint8_t* frame, std::size_t count, int64_t nowMs) override;
     void Advance(int64_t nowMs) override;
-    // Download: stops once the block on the way is acknowledged (or has
+    // Writing: stops once the block on the way is acknowledged (or has
     // failed) and says where; asked again before that, stops at once.
-    // Verify: stops at once.
+    // Verifying: stops at once.
     Result Cancel(int64_t nowMs) override;
+    int64_t NextDeadlineMs() const override;
 
-    // Changes the download's "verify after" while it runs; it counts when
-    // the last block is acknowledged. A verify on its own ignores it.
-    void SetVerifyAfter(bool on) {
-        if (!verifyOnly)
-            verifyAfter = on;
-    }
+    // Changes the run's "verify after" while it writes; it counts when the
+    // last block is acknowledged.
+    void SetVerifyAfter(bool on) { verifyAfter = on; }
 
     // How long a block may go unacknowledged at the link's speed.
     int64_t AckTimeoutMs() const { return ackTimeoutMs; }
@@ -125,18 +118,34 @@ public:
     uint32_t Resends() const { return resends; }
     // 'D' frames sent, first copies and resends together.
     uint32_t BlocksSent() const { return blocksSent; }
+    // The verify that follows the writing.
+    const ConfigVerify& Verify() const { return verify; }
 
 private:
     enum class Step { Idle, ReadHeader, AwaitAnswer, AwaitAck, AwaitConfirm, Verifying };
 
-    // The refusals shared by download and verify; fills `bytes` on success.
+    // What the verify says goes to the run's listener, but for its end,
+    // which the run tells as its own.
+    class VerifyListener : public TransferListener {
+    public:
+        explicit VerifyListener(ConfigDownload& run) : run(run) {}
+        void LogFrame(const uint8_t* frame, std::size_t count, char direction) override;
+        void LogText(const std::string& text, const std::string& direction, bool timed) override;
+        void Progress(const TransferProgress& progress) override;
+        void Finished(const TransferEnd& end) override;
+
+    private:
+        ConfigDownload& run;
+    };
+
+    // The refusals Start gives; fills `bytes` on success.
     Result Prepare(AmpDownData& image);
     bool AnswersPending() const;
     // Sends 'N' 0 and the first block of `bytes`: the start of a download
     // and of a restore alike.
     void Launch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
-    // The bookkeeping every run starts with: a download, a restore, a verify.
-    void BeginRun(TransferPhase first, bool verifyOnlyRun, int64_t nowMs);
+    // The bookkeeping every run starts with, before its header is read.
+    void BeginRun(TransferPhase first, int64_t nowMs);
     // Reads the amplifier's header first; Launch follows once it passes.
     void CheckFittedThenLaunch(const DownloadOptions& options, bool answersPending, int64_t nowMs);
     // `fitted` null: the amplifier's answers carry no data, so its header is unknown.
@@ -150,20 +159,19 @@ private:
     void Retry(const Said& why, int64_t nowMs);
     void FinishDownload(int64_t nowMs);
     void StartVerifyPhase(int64_t nowMs);
+    void VerifyEnded(TransferEnd end, int64_t nowMs);
     // A 'u' while writing: the read that confirms the current block.
     void OnConfirmAnswer(const uint8_t* frame, std::size_t count, int64_t nowMs);
 
-    // The reads of the header and of the verify.
-    GroupStep GroupRead(int64_t nowMs) override; // the verify compares
+    // The read of the amplifier's header.
     void RangeDone(int64_t nowMs) override;
     Said ReadEndText(EndReason why, uint32_t address) const override;
-    LostAt ReadLostAt() const override;
     const char* Caption() const override;
     void ReadEnded(TransferEnd end, int64_t nowMs) override;
 
     void Fail(TransferEnd failed, int64_t nowMs);
-    // An amplifier whose 'u' answers hold no bytes: the verify or the
-    // confirmation of the current block cannot be done.
+    // An amplifier whose 'u' answers hold no bytes: the confirmation of
+    // the current block cannot be done.
     void FailNoReadData(int64_t nowMs);
     // Every end goes through here: 'N' 1 if the run lowered the flag, then
     // the listener hears the end.
@@ -184,10 +192,6 @@ private:
     // Answers to them that ended after the address echo.
     int confirmShortAnswers = 0;
     bool verifyAfter = true;
-    bool verifyOnly = false;
-    // The verify group read a second time after it differed: the link has no
-    // checksum, and a byte damaged on the way back is not a difference.
-    int64_t recheckedGroup = -1;
     bool restoring = false; // the bytes are a backup's, not a built image
     // What the start was given, kept while the header is read.
     DownloadOptions launchOptions;
@@ -202,12 +206,11 @@ private:
     uint32_t resends = 0;
     uint32_t blocksSent = 0;
     Step step = Step::Idle;
+    VerifyListener verifyListener{*this};
+    ConfigVerify verify;
 };
 
-// "The configuration needs 223488 bytes ...": the refusal of an image whose
-// pictures do not fit the fitted EEPROMs.
-std::string TooLargeText(uint32_t needed, uint32_t fitted);
 // The refusal of a backup whose own header is not plausible (RestoreHeaderProblem).
-std::string RestoreHeaderRefusal(const std::string& problem);
+Said RestoreHeaderRefusal(const std::string& problem);
 
 } // namespace varnel

@@ -258,19 +258,32 @@ std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
     return {};
 }
 
-std::string RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier) {
+Said RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier) {
     if (imageBytes <= amplifier.bytes)
         return {};
-    const std::string has =
-        amplifier.fromHeader
-            ? "says it has " + amplifier.what + " (" + std::to_string(amplifier.bytes) + " bytes)"
-            : "names no second EEPROM, so only the first EEPROM's " +
-                  std::to_string(amplifier.bytes) + " bytes are sure to be there";
-    return "The backup holds " + std::to_string(imageBytes) +
-           " bytes, but the amplifier's header " + has +
-           ". The rest would go to a part that is not there, or over the start of the "
-           "first EEPROM. Nothing was written. If a second EEPROM has been fitted, download a "
-           "configuration that names it first (Hardware page of Amp Setting), then restore again.";
+    if (amplifier.fromHeader) {
+        // "one EEPROM", "two EEPROMs": the count goes in the sentence of each language.
+        const unsigned eeproms = amplifier.bytes > kOneEepromBytes ? 2 : 1;
+        return eeproms == 1
+                   ? Say("The backup holds %zu bytes, but the amplifier's header says it has one "
+                         "EEPROM (%u bytes). The rest would go to a part that is not there, or "
+                         "over the start of the first EEPROM. Nothing was written. If a second "
+                         "EEPROM has been fitted, download a configuration that names it first "
+                         "(Hardware page of Amp Setting), then restore again.",
+                         imageBytes, unsigned(amplifier.bytes))
+                   : Say("The backup holds %zu bytes, but the amplifier's header says it has two "
+                         "EEPROMs (%u bytes). The rest would go to a part that is not there, or "
+                         "over the start of the first EEPROM. Nothing was written. If a second "
+                         "EEPROM has been fitted, download a configuration that names it first "
+                         "(Hardware page of Amp Setting), then restore again.",
+                         imageBytes, unsigned(amplifier.bytes));
+    }
+    return Say("The backup holds %zu bytes, but the amplifier's header names no second EEPROM, so "
+               "only the first EEPROM's %u bytes are sure to be there. The rest would go to a "
+               "part that is not there, or over the start of the first EEPROM. Nothing was "
+               "written. If a second EEPROM has been fitted, download a configuration that names "
+               "it first (Hardware page of Amp Setting), then restore again.",
+               imageBytes, unsigned(amplifier.bytes));
 }
 
 } // namespace varnel

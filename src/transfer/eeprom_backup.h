@@ -100,6 +100,6 @@ std::string RestoreHeaderProblem(const std::vector<uint8_t>& image);
 
 // The refusal of a restore longer than the EEPROMs the amplifier's header
 // says it has (`amplifier` from its fitted-EEPROM byte); empty when it fits.
-std::string RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier);
+Said RestoreTooLongText(std::size_t imageBytes, const BackupRange& amplifier);
 
 } // namespace varnel

@@ -1,5 +1,6 @@
 #include "transfer/firmware_update.h"
 
+#include "common/translatable.h"
 #include "link/frame_codec.h"
 
 #include <cstdio>
@@ -8,10 +9,10 @@ namespace varnel {
 
 namespace {
 
-constexpr const char* kUpdateCaption = "FPGA Update";
-constexpr const char* kEraseCaption = "Erase FPGA ROM";
+constexpr const char* kUpdateCaption = N_("FPGA Update");
+constexpr const char* kEraseCaption = N_("Erase FPGA ROM");
 constexpr const char* kBusyText =
-    "A firmware command is already running; it must end before another can start.";
+    N_("A firmware command is already running; it must end before another can start.");
 
 std::string Seconds(int64_t ms) {
     char text[32];
@@ -51,10 +52,10 @@ Result FirmwareUpdate::StartUpdate(FirmwareImage checked, const std::string& nam
         return Refuse(kNotConnectedCaption, kNotConnectedText).AsResult();
     const std::size_t area = std::size_t(sectors) * kFlashSectorBytes;
     if (sectors == 0 || checked.bytes.size() != area)
-        return Refuse(kUpdateCaption, "The firmware image holds " +
-                                          std::to_string(checked.bytes.size()) +
-                                          " bytes; the flash area written is " +
-                                          std::to_string(area) + ". Nothing was sent.")
+        return Refuse(kUpdateCaption,
+                      Say("The firmware image holds %zu bytes; the flash area written is %zu. "
+                          "Nothing was sent.",
+                          checked.bytes.size(), area))
             .AsResult();
     eraseOnly = false;
     fileName = name;
@@ -155,10 +156,11 @@ void FirmwareUpdate::OnFlashDone(int64_t nowMs) {
     if (step == Step::Erasing) {
         if (eraseOnly) {
             Log("FPGA Flash Memory Erased.");
+            const std::string took = Seconds(nowMs - startMs);
             Conclude(0,
-                     "The FPGA flash is erased (" + std::to_string(sectorCount) + " sectors, " +
-                         std::to_string(uint32_t(sectorCount) * kFlashSectorBytes) + " bytes) in " +
-                         Seconds(nowMs - startMs) + ".",
+                     Say("The FPGA flash is erased (%u sectors, %u bytes) in %s.",
+                         unsigned(sectorCount), unsigned(sectorCount * kFlashSectorBytes),
+                         took.c_str()),
                      nowMs);
             return;
         }
@@ -169,10 +171,11 @@ void FirmwareUpdate::OnFlashDone(int64_t nowMs) {
         ++blocksDone;
         if (blocksDone >= blockCount) {
             Progress(nowMs);
+            const std::string took = Seconds(nowMs - startMs);
             Conclude(0,
-                     "Firmware written: " + std::to_string(blockCount) + " blocks (" +
-                         std::to_string(uint64_t(blockCount) * kBlockSize) + " bytes) in " +
-                         Seconds(nowMs - startMs) + ".",
+                     Say("Firmware written: %u blocks (%llu bytes) in %s.", unsigned(blockCount),
+                         static_cast<unsigned long long>(uint64_t(blockCount) * kBlockSize),
+                         took.c_str()),
                      nowMs);
             return;
         }
@@ -186,37 +189,45 @@ void FirmwareUpdate::OnFlashDone(int64_t nowMs) {
 void FirmwareUpdate::OnError(uint8_t code, int64_t nowMs) {
     if (step == Step::Erasing) {
         Conclude(code,
-                 "The flash erase failed: the amplifier answered with error code " +
-                     std::to_string(code) + (eraseOnly ? "." : "; nothing was written."),
-                 nowMs, true);
+                 eraseOnly
+                     ? Say("The flash erase failed: the amplifier answered with error code %d.",
+                           int(code))
+                     : Say("The flash erase failed: the amplifier answered with error code %d; "
+                           "nothing was written.",
+                           int(code)),
+                 nowMs, true, EndReason::Device);
         return;
     }
+    const std::string offset = EepromAddressText(blocksDone * kBlockSize);
     Conclude(code,
-             "Writing the firmware failed at offset " + EepromAddressText(blocksDone * kBlockSize) +
-                 " (block " + std::to_string(blocksDone + 1) + " of " + std::to_string(blockCount) +
-                 "): the amplifier answered with error code " + std::to_string(code) +
-                 ". The flash is only partly written; run FPGA Update again.",
-             nowMs, true);
+             Say("Writing the firmware failed at offset %s (block %u of %u): the amplifier "
+                 "answered with error code %d. The flash is only partly written; run FPGA Update "
+                 "again.",
+                 offset.c_str(), unsigned(blocksDone + 1), unsigned(blockCount), int(code)),
+             nowMs, true, EndReason::Device);
 }
 
 void FirmwareUpdate::OnNoAnswer(int64_t nowMs) {
     if (step == Step::Erasing) {
         const int code = eraseOnly ? kNoAnswerErasing : kNoAnswerWriting;
+        const std::string limit = WholeSeconds(eraseLimitMs);
         Conclude(code,
-                 "The amplifier did not answer the flash erase within " +
-                     WholeSeconds(eraseLimitMs) + " (" + std::to_string(code) + ")" +
-                     (eraseOnly ? "." : "; nothing was written."),
-                 nowMs);
+                 eraseOnly ? Say("The amplifier did not answer the flash erase within %s (%d).",
+                                 limit.c_str(), code)
+                           : Say("The amplifier did not answer the flash erase within %s (%d); "
+                                 "nothing was written.",
+                                 limit.c_str(), code),
+                 nowMs, false, EndReason::NoAnswer);
         return;
     }
+    const std::string offset = EepromAddressText(blocksDone * kBlockSize);
+    const std::string limit = WholeSeconds(blockLimitMs);
     Conclude(kNoAnswerWriting,
-             "The amplifier did not answer the firmware block at offset " +
-                 EepromAddressText(blocksDone * kBlockSize) + " (block " +
-                 std::to_string(blocksDone + 1) + " of " + std::to_string(blockCount) +
-                 ") within " + WholeSeconds(blockLimitMs) + " (" +
-                 std::to_string(kNoAnswerWriting) +
-                 "). The flash is only partly written; run FPGA Update again.",
-             nowMs);
+             Say("The amplifier did not answer the firmware block at offset %s (block %u of %u) "
+                 "within %s (%d). The flash is only partly written; run FPGA Update again.",
+                 offset.c_str(), unsigned(blocksDone + 1), unsigned(blockCount), limit.c_str(),
+                 kNoAnswerWriting),
+             nowMs, false, EndReason::NoAnswer);
 }
 
 void FirmwareUpdate::Advance(int64_t nowMs) {
@@ -239,8 +250,8 @@ Result FirmwareUpdate::Cancel(int64_t nowMs) {
     TransferEnd cancelled;
     cancelled.status = TransferStatus::Cancelled;
     cancelled.caption = eraseOnly ? kEraseCaption : kUpdateCaption;
-    cancelled.message = std::string(eraseOnly ? "Erase" : "FPGA Update") +
-                        " cancelled before the erase; nothing was sent.";
+    cancelled.Tell(eraseOnly ? Say("Erase cancelled before the erase; nothing was sent.")
+                             : Say("FPGA Update cancelled before the erase; nothing was sent."));
     step = Step::Idle;
     Finish(cancelled, nowMs);
     return Result::Success();
@@ -248,10 +259,6 @@ Result FirmwareUpdate::Cancel(int64_t nowMs) {
 
 void FirmwareUpdate::ConcludeLost(int code, const TransferEnd& lost, int64_t nowMs) {
     Conclude(code, Said{lost.message, lost.shown}, nowMs, false, EndReason::LinkLost);
-}
-
-void FirmwareUpdate::Conclude(int code, const std::string& message, int64_t nowMs, bool failed) {
-    Conclude(code, Said{message, ""}, nowMs, failed, EndReason::None);
 }
 
 void FirmwareUpdate::Conclude(int code, const Said& message, int64_t nowMs, bool failed,

@@ -66,8 +66,8 @@ private:
     void OnFlashDone(int64_t nowMs);
     void OnError(uint8_t code, int64_t nowMs);
     void OnNoAnswer(int64_t nowMs);
-    void Conclude(int code, const std::string& message, int64_t nowMs, bool failed = false);
-    void Conclude(int code, const Said& message, int64_t nowMs, bool failed, EndReason reason);
+    void Conclude(int code, const Said& message, int64_t nowMs, bool failed = false,
+                  EndReason reason = EndReason::None);
     void ConcludeLost(int code, const TransferEnd& lost, int64_t nowMs);
     void Progress(int64_t nowMs);
 

@@ -151,6 +151,11 @@ TransferEnd Transfer::Refuse(const std::string& caption, Said message) {
     return end;
 }
 
+TransferEnd Transfer::Refuse(TransferEnd refused) {
+    end = std::move(refused);
+    return end;
+}
+
 TransferEnd Transfer::LinkLost(LostAt at, uint32_t address) const {
     TransferEnd lost;
     lost.status = TransferStatus::Failed;

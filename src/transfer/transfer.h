@@ -97,6 +97,8 @@ protected:
     // listener hears nothing; Start returns it and End() keeps it.
     TransferEnd Refuse(const std::string& caption, const std::string& message);
     TransferEnd Refuse(const std::string& caption, Said message);
+    // A refusal made elsewhere (its status Refused), kept as this run's.
+    TransferEnd Refuse(TransferEnd refused);
     // The end of a run whose link went, with the port's own reason; the
     // caller adds its caption and counts.
     TransferEnd LinkLost(LostAt at, uint32_t address) const;

@@ -65,8 +65,8 @@ std::string TransferEndLine(TransferKind kind, const TransferEnd& end) {
 }
 
 TransferRunner::TransferRunner(FrameSender& sender, TransferListener& listener)
-    : outer(listener), line(sender), download(sender, *this), readBack(sender, *this),
-      backup(sender, *this), firmware(sender, *this) {}
+    : outer(listener), line(sender), download(sender, *this), verify(sender, *this),
+      readBack(sender, *this), backup(sender, *this), firmware(sender, *this) {}
 
 Transfer* TransferRunner::Current() {
     return const_cast<Transfer*>(static_cast<const TransferRunner*>(this)->Current());
@@ -79,6 +79,7 @@ const Transfer* TransferRunner::Current() const {
     case TransferKind::Download:
         return backupStage ? static_cast<const Transfer*>(&backup) : &download;
     case TransferKind::Verify:
+        return &verify;
     case TransferKind::Restore:
         return &download;
     case TransferKind::ReadBack:
@@ -284,7 +285,7 @@ void TransferRunner::Finished(const TransferEnd& end) {
 Result TransferRunner::StartVerify(AmpDownData& image, int64_t nowMs) {
     if (!MayStart(TransferKind::Verify))
         return refusal.AsResult();
-    return Started(TransferKind::Verify, download.StartVerify(image, nowMs), download);
+    return Started(TransferKind::Verify, verify.Start(image, nowMs), verify);
 }
 
 Result TransferRunner::StartReadBack(uint32_t address, uint32_t length, int64_t nowMs,

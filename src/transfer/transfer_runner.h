@@ -88,8 +88,10 @@ public:
     int64_t NextDeadlineMs() const override;
     const TransferEnd& Refusal() const { return refusal; }
 
-    // The download, its verify and the restore.
+    // The download and the restore, with the verify that follows them.
     const ConfigDownload& Download() const { return download; }
+    // The verify on its own.
+    const ConfigVerify& Verify() const { return verify; }
     const ReadBack& Reader() const { return readBack; }
     const EepromBackup& Backup() const { return backup; }
     const FirmwareUpdate& Firmware() const { return firmware; }
@@ -121,6 +123,7 @@ private:
     TransferListener& outer;
     FrameSender& line;
     ConfigDownload download;
+    ConfigVerify verify;
     ReadBack readBack;
     EepromBackup backup;
     FirmwareUpdate firmware;

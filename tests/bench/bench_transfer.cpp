@@ -212,14 +212,14 @@ int Verify() {
     const uint32_t blocks = (image->imageEnd + 127) / 128;
     const double limitS = blocks * 134 * kLineByteS;
     std::printf("Verify of %u blocks, varnel-sim --baud 115200 --meter-rate 0:\n", blocks);
-    return BothWays<ConfigDownload>(
+    return BothWays<ConfigVerify>(
         limitS,
         [&](Sim& sim) {
             return std::vector<std::string>{"--baud",       "115200",
                                             "--meter-rate", "0",
                                             "--eeprom-in",  SeedFile(sim, image->imageBytes)};
         },
-        [&](ConfigDownload& v, int64_t now) { return bool(v.StartVerify(*image, now)); });
+        [&](ConfigVerify& v, int64_t now) { return bool(v.Start(*image, now)); });
 }
 
 // Both EEPROMs of bytes no configuration would hold, under a header that

@@ -253,8 +253,9 @@ TEST(TransferDownloadSim, VerifyCatchesABadCell) {
     ConfigDownload second(sender, listener);
     ASSERT_TRUE(second.Start(*config->image, QuietDownload(false), source.NowMs()));
     ASSERT_TRUE(RunToEnd(second, source).Ok()) << second.End().message;
-    ASSERT_TRUE(second.StartVerify(*config->image, source.NowMs()));
-    EXPECT_EQ(RunToEnd(second, source).message, says);
+    ConfigVerify verify(sender, listener);
+    ASSERT_TRUE(verify.Start(*config->image, source.NowMs()));
+    EXPECT_EQ(RunToEnd(verify, source).message, says);
 }
 
 // The download lowers the amplifier's N flag with its first frame; stopped

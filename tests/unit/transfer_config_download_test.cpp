@@ -80,25 +80,33 @@ struct Rig {
     RecordingSender sender;
     RecordingListener listener;
     ConfigDownload download{sender, listener};
+    ConfigVerify verify{sender, listener};
+    // What Run drives: the download, or the verify on its own.
+    PacedRun* run = &download;
     FakeAmp amp;
     int64_t nowMs = 1000;
+
+    void StartVerify() {
+        run = &verify;
+        ASSERT_TRUE(verify.Start(*image, nowMs));
+    }
 
     static DownloadOptions Options(bool verify) { return QuietDownload(verify); }
     // Answers everything until the transfer ends, letting `keep` drop or
     // hold back answers; with nothing to hand in, time jumps to the deadline.
     void Run(const std::function<bool(const Frame&)>& keep = {}, int rounds = 100000) {
-        while (download.Active() && rounds-- > 0) {
+        while (run->Active() && rounds-- > 0) {
             bool any = false;
             for (const Frame& a : amp.Answer(sender)) {
                 if (keep && !keep(a))
                     continue;
                 any = true;
                 nowMs += 1;
-                download.OnFrame(a.data(), a.size(), nowMs);
+                run->OnFrame(a.data(), a.size(), nowMs);
             }
-            if (!any && download.Active()) {
-                nowMs = std::max(nowMs, download.NextDeadlineMs());
-                download.Advance(nowMs);
+            if (!any && run->Active()) {
+                nowMs = std::max(nowMs, run->NextDeadlineMs());
+                run->Advance(nowMs);
             }
         }
     }
@@ -428,28 +436,28 @@ TEST(ConfigDownload, AVerifyAnswerDamagedOnItsWayIsReadAgainNotReported) {
     EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 964 * kBlockSize));
 }
 
-TEST(ConfigDownload, VerifyTakesOnlyWholeAnswersToItsOwnRequests) {
+TEST(ConfigVerify, TakesOnlyWholeAnswersToItsOwnRequests) {
     Rig rig;
     rig.amp.eeprom.assign(rig.amp.eeprom.size(), 0);
     rig.image->BuildImage();
     std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(), rig.amp.eeprom.begin());
-    ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+    rig.StartVerify();
     ASSERT_EQ(rig.sender.With(cmd::ReadBlock).size(), 4u);
 
     std::vector<uint8_t> wrong(kBlockSize, 0xEE);
     Frame u(6 + kBlockSize);
     auto hand = [&](uint32_t address, std::size_t count) {
         BuildReadBlockAnswer(u.data(), address, wrong.data());
-        rig.download.OnFrame(u.data(), count, ++rig.nowMs);
+        rig.verify.OnFrame(u.data(), count, ++rig.nowMs);
     };
     hand(0x200, u.size()); // not asked for yet
     hand(0x40, u.size());  // not a block start
     hand(0x0, 100);        // cut short
-    EXPECT_EQ(rig.download.IgnoredFrames(), 3u);
+    EXPECT_EQ(rig.verify.IgnoredFrames(), 3u);
     rig.amp.seen = 0;
     rig.Run();
-    EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
-    EXPECT_EQ(rig.download.End().message,
+    EXPECT_TRUE(rig.verify.End().Ok()) << rig.verify.End().message;
+    EXPECT_EQ(rig.verify.End().message,
               "Verified 964 blocks (123392 bytes): the amplifier holds this configuration.");
     EXPECT_TRUE(rig.sender.With(cmd::WriteBlock).empty());
 }
@@ -464,8 +472,7 @@ TEST(ConfigDownload, LostLinkFailsAndSaysWhere) {
     EXPECT_FALSE(rig.download.Active());
     const TransferEnd& end = rig.download.End();
     EXPECT_EQ(end.status, TransferStatus::Failed);
-    EXPECT_NE(end.message.find("lost at 0x000200 (write failed)"),
-              std::string::npos)
+    EXPECT_NE(end.message.find("lost at 0x000200 (write failed)"), std::string::npos)
         << end.message;
     EXPECT_NE(end.message.find("The closing 'N' 1 could not be sent, so the amplifier's N flag "
                                "may still read 0."),
@@ -559,7 +566,7 @@ TEST(ConfigDownload, EveryEndOfADownloadSetsTheNFlagBack) {
              rig.image->BuildImage();
              std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(),
                        rig.amp.eeprom.begin());
-             ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+             rig.StartVerify();
              rig.Run();
          },
          TransferStatus::Succeeded,
@@ -570,7 +577,7 @@ TEST(ConfigDownload, EveryEndOfADownloadSetsTheNFlagBack) {
         SCOPED_TRACE(c.what);
         Rig rig;
         c.run(rig);
-        ASSERT_FALSE(rig.download.Active());
+        ASSERT_FALSE(rig.run->Active());
         ASSERT_EQ(rig.listener.ends.size(), 1u);
         const TransferEnd& end = rig.listener.ends[0];
         EXPECT_EQ(end.status, c.status) << end.message;
@@ -611,9 +618,9 @@ TEST(ConfigDownload, ReadAnswersWithoutDataEndTheVerifyWithThatReason) {
         if (c.download)
             ASSERT_TRUE(rig.download.Start(*rig.image, rig.Options(true), rig.nowMs));
         else
-            ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+            rig.StartVerify();
         rig.Run();
-        const TransferEnd& end = rig.download.End();
+        const TransferEnd& end = rig.run->End();
         EXPECT_EQ(end.status, TransferStatus::Failed);
         EXPECT_FALSE(end.verified);
         EXPECT_EQ(end.caption, "Verify Amp Configuration");
@@ -676,16 +683,16 @@ TEST(ConfigDownload, AConfirmingAnswerCutShortOnceIsReadAgain) {
     EXPECT_TRUE(ImageMatches(*rig.image, rig.amp.eeprom, 123392));
 }
 
-// A verify run again on the same download reads every block again.
-TEST(ConfigDownload, AVerifyRunAgainAsksForEveryBlockAgain) {
+// A verify run again reads every block again.
+TEST(ConfigVerify, RunAgainAsksForEveryBlockAgain) {
     Rig rig;
     rig.image->BuildImage();
     std::copy(rig.image->imageBytes.begin(), rig.image->imageBytes.end(), rig.amp.eeprom.begin());
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        ASSERT_TRUE(rig.download.StartVerify(*rig.image, rig.nowMs));
+        rig.StartVerify();
         rig.Run();
-        EXPECT_TRUE(rig.download.End().Ok()) << rig.download.End().message;
+        EXPECT_TRUE(rig.verify.End().Ok()) << rig.verify.End().message;
         EXPECT_EQ(rig.sender.With(cmd::ReadBlock).size(), run * 964u);
     }
 }

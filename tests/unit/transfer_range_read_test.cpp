@@ -7,6 +7,7 @@
 #include "record_fixtures.h"
 #include "transfer/config_download.h"
 #include "transfer/eeprom_backup.h"
+#include "transfer/firmware_update.h"
 #include "transfer/read_back.h"
 #include "transfer_fakes.h"
 
@@ -87,13 +88,17 @@ struct Rig {
             transfer = std::move(t);
             break;
         }
-        case Group::Header:
-        case Group::Verify: {
+        case Group::Header: {
             auto t = std::make_unique<ConfigDownload>(sender, listener);
             DownloadOptions options = QuietDownload(false);
             options.askBeforeSecondEeprom = false;
-            EXPECT_TRUE(group == Group::Verify ? t->StartVerify(*image, nowMs)
-                                               : t->Start(*image, options, nowMs));
+            EXPECT_TRUE(t->Start(*image, options, nowMs));
+            transfer = std::move(t);
+            break;
+        }
+        case Group::Verify: {
+            auto t = std::make_unique<ConfigVerify>(sender, listener);
+            EXPECT_TRUE(t->Start(*image, nowMs));
             transfer = std::move(t);
             break;
         }
@@ -340,4 +345,52 @@ TEST(TransferEnds, ComeOutInTheWindowsLanguageWithTheirValues) {
     EXPECT_EQ(linkLost.message,
               "The link to the amplifier was lost while verifying at 0x000000 (write failed).");
     EXPECT_EQ(linkLost.shown, "0x000000 の照合中にアンプとの接続が失われました (write failed)。");
+}
+
+// The refusals and the firmware's ends are made with their values too: each
+// comes out in Japanese with the values in it, and in English for the log.
+TEST(TransferEnds, RefusalsAndFirmwareEndsComeOutInTheWindowsLanguage) {
+    LoadJapanese();
+    SetTextLookup(Japanese);
+    RecordingSender sender;
+    RecordingListener listener;
+    FirmwareUpdate firmware(sender, listener);
+    const bool refused = !firmware.StartUpdate(FirmwareImage{}, "empty.mcs", 1000);
+    const Said refusedSaid{firmware.End().message, firmware.End().shown};
+    EXPECT_TRUE(firmware.StartErase(1000));
+    EXPECT_TRUE(firmware.Cancel(1001));
+    BackupRange one;
+    one.fromHeader = true;
+    one.bytes = kOneEepromBytes;
+    struct Case {
+        const char* what;
+        Said said;
+        const char* english;  // a part of the English
+        const char* japanese; // a part of the Japanese, with the values
+    };
+    const Case cases[] = {
+        {"pictures past the fitted EEPROM", TooLargeText(223488, 131072),
+         "needs 223488 bytes of EEPROM, but the fitted EEPROM holds 131072 bytes",
+         "この設定には 223488 バイトのEEPROMが必要ですが、実装されているEEPROMは 131072 バイト"},
+        {"a restore longer than the amplifier's EEPROM", RestoreTooLongText(262144, one),
+         "The backup holds 262144 bytes, but the amplifier's header says it has one EEPROM "
+         "(131072 bytes)",
+         "バックアップは 262144 バイトありますが、アンプのヘッダーにはEEPROMが1個 (131072 バイト)"},
+        {"a backup whose header is odd", RestoreHeaderRefusal("odd"),
+         "The file is not a configuration backup: odd.",
+         "このファイルは設定のバックアップではありません: odd。"},
+        {"a firmware image of the wrong size", refusedSaid,
+         "The firmware image holds 0 bytes; the flash area written is 524288.",
+         "ファームウェアのイメージは 0 バイトですが、書き込むフラッシュの領域は 524288 バイト"},
+        {"an erase cancelled before it went out",
+         Said{firmware.End().message, firmware.End().shown},
+         "Erase cancelled before the erase; nothing was sent.", "消去を始める前に取り消しました。"},
+    };
+    SetTextLookup(nullptr);
+    EXPECT_TRUE(refused);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.said.english.find(c.english), std::string::npos) << c.said.english;
+        EXPECT_NE(c.said.shown.find(c.japanese), std::string::npos) << c.said.shown;
+    }
 }

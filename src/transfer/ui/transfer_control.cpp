@@ -122,7 +122,7 @@ void TransferControl::Verify() {
         TransferKind::Verify,
         ToUtf8(wxString::Format(_("The amplifier's EEPROM read back and compared with the "
                                   "configuration (%u blocks)."),
-                                static_cast<unsigned>(runner.Download().BlockCount()))));
+                                static_cast<unsigned>(runner.Verify().BlockCount()))));
 }
 
 void TransferControl::ReadBack() {
