@@ -198,15 +198,8 @@ const std::set<std::string>& Untranslated() {
         "English",
         "日本語",
         // Monitor lines built around a value.
-        " CLOSED WHILE MINIMISED",
         // The terminal's messages about the start-up, in English like every
         // line on the terminal.
-        "cannot start the demo: ",
-        "cannot read the PC settings: ",
-        "cannot open ",
-        " Trying again every ",
-        "cannot load the definition: ",
-        " holds no settings",
         // The port dialog's result lines, in the monitor's form
         // ("OPEN:FAILED No port chosen.").
         "No port chosen.",
