@@ -39,7 +39,7 @@ VarnelDialog::VarnelDialog(wxWindow* parent, wxWindowID id, const AppOptions& op
     Create(parent, id, _("Varnel Control"), wxDefaultPosition, wxDefaultSize,
            wxBORDER_NONE | wxTRANSPARENT_WINDOW | wxFRAME_SHAPED);
     SetClientSize(226, 82);
-    mainAt = GetPosition();
+    place.mainAt = GetPosition();
     // Only the credit roll ever shows of this window (see ShapeToPanels);
     // dark, in case a pixel of it is seen while a panel moves.
     SetBackgroundColour(*wxBLACK);
@@ -77,12 +77,12 @@ VarnelDialog::~VarnelDialog() {
     // The toolkit destroys the panels after the members they reach (the
     // panel manager, the menu): they let go of them first.
     for (FloatingPanel* panel :
-         std::initializer_list<FloatingPanel*>{frontPanel, selectorWindow, leftMeter, rightMeter,
-                                               roundVolumeWindow, slideVolumeWindow}) {
+         std::initializer_list<FloatingPanel*>{panels.front, panels.selector, panels.leftMeter,
+                                               panels.rightMeter, panels.round, panels.slide}) {
         panel->AttachTo(nullptr, -1);
         panel->SetMenuHandler({});
     }
-    frontPanel->SetPowerPressHandler({});
+    panels.front->SetPowerPressHandler({});
     // The program is ending: the port closes whoever holds it.
     session.reset();
     script.demo.reset();
@@ -96,7 +96,7 @@ void VarnelDialog::BuildPanels() {
     creditPanel = new CreditPanel(this);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(toolPanel, 0, wxEXPAND);
+    column->Add(tools.panel, 0, wxEXPAND);
     column->Add(creditPanel, 1, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(column, 1, wxEXPAND);
@@ -108,8 +108,8 @@ void VarnelDialog::BuildPanels() {
 // A row of shortcuts the program keeps hidden; its width is the smallest the
 // main window may become.
 void VarnelDialog::BuildToolPanel() {
-    toolPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    toolPanel->SetName("ID_TOOLPANEL");
+    tools.panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    tools.panel->SetName("ID_TOOLPANEL");
     using Action = void (*)(VarnelDialog & window, wxCommandEvent & event);
     struct Tool {
         const char* label; // nullptr: the stretch between the two groups
@@ -145,33 +145,33 @@ void VarnelDialog::BuildToolPanel() {
          [](VarnelDialog& w, wxCommandEvent&) { w.Close(); },
          std::nullopt},
     };
-    auto* tools = new wxBoxSizer(wxHORIZONTAL);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     for (const Tool& t : row) {
         if (!t.label) {
-            tools->AddStretchSpacer();
+            sizer->AddStretchSpacer();
             continue;
         }
         wxControl* control =
             t.toggle ? static_cast<wxControl*>(new wxToggleButton(
-                           toolPanel, wxID_ANY, _(t.label), wxDefaultPosition, wxDefaultSize,
+                           tools.panel, wxID_ANY, _(t.label), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT, wxDefaultValidator, t.name))
-                     : new wxButton(toolPanel, wxID_ANY, _(t.label), wxDefaultPosition,
+                     : new wxButton(tools.panel, wxID_ANY, _(t.label), wxDefaultPosition,
                                     wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, t.name);
         SetSizeAtLeast(control, t.minimum);
         if (t.action)
             control->Bind(t.toggle ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,
                           [this, action = t.action](wxCommandEvent& e) { action(*this, e); });
         if (t.slot) {
-            slotToggles[*t.slot] = static_cast<wxToggleButton*>(control);
+            tools.toggles[*t.slot] = static_cast<wxToggleButton*>(control);
             control->Bind(wxEVT_TOGGLEBUTTON, [this, slot = *t.slot](wxCommandEvent& e) {
                 OpenPanels({slot}, e.IsChecked());
             });
         }
-        tools->Add(control);
+        sizer->Add(control);
     }
-    toolPanel->SetSizer(tools);
-    SetSizeAtLeast(toolPanel, wxSize(200, 22));
-    toolPanel->Hide();
+    tools.panel->SetSizer(sizer);
+    SetSizeAtLeast(tools.panel, wxSize(200, 22));
+    tools.panel->Hide();
 }
 
 void VarnelDialog::BindEvents() {
@@ -184,7 +184,7 @@ void VarnelDialog::BindEvents() {
     Bind(wxEVT_CLOSE_WINDOW, &VarnelDialog::OnClose, this);
     Bind(wxEVT_ICONIZE, &VarnelDialog::OnIconize, this);
     Bind(wxEVT_MENU, &VarnelDialog::OnMenu, this);
-    for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(toolPanel),
+    for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(tools.panel),
                         static_cast<wxWindow*>(creditPanel)}) {
         w->Bind(wxEVT_RIGHT_DOWN, &VarnelDialog::OnRightDown, this);
         drag.AddHandle(w);
@@ -199,11 +199,11 @@ void VarnelDialog::OnTimer(wxTimerEvent&) {
 void VarnelDialog::MainTick() {
     UpdateCreditPanelVisibility();
     StartupStep();
-    if (++blinkTicks > 20) {
-        blinkTicks = 0;
-        leftMeter->SetAlarmBlink(blinkPhase);
-        rightMeter->SetAlarmBlink(blinkPhase);
-        blinkPhase = !blinkPhase;
+    if (++panels.blinkTicks > 20) {
+        panels.blinkTicks = 0;
+        panels.leftMeter->SetAlarmBlink(panels.blinkPhase);
+        panels.rightMeter->SetAlarmBlink(panels.blinkPhase);
+        panels.blinkPhase = !panels.blinkPhase;
     }
     if (panelManager.OpenDockedCount() == 0)
         creditPanel->Step();
@@ -225,8 +225,8 @@ void VarnelDialog::ReportPaints() {
     std::fprintf(stderr,
                  "varnel: paints at %lld ms: front %ld selector %ld left-meter %ld right-meter "
                  "%ld round %ld\n",
-                 nowMs, frontPanel->Paints(), selectorWindow->Paints(), leftMeter->Paints(),
-                 rightMeter->Paints(), roundVolumeWindow->Paints());
+                 nowMs, panels.front->Paints(), panels.selector->Paints(),
+                 panels.leftMeter->Paints(), panels.rightMeter->Paints(), panels.round->Paints());
 }
 
 void VarnelDialog::UpdateCreditPanelVisibility() {
@@ -248,9 +248,9 @@ int VarnelDialog::CreditHeight() const {
 // Sent when the window is shown.
 void VarnelDialog::OnInitDialog(wxInitDialogEvent&) {
     panelManager.SetAnchor(AnchorWindowPosition());
-    panelManager.SetMinOwnerWidth(toolPanel->GetSize().x);
+    panelManager.SetMinOwnerWidth(tools.panel->GetSize().x);
     panelManager.MeasureAndLayout();
-    toolPanel->Hide();
+    tools.panel->Hide();
     creditPanel->Show(panelManager.OpenDockedCount() == 0);
     Layout();
 }
@@ -263,7 +263,7 @@ void VarnelDialog::OnRightDown(wxMouseEvent&) {
 // The window manager tells of a move: the next tick looks at the places.
 void VarnelDialog::OnMove(wxMoveEvent& event) {
     event.Skip();
-    placementLookDue = true;
+    place.lookDue = true;
 }
 
 void VarnelDialog::OnPaint(wxPaintEvent&) {

@@ -83,7 +83,7 @@ public:
     // The configuration the editor edits and the transfers send.
     AmpSettingRecord& AmpSettings() { return session->AmpSettings(); }
     // The first two ticks have placed the window and fitted it.
-    bool StartupDone() const { return startupPhase == StartupPhase::Done; }
+    bool StartupDone() const { return place.phase == StartupPhase::Done; }
     // Every open panel stands at its place beside this window as the X
     // server has it now (under a window manager, moves land a moment later).
     bool PanelsInPlace() const;
@@ -91,12 +91,12 @@ public:
     int CreditPosition() const;
 
     // The floating panels, for those who watch them (tests, benchmarks).
-    AmpFace* FrontPanel() const { return frontPanel; }
-    SelectorDialog* SelectorWindow() const { return selectorWindow; }
-    MeterDialog* LeftMeter() const { return leftMeter; }
-    MeterDialog* RightMeter() const { return rightMeter; }
-    VolRoundDialog* RoundVolumeWindow() const { return roundVolumeWindow; }
-    VolSlideDialog* SlideVolumeWindow() const { return slideVolumeWindow; }
+    AmpFace* FrontPanel() const { return panels.front; }
+    SelectorDialog* SelectorWindow() const { return panels.selector; }
+    MeterDialog* LeftMeter() const { return panels.leftMeter; }
+    MeterDialog* RightMeter() const { return panels.rightMeter; }
+    VolRoundDialog* RoundVolumeWindow() const { return panels.round; }
+    VolSlideDialog* SlideVolumeWindow() const { return panels.slide; }
     const DlgManager& PanelManager() const { return panelManager; }
     const PcSettingRecord& PcSettings() const { return session->PcSettings(); }
     // What "FPGA Update" does once its file dialog has given a file.
@@ -251,33 +251,42 @@ private:
     // The folder the last firmware file was chosen in; the chooser opens there.
     wxString firmwareFolder;
     wxTimer timer;
-    wxPanel* toolPanel = nullptr;
+    // The row of shortcuts the program keeps hidden, and its panel toggles by slot.
+    struct Tools {
+        wxPanel* panel = nullptr;
+        std::array<wxToggleButton*, kSlotCount> toggles{};
+    } tools;
     CreditPanel* creditPanel = nullptr;
-    // The floating panels, child windows, in slot order.
-    AmpFace* frontPanel = nullptr;
-    SelectorDialog* selectorWindow = nullptr;
-    MeterDialog* leftMeter = nullptr;
-    MeterDialog* rightMeter = nullptr;
-    VolRoundDialog* roundVolumeWindow = nullptr;
-    VolSlideDialog* slideVolumeWindow = nullptr;
-    std::array<wxToggleButton*, kSlotCount> slotToggles{}; // the tool panel's, by slot
-    FloatingPanel* menuPanel = nullptr;                    // the panel that last showed the menu
+    // The floating panels, child windows, in slot order, and the meters'
+    // alarm blink.
+    struct Panels {
+        AmpFace* front = nullptr;
+        SelectorDialog* selector = nullptr;
+        MeterDialog* leftMeter = nullptr;
+        MeterDialog* rightMeter = nullptr;
+        VolRoundDialog* round = nullptr;
+        VolSlideDialog* slide = nullptr;
+        int blinkTicks = 0;
+        bool blinkPhase = false;
+    } panels;
+    FloatingPanel* menuPanel = nullptr; // the panel that last showed the menu
     bool closing = false;
-    int blinkTicks = 0;
-    bool blinkPhase = false;
-    StartupPhase startupPhase = StartupPhase::Place;
-    Size placedBy; // the size the start-up placed the window by
-    int placementTicks = 0;
-    wxPoint mainAt;                // where this window is meant to stand
-    PlacementWatch mainPlacement;  // and where the X server has it
-    bool placementLookDue = false; // a window reported a move
-    // The docked panels' slots and rectangles the window's shape was last
-    // made of.
-    std::vector<std::pair<int, wxRect>> shapeParts;
+    // Where this window stands and how it got there.
+    struct Placement {
+        StartupPhase phase = StartupPhase::Place;
+        Size placedBy; // the size the start-up placed the window by
+        int ticks = 0;
+        wxPoint mainAt;       // where this window is meant to stand
+        PlacementWatch watch; // and where the X server has it
+        bool lookDue = false; // a window reported a move
+        // The docked panels' slots and rectangles the window's shape was
+        // last made of.
+        std::vector<std::pair<int, wxRect>> shapeParts;
+    } place;
 
     std::atomic<bool> arrivalPosted{false};
     WindowDrag drag{
-        {[this] { return mainAt; }, [this](wxPoint to, wxPoint) { PlaceAt(to); }, nullptr}};
+        {[this] { return place.mainAt; }, [this](wxPoint to, wxPoint) { PlaceAt(to); }, nullptr}};
     // What the command line asked of this run: the demo, the panels, the
     // screenshot and the close, and the paint report.
     struct Scripted {

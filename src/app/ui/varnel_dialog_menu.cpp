@@ -156,7 +156,7 @@ void VarnelDialog::OpenPowerDialog() {
     {
         // Over the panel the user pressed, which has the keyboard back after.
         PowerSwith* shown = nullptr;
-        PowerSwith dialog(frontPanel, session->Link(), [&] {
+        PowerSwith dialog(panels.front, session->Link(), [&] {
             writeFirmware = true;
             if (shown->IsModal())
                 shown->EndModal(wxID_CANCEL);
@@ -213,8 +213,8 @@ void VarnelDialog::OpenAmpSetting() {
 wxWindow* VarnelDialog::MenuHome() const {
     if (menuPanel && menuPanel->IsShown())
         return menuPanel;
-    if (frontPanel && frontPanel->IsShown())
-        return frontPanel;
+    if (panels.front && panels.front->IsShown())
+        return panels.front;
     return const_cast<VarnelDialog*>(this);
 }
 

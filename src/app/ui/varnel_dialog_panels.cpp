@@ -34,21 +34,21 @@ void VarnelDialog::BuildFloatingPanels() {
     // The windows that show the PC's volume, mute and meter gain are views
     // of the one the link holds and sends.
     PcVolume& pc = session->Link().Volume();
-    frontPanel = new AmpFace(this, session->AmpSettings(), pc);
-    selectorWindow = new SelectorDialog(this);
-    leftMeter = new MeterDialog(this, pc, _("LEFT"));
-    rightMeter = new MeterDialog(this, pc, _("RIGHT"));
-    roundVolumeWindow = new VolRoundDialog(this, pc);
-    slideVolumeWindow = new VolSlideDialog(this, pc);
-    FloatingPanel* const bySlot[] = {frontPanel, selectorWindow,    leftMeter,
-                                     rightMeter, roundVolumeWindow, slideVolumeWindow};
+    panels.front = new AmpFace(this, session->AmpSettings(), pc);
+    panels.selector = new SelectorDialog(this);
+    panels.leftMeter = new MeterDialog(this, pc, _("LEFT"));
+    panels.rightMeter = new MeterDialog(this, pc, _("RIGHT"));
+    panels.round = new VolRoundDialog(this, pc);
+    panels.slide = new VolSlideDialog(this, pc);
+    FloatingPanel* const bySlot[] = {panels.front,      panels.selector, panels.leftMeter,
+                                     panels.rightMeter, panels.round,    panels.slide};
     for (int slot = 0; slot < static_cast<int>(std::size(bySlot)); ++slot) {
         FloatingPanel* panel = bySlot[slot];
         panelManager.RegisterPanel(slot, panel);
         panel->AttachTo(&panelManager, slot);
         panel->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
             event.Skip();
-            placementLookDue = true;
+            place.lookDue = true;
         });
         panel->SetMenuHandler([this, panel](wxPoint screen) {
             menuPanel = panel;
@@ -58,9 +58,9 @@ void VarnelDialog::BuildFloatingPanels() {
     }
     // The input selector shows the docked state of the others as lamps.
     panelManager.SetRepaintSlot(kSelectorSlot);
-    frontPanel->SetPowerPressHandler([this] { OpenPowerDialog(); });
+    panels.front->SetPowerPressHandler([this] { OpenPowerDialog(); });
     // The window manager's Close on the front panel is "EXIT Appl.", with its checks.
-    frontPanel->SetCloseRequestHandler([this] { Close(); });
+    panels.front->SetCloseRequestHandler([this] { Close(); });
 }
 
 void VarnelDialog::OpenPanels(std::initializer_list<PanelSlot> slots, bool open) {
@@ -100,13 +100,13 @@ void VarnelDialog::ShowMonitorMark() {
 
 void VarnelDialog::ShowPanelMarks() {
     mainMenu.meterPanel->Check(panelManager.IsOpen(kLeftMeterSlot) &&
-                          panelManager.IsOpen(kRightMeterSlot));
+                               panelManager.IsOpen(kRightMeterSlot));
     mainMenu.sliderVolume->Check(panelManager.IsOpen(kSlideSlot));
     mainMenu.roundVolume->Check(panelManager.IsOpen(kRoundSlot));
     mainMenu.inputSelector->Check(panelManager.IsOpen(kSelectorSlot));
     for (int slot = kSelectorSlot; slot < kSlotCount; ++slot)
-        if (slotToggles[slot])
-            slotToggles[slot]->SetValue(panelManager.IsOpen(slot));
+        if (tools.toggles[slot])
+            tools.toggles[slot]->SetValue(panelManager.IsOpen(slot));
 }
 
 // The monitor the group stands on: the one under the middle of the front
@@ -114,11 +114,11 @@ void VarnelDialog::ShowPanelMarks() {
 // moved it; the X server may not have it there yet).
 Point VarnelDialog::GroupCentre() const {
     const Point face = panelManager.PanelPosition(kFrontSlot);
-    const Size size = frontPanel->OuterSize();
+    const Size size = panels.front->OuterSize();
     if (panelManager.IsOpen(kFrontSlot))
         return {face.x + size.width / 2, face.y + size.height / 2};
     const wxSize own = GetSize();
-    return {mainAt.x + own.x / 2, mainAt.y + own.y / 2};
+    return {place.mainAt.x + own.x / 2, place.mainAt.y + own.y / 2};
 }
 
 int VarnelDialog::MaxRowWidth() const {
@@ -132,7 +132,7 @@ int VarnelDialog::MaxRowWidth() const {
 void VarnelDialog::KeepOnScreen() {
     const ScreenArea area = WorkAreaAt(GroupCentre());
     const wxRect screen(area.origin.x, area.origin.y, area.size.width, area.size.height);
-    const wxRect now(mainAt, GetSize());
+    const wxRect now(place.mainAt, GetSize());
     wxPoint to = now.GetPosition();
     if (now.GetBottom() > screen.GetBottom())
         to.y = std::max(screen.y, screen.GetBottom() + 1 - now.height);
@@ -144,8 +144,8 @@ void VarnelDialog::KeepOnScreen() {
 
 // Moves this window, and the docked panels with it.
 void VarnelDialog::PlaceAt(wxPoint screen) {
-    mainAt = screen;
-    mainPlacement.Asked({screen.x, screen.y});
+    place.mainAt = screen;
+    place.watch.Asked({screen.x, screen.y});
     Move(screen);
     FollowAnchor();
 }
@@ -162,7 +162,7 @@ void VarnelDialog::KeepPanelsInPlace() {
     if (!StartupDone() || drag.Active() || closing || IsIconized())
         return;
     std::vector<std::pair<int, FloatingPanel*>> shown;
-    bool waiting = mainPlacement.Expected().has_value();
+    bool waiting = place.watch.Expected().has_value();
     for (int slot = 0; slot < panelManager.SlotCount(); ++slot) {
         auto* panel = dynamic_cast<FloatingPanel*>(panelManager.Panel(slot));
         if (!panel || !panelManager.IsOpen(slot) || !panel->IsShown())
@@ -172,19 +172,19 @@ void VarnelDialog::KeepPanelsInPlace() {
         waiting = waiting || panel->PlacementOnItsWay();
         shown.emplace_back(slot, panel);
     }
-    if (!placementLookDue && !waiting && ++placementTicks < kPlacementCheckTicks)
+    if (!place.lookDue && !waiting && ++place.ticks < kPlacementCheckTicks)
         return;
-    placementTicks = 0;
-    placementLookDue = false;
+    place.ticks = 0;
+    place.lookDue = false;
 
     using V = PlacementWatch::Verdict;
     const Point real = RealPosition(*this);
-    switch (mainPlacement.Look(real)) {
+    switch (place.watch.Look(real)) {
     case V::PutBack:
-        Move(mainAt);
+        Move(place.mainAt);
         break;
     case V::Adopt:
-        mainAt = wxPoint(real.x, real.y);
+        place.mainAt = wxPoint(real.x, real.y);
         FollowAnchor();
         break;
     case V::Nothing:
@@ -199,7 +199,7 @@ void VarnelDialog::KeepPanelsInPlace() {
             // The group follows; the front panel itself stays with the user.
             const Point was = panelManager.PanelPosition(kFrontSlot);
             panelManager.StandsAt(kFrontSlot, at);
-            PlaceAt(mainAt + wxPoint(at.x - was.x, at.y - was.y));
+            PlaceAt(place.mainAt + wxPoint(at.x - was.x, at.y - was.y));
         } else {
             rowChanged = panelManager.AdoptMove(slot, at) || rowChanged;
         }
@@ -212,7 +212,7 @@ void VarnelDialog::KeepPanelsInPlace() {
 }
 
 bool VarnelDialog::PanelsInPlace() const {
-    if (!(RealPosition(*this) == Point{mainAt.x, mainAt.y}))
+    if (!(RealPosition(*this) == Point{place.mainAt.x, place.mainAt.y}))
         return false;
     // The places a layout made now would give, from the sizes the windows
     // have now.
@@ -230,7 +230,7 @@ bool VarnelDialog::PanelsInPlace() const {
 
 // PanelOwner: the panel manager sees this window through these.
 Point VarnelDialog::ScreenPosition() const {
-    return {mainAt.x, mainAt.y};
+    return {place.mainAt.x, place.mainAt.y};
 }
 
 Size VarnelDialog::OuterSize() const {
@@ -272,14 +272,14 @@ void VarnelDialog::ShapeToPanels() {
                 slot, wxRect(wxPoint(p.x + size.x / 2, p.y + size.y / 2) - origin, wxSize(1, 1)));
         }
     }
-    if (parts == shapeParts)
+    if (parts == place.shapeParts)
         return;
-    shapeParts = parts;
+    place.shapeParts = parts;
     SetShape(wxRegion(parts.front().second));
 }
 
 Point VarnelDialog::AnchorWindowPosition() const {
-    const wxPoint p = mainAt + creditPanel->GetPosition();
+    const wxPoint p = place.mainAt + creditPanel->GetPosition();
     return {p.x, p.y};
 }
 

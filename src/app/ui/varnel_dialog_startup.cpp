@@ -76,31 +76,31 @@ Size VarnelDialog::PlaceAtStart() {
 }
 
 void VarnelDialog::StartupStep() {
-    if (startupPhase == StartupPhase::Place) {
-        startupPhase = StartupPhase::Fit;
+    if (place.phase == StartupPhase::Place) {
+        place.phase = StartupPhase::Fit;
         panelManager.SetOpen(kFrontSlot, true);
         panelManager.SetOpen(kSelectorSlot, script.startPanels.selector);
         panelManager.SetOpen(kLeftMeterSlot, script.startPanels.meters);
         panelManager.SetOpen(kRightMeterSlot, script.startPanels.meters);
         panelManager.SetOpen(kRoundSlot, script.startPanels.round);
         panelManager.SetOpen(kSlideSlot, script.startPanels.slide);
-        leftMeter->SetAlarm(false);
-        rightMeter->SetAlarm(false);
+        panels.leftMeter->SetAlarm(false);
+        panels.rightMeter->SetAlarm(false);
         ShowPanelMarks();
         // Fitted first, so that without a front panel the window itself is
         // placed at the size it keeps.
         panelManager.LayOutApplyAndFit();
-        placedBy = PlaceAtStart();
+        place.placedBy = PlaceAtStart();
         panelManager.LayOutApplyAndFit();
-    } else if (startupPhase == StartupPhase::Fit) {
-        startupPhase = StartupPhase::Done;
+    } else if (place.phase == StartupPhase::Fit) {
+        place.phase = StartupPhase::Done;
         panelManager.LayOutApplyAndFit();
         // On a busy machine the row may not have been measured yet at the
         // first tick: placed by the window's own size then, it is placed
         // again by the row's.
         const Size row = panelManager.BoundingSize();
-        if (row.width != 0 && row.height != 0 && !(row == placedBy))
-            placedBy = PlaceAtStart();
+        if (row.width != 0 && row.height != 0 && !(row == place.placedBy))
+            place.placedBy = PlaceAtStart();
         if (!script.screenshotFile.empty() && !script.screenshotAtClose)
             script.screenshotTicks = kScreenshotDelayTicks;
     }

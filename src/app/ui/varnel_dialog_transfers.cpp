@@ -155,8 +155,8 @@ void VarnelDialog::Trouble(const std::string& line) {
 }
 
 void VarnelDialog::MeterLevels(int rightVu, int rightPeak, int leftVu, int leftPeak) {
-    rightMeter->SetLevels(rightVu, rightPeak);
-    leftMeter->SetLevels(leftVu, leftPeak);
+    panels.rightMeter->SetLevels(rightVu, rightPeak);
+    panels.leftMeter->SetLevels(leftVu, leftPeak);
 }
 
 void VarnelDialog::LogFrame(const uint8_t* frame, std::size_t count, char direction) {
