@@ -399,11 +399,11 @@ int RunRestore(const RestoreOptions& o) {
     ResultOf<std::vector<uint8_t>> image = ReadRestoreImage(o.file);
     if (!image)
         return Failure(image.Message() + " Nothing was sent.");
-    if (const std::string problem = RestoreHeaderProblem(*image); !problem.empty()) {
+    if (const Said problem = RestoreHeaderProblem(*image); !problem.english.empty()) {
         if (!o.force)
             return Failure("cannot restore " + o.file + ": " +
                            RestoreHeaderRefusal(problem).english);
-        Warning(o.file + ": " + problem + "; restoring it as --force asks.");
+        Warning(o.file + ": " + problem.english + "; restoring it as --force asks.");
     }
     Link link(o.link);
     if (!link.Open())

@@ -49,10 +49,13 @@ std::string SecondEepromWarningText() {
 
 } // namespace
 
-Said RestoreHeaderRefusal(const std::string& problem) {
-    return Say("The file is not a configuration backup: %s. Nothing was sent. If you are sure it "
-               "is the amplifier's whole EEPROM, restore it anyway (varnelctl restore --force).",
-               problem.c_str());
+Said RestoreHeaderRefusal(const Said& problem) {
+    // The problem is a phrase of the sentence, already in each language.
+    const char* format = N_("The file is not a configuration backup: %s. Nothing was sent. If you "
+                            "are sure it is the amplifier's whole EEPROM, restore it anyway "
+                            "(varnelctl restore --force).");
+    return Said{FormatText(format, problem.english.c_str()),
+                FormatText(Tr(format), problem.shown.c_str())};
 }
 
 ConfigDownload::ConfigDownload(FrameSender& sender, TransferListener& listener)
@@ -126,7 +129,7 @@ Result ConfigDownload::StartRestore(std::vector<uint8_t> image, const DownloadOp
                       "The image to restore " + problem + ". Nothing was sent.")
             .AsResult();
     if (!options.forceRestore) {
-        if (const std::string problem = RestoreHeaderProblem(image); !problem.empty())
+        if (const Said problem = RestoreHeaderProblem(image); !problem.english.empty())
             return Refuse(kRestoreWords.caption, RestoreHeaderRefusal(problem)).AsResult();
     }
     if (!sender.IsOpen())

@@ -211,6 +211,6 @@ private:
 };
 
 // The refusal of a backup whose own header is not plausible (RestoreHeaderProblem).
-Said RestoreHeaderRefusal(const std::string& problem);
+Said RestoreHeaderRefusal(const Said& problem);
 
 } // namespace varnel

@@ -236,25 +236,34 @@ ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path) {
     return bytes;
 }
 
-std::string RestoreHeaderProblem(const std::vector<uint8_t>& image) {
+Said RestoreHeaderProblem(const std::vector<uint8_t>& image) {
     if (image.size() < kImageHeaderSize)
-        return "it holds " + std::to_string(image.size()) + " bytes, less than the " +
-               std::to_string(kImageHeaderSize) + " of a configuration's header";
+        return Say("it holds %zu bytes, less than the %u of a configuration's header", image.size(),
+                   unsigned(kImageHeaderSize));
     const uint8_t fitted = image[image_address::kEepromsFitted];
     const BackupRange own = BackupRangeOf(fitted);
     if (!own.fromHeader)
-        return "its header's fitted-EEPROM byte (at " +
-               EepromAddressText(image_address::kEepromsFitted) + ") is 0x" + HexDigits(fitted, 2) +
-               ", which names no EEPROM fitting";
+        return Say("its header's fitted-EEPROM byte (at %s) is 0x%s, which names no EEPROM fitting",
+                   EepromAddressText(image_address::kEepromsFitted).c_str(),
+                   HexDigits(fitted, 2).c_str());
     const uint32_t end = ReadBe32(image.data() + image_address::kEndAddress);
-    if (end < kImageHeaderSize || end > own.bytes)
-        return "its header's end address (at " + EepromAddressText(image_address::kEndAddress) +
-               ") is " + EepromAddressText(end) + ", outside " +
-               EepromAddressText(kImageHeaderSize) + " to " + EepromAddressText(own.bytes) +
-               " for " + own.what;
+    if (end < kImageHeaderSize || end > own.bytes) {
+        const std::string at = EepromAddressText(image_address::kEndAddress);
+        const std::string named = EepromAddressText(end);
+        const std::string first = EepromAddressText(kImageHeaderSize);
+        const std::string last = EepromAddressText(own.bytes);
+        // The count goes in the sentence of each language.
+        return own.bytes > kOneEepromBytes
+                   ? Say("its header's end address (at %s) is %s, outside %s to %s for two "
+                         "EEPROMs",
+                         at.c_str(), named.c_str(), first.c_str(), last.c_str())
+                   : Say("its header's end address (at %s) is %s, outside %s to %s for one EEPROM",
+                         at.c_str(), named.c_str(), first.c_str(), last.c_str());
+    }
     if (end > image.size())
-        return "it ends at " + EepromAddressText(static_cast<uint32_t>(image.size())) +
-               ", before the end address its header names (" + EepromAddressText(end) + ")";
+        return Say("it ends at %s, before the end address its header names (%s)",
+                   EepromAddressText(static_cast<uint32_t>(image.size())).c_str(),
+                   EepromAddressText(end).c_str());
     return {};
 }
 

@@ -96,7 +96,7 @@ ResultOf<std::vector<uint8_t>> ReadRestoreImage(const std::string& path);
 // lies outside 512 to the size that byte names, or the image ends before that
 // end address. Empty when it is plausible. A read-back of another range, or
 // a file that is no backup at all, fails here.
-std::string RestoreHeaderProblem(const std::vector<uint8_t>& image);
+Said RestoreHeaderProblem(const std::vector<uint8_t>& image);
 
 // The refusal of a restore longer than the EEPROMs the amplifier's header
 // says it has (`amplifier` from its fitted-EEPROM byte); empty when it fits.

@@ -48,7 +48,8 @@ std::string RestoreQuestion(const std::string& path, std::size_t bytes);
 constexpr const char* kRestoreCaption = N_("Restore Amp Configuration");
 constexpr const char* kOverwriteLabel = N_("&Overwrite");
 // Asked first when the file's own header is not a configuration's
-// (`problem`, from RestoreHeaderProblem): restore it all the same?
+// (`problem`, RestoreHeaderProblem's phrase in the window's language): restore
+// it all the same?
 std::string RestoreOddHeaderQuestion(const std::string& path, const std::string& problem);
 constexpr const char* kRestoreAnywayLabel = N_("Restore &Anyway");
 // The answer that goes on with a download the amplifier's header warns about.

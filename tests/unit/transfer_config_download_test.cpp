@@ -868,7 +868,7 @@ TEST(RestoreHeader, AFileWhoseHeaderIsNoConfigurationsIsRefusedUnlessForced) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
         c.spoil(bytes);
-        const std::string problem = RestoreHeaderProblem(bytes);
+        const std::string problem = RestoreHeaderProblem(bytes).english;
         if (*c.problem == '\0') {
             EXPECT_EQ(problem, "");
             continue;

@@ -359,6 +359,7 @@ TEST(TransferEnds, RefusalsAndFirmwareEndsComeOutInTheWindowsLanguage) {
     const Said refusedSaid{firmware.End().message, firmware.End().shown};
     EXPECT_TRUE(firmware.StartErase(1000));
     EXPECT_TRUE(firmware.Cancel(1001));
+    const std::vector<uint8_t> tiny(100);
     BackupRange one;
     one.fromHeader = true;
     one.bytes = kOneEepromBytes;
@@ -376,9 +377,12 @@ TEST(TransferEnds, RefusalsAndFirmwareEndsComeOutInTheWindowsLanguage) {
          "The backup holds 262144 bytes, but the amplifier's header says it has one EEPROM "
          "(131072 bytes)",
          "バックアップは 262144 バイトありますが、アンプのヘッダーにはEEPROMが1個 (131072 バイト)"},
-        {"a backup whose header is odd", RestoreHeaderRefusal("odd"),
-         "The file is not a configuration backup: odd.",
-         "このファイルは設定のバックアップではありません: odd。"},
+        {"a backup whose header is odd", RestoreHeaderRefusal(RestoreHeaderProblem(tiny)),
+         "The file is not a configuration backup: it holds 100 bytes, less than the 512 of a "
+         "configuration's header.",
+         "このファイルは設定のバックアップではありません: "},
+        {"the odd header's own phrase", RestoreHeaderProblem(tiny),
+         "it holds 100 bytes, less than the 512 of a configuration's header", "100 バイト"},
         {"a firmware image of the wrong size", refusedSaid,
          "The firmware image holds 0 bytes; the flash area written is 524288.",
          "ファームウェアのイメージは 0 バイトですが、書き込むフラッシュの領域は 524288 バイト"},

@@ -162,16 +162,17 @@ void TransferControl::Restore(const std::string& imagePath) {
     // While another kind runs, the start refuses it, naming what runs.
     const TransferKind running = runner.Running();
     bool force = false;
-    const std::string oddHeader = RestoreHeaderProblem(*image);
-    if (!oddHeader.empty() && (running == TransferKind::None || running == TransferKind::Restore)) {
-        wxMessageDialog odd(home.Window(), FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader)),
-                            _(kRestoreCaption),
-                            wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+    const Said oddHeader = RestoreHeaderProblem(*image);
+    if (!oddHeader.english.empty() &&
+        (running == TransferKind::None || running == TransferKind::Restore)) {
+        wxMessageDialog odd(
+            home.Window(), FromUtf8(RestoreOddHeaderQuestion(imagePath, oddHeader.shown)),
+            _(kRestoreCaption), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
         odd.SetOKCancelLabels(_(kRestoreAnywayLabel), _("Cancel"));
         if (odd.ShowModal() != wxID_OK) {
-            monitor.LogText("RESTORE:CANCELLED, NOTHING SENT (the file's header: " + oddHeader +
-                                ")",
-                            monitor::kMessage, true);
+            monitor.LogText(
+                "RESTORE:CANCELLED, NOTHING SENT (the file's header: " + oddHeader.english + ")",
+                monitor::kMessage, true);
             return;
         }
         force = true;
