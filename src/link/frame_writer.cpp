@@ -1,7 +1,7 @@
 #include "link/frame_writer.h"
 
 #include "link/frame_codec.h"
-#include "link/serial_port.h"
+#include "link/link_port.h"
 
 namespace varnel {
 
@@ -11,7 +11,7 @@ namespace {
 // it can be logged), else into one of its own, and writes it on `port`.
 // Nothing is built while the port is closed.
 template <std::size_t N, typename Build>
-bool BuildAndWrite(SerialPort& port, uint8_t* buffer, Build build) {
+bool BuildAndWrite(LinkPort& port, uint8_t* buffer, Build build) {
     if (!port.IsOpen())
         return false;
     uint8_t own[N];

@@ -6,11 +6,11 @@
 
 namespace varnel {
 
-class SerialPort;
+class LinkPort;
 
 class FrameWriter {
 public:
-    explicit FrameWriter(SerialPort& port) : port(port) {}
+    explicit FrameWriter(LinkPort& port) : port(port) {}
 
     // Each builder returns false without building or writing when the port
     // is closed. When `buffer` is given (room for the frame), the frame is
@@ -23,7 +23,7 @@ public:
     bool SendFrame(const uint8_t* frame, std::size_t count);
 
 private:
-    SerialPort& port;
+    LinkPort& port;
 };
 
 } // namespace varnel

@@ -7,7 +7,11 @@
 
 namespace varnel {
 
-LinkSession::LinkSession(PortManager& p, LinkListener& l) : ports(p), listener(l) {
+LinkSession::LinkSession(PortManager& p, LinkListener& l)
+    : LinkSession(p, l, std::make_unique<SerialPort>()) {}
+
+LinkSession::LinkSession(PortManager& p, LinkListener& l, std::unique_ptr<LinkPort> own)
+    : ports(p), listener(l), ownPort(std::move(own)), port(*ownPort) {
     port.SetAmpFraming(true);
     volume.SetLinked(false);
 }

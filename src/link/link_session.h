@@ -16,6 +16,7 @@
 #include "link/frame_codec.h"
 #include "link/frame_sender.h"
 #include "link/frame_writer.h"
+#include "link/link_port.h"
 #include "link/meter_filter.h"
 #include "link/pc_volume.h"
 #include "link/port_list.h"
@@ -25,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ public:
     // costs a frame, and the monitor says "SKIPPED n bytes: ..." once per
     // burst of skipped bytes, before the frame that followed it.
     LinkSession(PortManager& ports, LinkListener& listener);
+    // The same on a port of the caller's (a test's, where the wire is not
+    // the point).
+    LinkSession(PortManager& ports, LinkListener& listener, std::unique_ptr<LinkPort> port);
     // The watches still alive stop watching (a window destroyed later).
     ~LinkSession();
     LinkSession(const LinkSession&) = delete;
@@ -154,7 +159,7 @@ public:
     // Benchmarks compare the amplifier's framing with length-only framing.
     void UseAmpFraming(bool on) { port.SetAmpFraming(on); }
     // The port as it stands, for those who watch it (tests, benchmarks).
-    const SerialPort& Port() const { return port; }
+    const LinkPort& Port() const { return port; }
     // The ports a user can pick for the link, probed at `baud`, with the ones
     // that refuse to open and why.
     PortList ListPorts(int baud);
@@ -225,7 +230,8 @@ private:
 
     PortManager& ports;
     LinkListener& listener;
-    SerialPort port;
+    std::unique_ptr<LinkPort> ownPort;
+    LinkPort& port;
     FrameWriter writer{port};
     Lease lease{*this};
     std::string holder; // the transfer holding the port; empty while none does

@@ -11,6 +11,7 @@
 
 #include "common/result.h"
 #include "link/frame_assembler.h"
+#include "link/link_port.h"
 #include "link/serial_device.h"
 
 #include <atomic>
@@ -25,45 +26,45 @@
 
 namespace varnel {
 
-class SerialPort {
+class SerialPort final : public LinkPort {
 public:
     static constexpr std::size_t kBufferCount = 256;
     static constexpr std::size_t kFrameDataSize = 264;
 
     SerialPort();
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens `name` ("ttyUSB0", "/dev/ttyUSB0", "ttyUSB0:") exclusively at `speed`.
     // Closes first if open. Queued frames are discarded either way. The name
     // and speed are kept even when the open fails, for a later Reopen.
-    Result Open(const std::string& name, unsigned speed);
+    Result Open(const std::string& name, unsigned speed) override;
     // Does nothing (and does not wait) when the port is not open.
-    void Close();
-    Result Reopen();
+    void Close() override;
+    Result Reopen() override;
 
-    bool IsOpen() const { return isOpen.load(); }
+    bool IsOpen() const override { return isOpen.load(); }
     // Open, but the device has gone away (unplugged); writes will fail.
-    bool IsLost() const { return isOpen.load() && lost.load(); }
+    bool IsLost() const override { return isOpen.load() && lost.load(); }
     // Counts successful opens: tells a fresh opening from the one before.
-    uint64_t OpenGeneration() const { return openGeneration.load(); }
-    std::string GetPortName() const;
-    unsigned GetBaudRate() const { return baudRate; }
+    uint64_t OpenGeneration() const override { return openGeneration.load(); }
+    std::string GetPortName() const override;
+    unsigned GetBaudRate() const override { return baudRate; }
     // Text of the last failed open or write, for the user: after a write
     // failed and closed the port, this says why.
-    std::string GetLastError() const;
+    std::string GetLastError() const override;
 
     // Writes and waits until the bytes have left; closes the port on failure.
     // Any thread may write; a close or open on another thread waits for the
     // write to finish with the device.
-    bool Write(const uint8_t* bytes, std::size_t count);
+    bool Write(const uint8_t* bytes, std::size_t count) override;
     uint32_t GetBytesWritten() const { return bytesWritten; }
 
-    bool IsQueueEmpty() const;
-    std::size_t QueuedFrames() const;
+    bool IsQueueEmpty() const override;
+    std::size_t QueuedFrames() const override;
     // Takes the oldest frame; copies at most `capacity` bytes.
-    bool TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count);
+    bool TakeFrame(uint8_t* destination, std::size_t capacity, std::size_t* count) override;
     // As TakeFrame, but waits up to `timeoutMs` for a frame to arrive.
     bool WaitFrame(uint8_t* destination, std::size_t capacity, std::size_t* count, int timeoutMs);
 
@@ -72,23 +73,23 @@ public:
     // `notifiedCommand`, only frames whose command byte it accepts call it;
     // the others wait in the queue for the owner's own polling.
     void SetFrameNotifier(std::function<void()> notifier,
-                          std::function<bool(uint8_t command)> notifiedCommand = {});
+                          std::function<bool(uint8_t command)> notifiedCommand = {}) override;
 
     // Frames from the amplifier only: a start whose command byte is not one
     // of its answers, or whose length does not fit it, is skipped a byte at a
     // time (FrameAssembler::Framing::AmpFrames). Off by default, where any
     // length byte starts a frame. Takes effect at the next Open.
-    void SetAmpFraming(bool on) { ampFraming = on; }
+    void SetAmpFraming(bool on) override { ampFraming = on; }
     // Since construction: bytes the reader skipped in search of a frame
     // start, the bursts they came in, and the frames it queued. Any thread.
-    uint64_t SkippedBytes() const { return skippedBytes.load(); }
-    uint64_t SkipBursts() const { return skipBursts.load(); }
-    uint64_t FramesQueued() const { return framesQueued.load(); }
+    uint64_t SkippedBytes() const override { return skippedBytes.load(); }
+    uint64_t SkipBursts() const override { return skipBursts.load(); }
+    uint64_t FramesQueued() const override { return framesQueued.load(); }
     // The oldest burst of skipped bytes not yet taken, once every frame that
     // arrived before it has been taken, so a caller logging both keeps them
     // in the order they came. Bursts go with the queued frames at a close or
     // an open.
-    bool TakeSkippedRun(SkippedRun* out);
+    bool TakeSkippedRun(SkippedRun* out) override;
 
     // How often the reader thread has woken up since construction (benchmarks).
     uint64_t ReaderWakeups() const { return wakeups.load(); }
