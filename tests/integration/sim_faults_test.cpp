@@ -41,7 +41,10 @@ TEST(SimFaults, SilentDeviceHearsButDoesNotAnswer) {
     ASSERT_TRUE(WaitUntil([&] { return s.Sim().Statistics().framesReceived == 2; }));
     EXPECT_EQ(s.Sim().VolumeMdb(), -8000);
     s.Sim().TurnKnob(-9000);
-    EXPECT_TRUE(s.Collect(400).empty()) << "not even meter or knob frames may leave";
+    // The knob's frame and the meter's next two are made and held back.
+    ASSERT_TRUE(WaitUntil([&] { return s.Sim().Statistics().framesSilenced >= 3; }));
+    EXPECT_EQ(s.Sim().Statistics().framesSent, 0u) << "not even meter or knob frames may leave";
+    EXPECT_TRUE(s.Collect(0).empty());
 
     s.Sim().SetSilent(false);
     const Frame f = s.Ask(StatusRequest(), cmd::Status);
