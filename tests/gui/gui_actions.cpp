@@ -332,17 +332,7 @@ bool ActivateThroughWindowManager(wxWindow* topLevel) {
     }
     if (found == 0)
         return false;
-    Display* display = XServer();
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = found;
-    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 2; // from a pager or task bar: the user's own choice
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush(display);
+    XRequestActive(found);
     return true;
 }
 

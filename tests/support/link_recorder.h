@@ -50,4 +50,11 @@ struct LinkRecorder : LinkListener, PcVolumeObserver {
     std::string LastText() const { return texts.empty() ? std::string() : texts.back(); }
 };
 
+// A status frame as the amplifier sends it (the shortest, 26 bytes).
+inline std::vector<uint8_t> StatusFrame(int32_t mdb, bool muted, uint8_t nFlag = 1) {
+    uint8_t f[kFrameCapacity];
+    const std::size_t n = BuildStatusFrame(f, kStatusFrameMinLength, mdb, muted, nFlag);
+    return std::vector<uint8_t>(f, f + n);
+}
+
 } // namespace varnel::test

@@ -15,6 +15,7 @@
 using namespace varnel;
 using varnel::test::FakeLinkPort;
 using varnel::test::LinkRecorder;
+using varnel::test::StatusFrame;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -26,12 +27,6 @@ protected:
     void SetUp() override {
         wire.present = {kAmp};
         ASSERT_TRUE(link.OpenPort(kAmp, 115200));
-    }
-
-    static Bytes Status(int32_t mdb, bool muted, uint8_t nFlag) {
-        uint8_t f[64];
-        const std::size_t n = BuildStatusFrame(f, 26, mdb, muted, nFlag);
-        return Bytes(f, f + n);
     }
 
     PortManager ports;
@@ -115,7 +110,7 @@ TEST_F(LinkSessionNoWire, AWatchIsToldOfEveryChangeWhileItLives) {
     EXPECT_EQ(told, 1) << "the request went out";
     link.Tick();
     EXPECT_EQ(told, 1) << "a tick that changes nothing tells nothing";
-    wire.Deliver(Status(-20000, false, 1));
+    wire.Deliver(StatusFrame(-20000, false, 1));
     EXPECT_FALSE(link.HandleWaitingFrames());
     EXPECT_EQ(link.State(), LinkState::Linked);
     EXPECT_EQ(told, 2) << "linked, as soon as the frame is handled";

@@ -21,6 +21,7 @@
 using namespace varnel;
 using varnel::test::LinkRecorder;
 using varnel::test::PtyPair;
+using varnel::test::StatusFrame;
 using varnel::test::WaitUntil;
 using Bytes = std::vector<uint8_t>;
 
@@ -43,12 +44,6 @@ protected:
     }
     bool QueuedAtLeast(std::size_t n) {
         return WaitUntil([&] { return link.Port().QueuedFrames() >= n; }, 2000);
-    }
-
-    static Bytes Status(int32_t mdb, bool muted, uint8_t nFlag) {
-        uint8_t f[64];
-        const std::size_t n = BuildStatusFrame(f, 26, mdb, muted, nFlag);
-        return Bytes(f, f + n);
     }
 
     PtyPair pty;
@@ -159,7 +154,7 @@ TEST_F(LinkSessionTest, HandshakeSetsTheNFlagOnlyAfterTheFirstStatus) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, '2', 1}}));
     EXPECT_EQ(link.State(), LinkState::AwaitingStatus);
 
-    Deliver(Status(-30000, true, 0));
+    Deliver(StatusFrame(-30000, true, 0));
     link.Tick();
     EXPECT_EQ(link.State(), LinkState::Linked);
     EXPECT_EQ(link.CurrentVolume(), -3000);
@@ -168,7 +163,7 @@ TEST_F(LinkSessionTest, HandshakeSetsTheNFlagOnlyAfterTheFirstStatus) {
     EXPECT_EQ(Sent(), (std::vector<Bytes>{{3, 'N', 1}}));
     EXPECT_EQ(rec.texts.front(), "R:VOL:-30000/-13000/-12000");
 
-    Deliver(Status(-30000, true, 0));
+    Deliver(StatusFrame(-30000, true, 0));
     link.Tick();
     EXPECT_TRUE(Sent().empty()) << "a second status frame sets nothing";
 }
@@ -176,7 +171,7 @@ TEST_F(LinkSessionTest, HandshakeSetsTheNFlagOnlyAfterTheFirstStatus) {
 TEST_F(LinkSessionTest, StatusWithoutVolumeMakesThePcSendItsOwn) {
     link.Tick();
     Sent();
-    Deliver(Status(-120000, false, 1));
+    Deliver(StatusFrame(-120000, false, 1));
     link.Tick();
     EXPECT_EQ(link.State(), LinkState::Linked);
     EXPECT_EQ(link.CurrentVolume(), -13000);
@@ -188,7 +183,7 @@ TEST_F(LinkSessionTest, StatusWithoutVolumeMakesThePcSendItsOwn) {
 
 TEST_F(LinkSessionTest, AmplifierVolumeAndMuteAreTakenNotEchoed) {
     link.Tick();
-    Deliver(Status(0, false, 1));
+    Deliver(StatusFrame(0, false, 1));
     link.Tick();
     Sent();
 
@@ -239,7 +234,7 @@ TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
             << "the reader did not queue the frames";
     };
     session.Tick();
-    deliver(Status(0, false, 1), 1);
+    deliver(StatusFrame(0, false, 1), 1);
     session.Tick();
     Sent();
     const int32_t before = session.CurrentVolume();
@@ -288,7 +283,7 @@ TEST_F(LinkSessionTest, FramesTheAmplifierCannotSendAreSkippedAndSaidOnce) {
 
 TEST_F(LinkSessionTest, QuietRepliesAreDroppedButStillCountAsLife) {
     link.Tick();
-    Deliver(Status(0, false, 1));
+    Deliver(StatusFrame(0, false, 1));
     link.Tick();
     for (int i = 0; i < 30; ++i)
         link.Tick();
@@ -306,7 +301,7 @@ TEST_F(LinkSessionTest, QuietRepliesAreDroppedButStillCountAsLife) {
 }
 
 TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
-    Deliver(Status(0, false, 1));
+    Deliver(StatusFrame(0, false, 1));
     link.HandleWaitingFrames();
     EXPECT_EQ(link.State(), LinkState::Closed) << "no frames are taken before the request";
     link.Tick(); // sends the request, does nothing else
@@ -318,7 +313,7 @@ TEST_F(LinkSessionTest, FramesArrivingBetweenTicksAreHandledAtOnceOnceLinked) {
 
 TEST_F(LinkSessionTest, TransferAnswersAreLoggedAndHandedOnWhole) {
     link.Tick();
-    Deliver(Status(0, false, 1));
+    Deliver(StatusFrame(0, false, 1));
     link.Tick();
     Bytes u(134, 0x5A);
     u[0] = 134;
@@ -338,7 +333,7 @@ TEST_F(LinkSessionTest, TransferAnswersAreLoggedAndHandedOnWhole) {
 
 TEST_F(LinkSessionTest, HandlingStopsAtItsLimitAndSaysFramesAreLeft) {
     link.Tick();
-    Deliver(Status(0, false, 1));
+    Deliver(StatusFrame(0, false, 1));
     link.Tick();
     Deliver(Bytes{3, 'd', 0, 3, 'd', 0, 3, 'd', 0}, 3);
     EXPECT_TRUE(link.HandleWaitingFrames(2));
@@ -351,7 +346,7 @@ TEST_F(LinkSessionTest, HandlingStopsAtItsLimitAndSaysFramesAreLeft) {
 // on what comes, however long the flash takes.
 TEST_F(LinkSessionTest, ALinkLentToFirmwareSendsNothingAndHandsOnOnlyFlashAnswers) {
     link.Tick();
-    Deliver(Status(-30000, false, 1));
+    Deliver(StatusFrame(-30000, false, 1));
     link.Tick();
     Sent();
     const int32_t volume = link.CurrentVolume();
@@ -366,7 +361,7 @@ TEST_F(LinkSessionTest, ALinkLentToFirmwareSendsNothingAndHandsOnOnlyFlashAnswer
     BuildVolumeFrame(v, -5000, -5000);
     rec.frames.clear();
     rec.volumes.clear();
-    Bytes arriving = Status(0, true, 0);
+    Bytes arriving = StatusFrame(0, true, 0);
     arriving.insert(arriving.end(), v, v + 10);
     for (const Bytes& flash : {Bytes{3, 't', 0}, Bytes{5, 'i', 0, 0, 7}})
         arriving.insert(arriving.end(), flash.begin(), flash.end());

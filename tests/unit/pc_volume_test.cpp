@@ -22,6 +22,7 @@
 using namespace varnel;
 using varnel::test::LinkRecorder;
 using varnel::test::PtyPair;
+using varnel::test::StatusFrame;
 using varnel::test::WaitUntil;
 using Bytes = std::vector<uint8_t>;
 
@@ -58,7 +59,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
         link.Tick(); // the status request
-        Deliver(Status(-30000, false));
+        Deliver(StatusFrame(-30000, false));
         link.Tick();
         ASSERT_EQ(link.State(), LinkState::Linked);
         Sent();
@@ -71,12 +72,6 @@ protected:
         const std::size_t before = link.Port().QueuedFrames();
         pty.Write(frame);
         ASSERT_TRUE(WaitUntil([&] { return link.Port().QueuedFrames() > before; }, 2000));
-    }
-
-    static Bytes Status(int32_t mdb, bool muted) {
-        uint8_t f[64];
-        const std::size_t n = BuildStatusFrame(f, kStatusFrameMinLength, mdb, muted, 1);
-        return Bytes(f, f + n);
     }
 
     PtyPair pty;
@@ -178,7 +173,7 @@ TEST_F(PcVolumeLink, AmplifierValuesReachTheObserversAsTheyArrive) {
     Deliver({3, 'M', 0x80});
     link.HandleWaitingFrames();
     EXPECT_EQ(told.calls, (std::vector<std::string>{"V-2000", "M1"}));
-    Deliver(Status(-20000, true));
+    Deliver(StatusFrame(-20000, true));
     link.HandleWaitingFrames();
     EXPECT_EQ(told.calls.size(), 2u) << "a status repeating what is shown tells nobody";
     link.Tick();
@@ -209,7 +204,7 @@ TEST_F(PcVolumeLink, WhileTheLinkIsDownUserCommandsAreRefusedAndNothingIsSentOnR
     ASSERT_TRUE(link.OpenPort(pty.SlavePath(), 115200).Ok());
     link.Tick(); // the status request
     EXPECT_FALSE(link.Volume().SetVolume(0)) << "still waiting for the status";
-    Deliver(Status(-25000, false));
+    Deliver(StatusFrame(-25000, false));
     link.Tick();
     link.Tick();
     ASSERT_EQ(link.State(), LinkState::Linked);
