@@ -169,8 +169,7 @@ void ControlSession::RestPort() {
         return;
     }
     autoCloseWaiting = false;
-    resting =
-        std::make_unique<Resting>(Resting{link.PortName(), link.PortSpeed(), link.AutoRecovery()});
+    resting = Resting{link.PortName(), link.PortSpeed(), link.AutoRecovery()};
     // Recovery would reopen it at once.
     link.SetAutoRecovery(false);
     (void)link.ClosePort(); // free, as just asked

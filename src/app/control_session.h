@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace varnel {
@@ -137,8 +138,8 @@ private:
         int speed = 0;
         bool recovery = false;
     };
-    std::unique_ptr<Resting> resting;
-    bool autoCloseWaiting = false; // Auto Close was due while a transfer held the port
+    std::optional<Resting> resting; // set while the port rests
+    bool autoCloseWaiting = false;  // Auto Close was due while a transfer held the port
     bool minimised = false;
 };
 
